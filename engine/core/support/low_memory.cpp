@@ -1,0 +1,76 @@
+#include "support/low_memory.h"
+
+#include <algorithm>
+
+#include "afx/seams.h"
+#include "except/zexception.h"
+
+namespace zb {
+
+namespace {
+
+// Blocks that can be moved away or are free already are no obstacle.
+bool Counts(const GlobalBlockRecord& b) {
+  if (b.wType == kGtFree || b.hBlock == 0) return false;
+  bool movable = (b.hBlock & 1) == 0;
+  return !(movable && b.wcLock == 0 && b.wcPageLock == 0);
+}
+
+void Account(const GlobalBlockRecord& b, LowMemoryFigure* figure) {
+  if (!Counts(b)) return;
+  if (b.dwAddress > figure->dwNextFree) {
+    DWORD gap = b.dwAddress - figure->dwNextFree;
+    if (gap > figure->dwLargestFree) figure->dwLargestFree = gap;
+  }
+  figure->dwNextFree = b.dwAddress + b.dwBlockSize;
+}
+
+}  // namespace
+
+LowMemoryFigure ComputeLowMemory(const std::vector<GlobalBlockRecord>& blocks) {
+  LowMemoryFigure figure = {0, 0};
+  if (blocks.empty()) return figure;
+  figure.dwNextFree = blocks.front().dwAddress;
+  DWORD previousEnd = 0;
+  for (const GlobalBlockRecord& b : blocks) {
+    if (b.dwAddress >= kLowMemoryLimit) {
+      GlobalBlockRecord closing = {previousEnd, 0, 1, 0, 0, kGtSentinel};
+      Account(closing, &figure);
+      break;
+    }
+    Account(b, &figure);
+    previousEnd = b.dwAddress + b.dwBlockSize;
+  }
+  return figure;
+}
+
+std::vector<GlobalBlockRecord> WalkGlobalHeap() {
+  const DWORD conventional = 0xA0000;  // 640 KB
+  const DWORD reserved = 0x10000;      // the system's own fixed blocks at the bottom
+  DWORD free = (DWORD)std::min<uint64_t>(afx::FreeMemory(), conventional - reserved);
+  return GuardMemory([&] {
+    return std::vector<GlobalBlockRecord>{
+        {0, conventional - free, 1, 0, 0, 1},
+        {conventional - free, free, 0, 0, 0, kGtFree},
+        {conventional, kLowMemoryLimit - conventional, 1, 0, 0, 1},
+        {kLowMemoryLimit, 0x100000, 1, 0, 0, 1},
+    };
+  });
+}
+
+}  // namespace zb
+
+CLowDosMemoryInfo::CLowDosMemoryInfo() : m_dwNextFree(0), m_dwLargestFree(0) {
+  // A heap that cannot be walked leaves the figure at 0.
+  try {
+    *this = CLowDosMemoryInfo(zb::WalkGlobalHeap());
+  } catch (CException* e) {
+    e->Delete();
+  }
+}
+
+CLowDosMemoryInfo::CLowDosMemoryInfo(const std::vector<GlobalBlockRecord>& blocks) {
+  zb::LowMemoryFigure figure = zb::ComputeLowMemory(blocks);
+  m_dwNextFree = figure.dwNextFree;
+  m_dwLargestFree = figure.dwLargestFree;
+}
