@@ -1,0 +1,43 @@
+// The scanner families the simulated bus knows. A family's scanner derives
+// from CSimScanner in a file of its own under sim/ and adds one line here.
+#include <memory>
+
+#include "scanner.h"
+
+namespace zqsim {
+
+namespace {
+
+struct Family {
+  const char* name;
+  std::unique_ptr<CSimTarget> (*create)();
+};
+
+template <class T>
+std::unique_ptr<CSimTarget> Make() {
+  return std::make_unique<T>();
+}
+
+const Family kFamilies[] = {
+    {"Generic", &Make<CSimScanner>},
+};
+
+}  // namespace
+
+std::unique_ptr<CSimTarget> CreateTarget(const std::string& family, const CConfig& config, std::string* error) {
+  const std::string name = family.empty() ? std::string("Generic") : family;
+  for (const Family& f : kFamilies) {
+    if (!EqualsNoCase(name, f.name)) continue;
+    std::unique_ptr<CSimTarget> target = f.create();
+    std::string why;
+    if (!target->Configure(config, &why)) {
+      if (error) *error = why;
+      return nullptr;
+    }
+    return target;
+  }
+  if (error) *error = "unknown family " + name;
+  return nullptr;
+}
+
+}  // namespace zqsim
