@@ -190,11 +190,7 @@ TEST(ExceptionLog, LinesOfEachClass) {
 
 TEST(ExceptionLog, LinesInTheErrorLogFollowEachOther) {
   ScratchDir dir;
-  zb::SetProfileFile("");
-  CErrorLog log;
-  log.SetMode(1);
-  log.SetFileName(dir.File("dscore.log").c_str());
-  log.Enable();
+  supporttest::FileLog log(dir.File("dscore.log"));
   FakeBinding binding;
   binding.log = &log;
   CException* e = Caught([&] { zb::Raise(new CZScannerDSException(&binding, 0x200, "ScannerDS::GetWindow")); });

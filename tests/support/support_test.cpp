@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <new>
 
+#include "support/profile.h"
+
 namespace supporttest {
 
 namespace {
@@ -101,6 +103,14 @@ DebugOutputCapture::~DebugOutputCapture() { RemoveVectoredExceptionHandler(m_han
 const std::vector<std::string>& DebugOutputCapture::Texts() const { return s_debugTexts; }
 
 void DebugOutputCapture::Clear() { s_debugTexts.clear(); }
+
+NoProfile::NoProfile() { zb::SetProfileFile(""); }
+
+FileLog::FileLog(const std::string& path) {
+  SetMode(1);
+  SetFileName(path.c_str());
+  Enable();
+}
 
 int LineSink::WriteLine(const char* text) {
   if ((int)lines.size() == failAt) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "except/log_sink.h"
+#include "support/error_log.h"
 
 namespace supporttest {
 
@@ -44,6 +45,17 @@ class DebugOutputCapture {
 
  private:
   void* m_handler;
+};
+
+// Names no profile file, before the log below reads its settings.
+struct NoProfile {
+  NoProfile();
+};
+
+// An enabled error log appending to the file; it reads and saves no profile.
+class FileLog : private NoProfile, public CErrorLog {
+ public:
+  explicit FileLog(const std::string& path);
 };
 
 // A sink that keeps every line; optionally throws std::bad_alloc once, at

@@ -225,11 +225,18 @@ TEST(LowMemory, LargestGapBetweenBlocksThatCannotMove) {
 TEST(LowMemory, SystemFigureFollowsTheFreeMemoryReported) {
   struct Case {
     const char* free;
-    DWORD largest;
-  } cases[] = {{"100000", 100000}, {"0", 0}, {"4294967296", 0x90000}};
+    DWORD atLeast, atMost;
+  } cases[] = {
+      {"100000", 100000, 100000},
+      {"0", 0, 0},
+      // Conventional memory less what the system keeps below it.
+      {"4294967296", 0x80000, 0x90000},
+  };
   for (const Case& c : cases) {
     SetEnvironmentVariableA("ZB_FREE_MEMORY", c.free);
-    EXPECT_EQ(c.largest, CLowDosMemoryInfo().GetLargestFree()) << c.free;
+    DWORD largest = CLowDosMemoryInfo().GetLargestFree();
+    EXPECT_GE(largest, c.atLeast) << c.free;
+    EXPECT_LE(largest, c.atMost) << c.free;
   }
   SetEnvironmentVariableA("ZB_FREE_MEMORY", nullptr);
 }

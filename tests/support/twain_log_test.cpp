@@ -247,11 +247,7 @@ TEST_F(TwainLogTest, NoLogOrDisabledLogWritesNothing) {
 
 TEST(TwainLogFile, DumpsFollowEachOtherInTheLogFile) {
   ScratchDir dir;
-  zb::SetProfileFile("");
-  CErrorLog log;
-  log.SetMode(1);
-  log.SetFileName(dir.File("twain.log").c_str());
-  log.Enable();
+  supporttest::FileLog log(dir.File("twain.log"));
   CTwainLogFormatter fmt;
   fmt.SetLog(&log);
   fmt.LogTriplet(1, 3, 0x401);

@@ -5,6 +5,10 @@
 #include "afx/seams.h"
 #include "except/zexception.h"
 
+#ifdef ZB_HAVE_WIN16
+#include "win16/toolhelp.h"
+#endif
+
 namespace zb {
 
 namespace {
@@ -44,6 +48,21 @@ LowMemoryFigure ComputeLowMemory(const std::vector<GlobalBlockRecord>& blocks) {
   return figure;
 }
 
+#ifdef ZB_HAVE_WIN16
+
+std::vector<GlobalBlockRecord> WalkGlobalHeap() {
+  return GuardMemory([] {
+    std::vector<GlobalBlockRecord> blocks;
+    GLOBALENTRY e = {};
+    e.dwSize = sizeof e;
+    for (BOOL more = GlobalFirst(&e, GLOBAL_ALL); more; more = GlobalNext(&e, GLOBAL_ALL))
+      blocks.push_back({e.dwAddress, e.dwBlockSize, e.hBlock, e.wcLock, e.wcPageLock, e.wType});
+    return blocks;
+  });
+}
+
+#else
+
 std::vector<GlobalBlockRecord> WalkGlobalHeap() {
   const DWORD conventional = 0xA0000;  // 640 KB
   const DWORD reserved = 0x10000;      // the system's own fixed blocks at the bottom
@@ -57,6 +76,8 @@ std::vector<GlobalBlockRecord> WalkGlobalHeap() {
     };
   });
 }
+
+#endif
 
 }  // namespace zb
 

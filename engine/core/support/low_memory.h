@@ -38,10 +38,12 @@ struct LowMemoryFigure {
 // walk.
 LowMemoryFigure ComputeLowMemory(const std::vector<GlobalBlockRecord>& blocks);
 
-// The blocks of the system's global heap in heap order. Win32 has no
-// walkable global heap below 1 MB: this describes conventional memory as
-// one fixed block, a free gap of the free memory the system reports (at
-// most 640 KB), the fixed upper memory area, and the first block above 1 MB.
+// The blocks of the system's global heap in heap order, from the Windows 3.1
+// layer's GlobalFirst/GlobalNext (its model of the heap around the free
+// memory the system reports). Built without that layer, the same picture
+// comes from the free-memory figure directly: one fixed block, a free gap of
+// that figure (at most 576 KB), the fixed upper memory area, the first block
+// above 1 MB.
 std::vector<GlobalBlockRecord> WalkGlobalHeap();
 
 }  // namespace zb

@@ -13,7 +13,7 @@ namespace {
 const std::size_t kBaseLength = 8;
 const int kLastCounter = 99;
 
-// Turns the framework's out-of-memory condition into this Part's own code;
+// Turns the framework's out-of-memory condition into the naming exception's own code 2;
 // every other exception passes unchanged.
 template <class F>
 auto PathMemoryFrame(F&& f) -> decltype(f()) {
@@ -23,6 +23,22 @@ auto PathMemoryFrame(F&& f) -> decltype(f()) {
   } catch (CZMemoryException*) {
   }
   zb::Raise(new CZPathHelpException(2));
+}
+
+enum class Piece { Before, After, UpToIt };
+
+// The piece of the path around its last `mark`; FALSE, and the target
+// unchanged, when the path holds none.
+BOOL CutAtLast(const char* path, char mark, Piece piece, std::string* target) {
+  std::string s = path ? path : "";
+  std::string::size_type at = s.find_last_of(mark);
+  if (at == std::string::npos) return FALSE;
+  switch (piece) {
+    case Piece::Before: *target = s.substr(0, at); break;
+    case Piece::After: *target = s.substr(at + 1); break;
+    case Piece::UpToIt: *target = s.substr(0, at + 1); break;
+  }
+  return TRUE;
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -40,31 +56,15 @@ const char* CZPathHelpException::GetErrorName() const {
 }
 
 BOOL SplitPathAtDir(const char* path, std::string* target) {
-  return PathMemoryFrame([&]() -> BOOL {
-    std::string s = path ? path : "";
-    std::string::size_type slash = s.find_last_of('\\');
-    if (slash == std::string::npos) return FALSE;
-    *target = s.substr(slash + 1);
-    return TRUE;
-  });
+  return PathMemoryFrame([&] { return CutAtLast(path, '\\', Piece::After, target); });
 }
 
 BOOL SplitPathAtExt(const char* path, std::string* target) {
-  return PathMemoryFrame([&]() -> BOOL {
-    std::string s = path ? path : "";
-    std::string::size_type dot = s.find_last_of('.');
-    if (dot == std::string::npos) return FALSE;
-    *target = s.substr(0, dot);
-    return TRUE;
-  });
+  return PathMemoryFrame([&] { return CutAtLast(path, '.', Piece::Before, target); });
 }
 
 BOOL StripFileName(const char* path, std::string* target) {
-  std::string s = path ? path : "";
-  std::string::size_type slash = s.find_last_of('\\');
-  if (slash == std::string::npos) return FALSE;
-  *target = s.substr(0, slash + 1);
-  return TRUE;
+  return zb::GuardMemory([&] { return CutAtLast(path, '\\', Piece::UpToIt, target); });
 }
 
 BOOL PadBaseName(std::string* name) {

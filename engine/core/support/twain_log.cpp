@@ -12,7 +12,7 @@ const TW_UINT32 kFirstLastIdentity = 1000;
 TW_UINT32 s_lastIdentity = kFirstLastIdentity;
 
 struct Name {
-  unsigned value;
+  unsigned long value;
   const char* name;
 };
 
@@ -29,6 +29,12 @@ const Name kConditionCodes[] = {
     {TWCC_BADCAP, "TWCC_BADCAP"},       {TWCC_BADPROTOCOL, "TWCC_BADPROTOCOL"},
     {TWCC_BADVALUE, "TWCC_BADVALUE"},   {TWCC_SEQERROR, "TWCC_SEQERROR"},
     {TWCC_BADDEST, "TWCC_BADDEST"},
+};
+
+// The whole 32-bit group is compared.
+const Name kGroups[] = {
+    {DG_CONTROL, "DG_CONTROL"},
+    {DG_IMAGE, "DG_IMAGE"},
 };
 
 const Name kDataTypes[] = {
@@ -77,10 +83,21 @@ const Name kMessages[] = {
 };
 
 template <std::size_t N>
-const char* Find(const Name (&table)[N], unsigned value) {
+const char* Find(const Name (&table)[N], unsigned long value) {
   for (const Name& n : table)
     if (n.value == value) return n.name;
   return nullptr;
+}
+
+// The name of the value, or the text for an unknown value and the value.
+template <std::size_t N>
+void AppendName(std::string* text, const Name (&table)[N], unsigned long value, const char* unknown) {
+  if (const char* name = Find(table, value)) {
+    *text += name;
+  } else {
+    *text += unknown;
+    *text += std::to_string(value);
+  }
 }
 
 // A TW_STR32 field, which a careless application may leave unterminated.
@@ -151,28 +168,11 @@ int CTwainLogFormatter::LogTriplet(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg) {
   if (!CanDump()) return 0;
   return zb::GuardMemory([&] {
     m_strText = "\n*** Twain Triplet:\n  DG = ";
-    if (dg == DG_CONTROL) {
-      m_strText += "DG_CONTROL";
-    } else if (dg == DG_IMAGE) {
-      m_strText += "DG_IMAGE";
-    } else {
-      m_strText += "Unknown Twain Data Group ";
-      AppendUnsigned(dg);
-    }
+    AppendName(&m_strText, kGroups, dg, "Unknown Twain Data Group ");
     m_strText += "   DAT = ";
-    if (const char* name = Find(kDataTypes, dat)) {
-      m_strText += name;
-    } else {
-      m_strText += "Unknown Twain Data Type ";
-      AppendNumber("%ld", (long)dat);
-    }
+    AppendName(&m_strText, kDataTypes, dat, "Unknown Twain Data Type ");
     m_strText += "   MSG = ";
-    if (const char* name = Find(kMessages, msg)) {
-      m_strText += name;
-    } else {
-      m_strText += "Unknown Twain Message ";
-      AppendNumber("%ld", (long)msg);
-    }
+    AppendName(&m_strText, kMessages, msg, "Unknown Twain Message ");
     return Write();
   });
 }
