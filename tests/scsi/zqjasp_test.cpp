@@ -303,6 +303,13 @@ class ScsiTest : public ::testing::Test {
   void AddScanner(uint16_t h, uint16_t t, uint16_t l, const char* settings = "") {
     ASSERT_EQ(1, L().SimAddTarget(h, t, l, "Generic", settings)) << L().LastError();
   }
+  // A scanner at that address with the scan of window w begun.
+  void ScanAt(uint16_t h, uint16_t t, uint16_t l, const Win& w) {
+    AddScanner(h, t, l);
+    ASSERT_TRUE(SelectAt(h, t, l));
+    ASSERT_TRUE(SetWindow(w).ok);
+    ASSERT_TRUE(Scan(w.id).ok);
+  }
   bool SelectAt(uint16_t h, uint16_t t, uint16_t l) {
     ScsiAddress a{h, t, l};
     return L().Select(&a, m_conn) != 0;
@@ -693,11 +700,8 @@ TEST_F(ScsiTest, RefusedAndRejectedCdbs) {
 }
 
 TEST_F(ScsiTest, DataLongerThanTheBufferIsADataOverrun) {
-  AddScanner(0, 1, 0);
-  ASSERT_TRUE(SelectAt(0, 1, 0));
   Win w;
-  ASSERT_TRUE(SetWindow(w).ok);
-  ASSERT_TRUE(Scan(0).ok);
+  ScanAt(0, 1, 0, w);
   std::vector<uint8_t> buf(1000, 0xEE);
   Result r = Run(ReadCdb(1000), buf.data(), 500, 0);
   EXPECT_FALSE(r.ok);
@@ -715,11 +719,8 @@ TEST_F(ScsiTest, DataLongerThanTheBufferIsADataOverrun) {
 }
 
 TEST_F(ScsiTest, DataShorterThanTheBufferSucceedsWithAResidual) {
-  AddScanner(0, 1, 0);
-  ASSERT_TRUE(SelectAt(0, 1, 0));
   Win w;
-  ASSERT_TRUE(SetWindow(w).ok);
-  ASSERT_TRUE(Scan(0).ok);
+  ScanAt(0, 1, 0, w);
   std::vector<uint8_t> buf(1000, 0xEE);
   Result r = Run(ReadCdb(600), buf.data(), 1000, 0);
   ASSERT_TRUE(r.ok);
@@ -864,14 +865,11 @@ TEST_F(ScsiTest, ThreePassColourSendsRedGreenBluePlanesInTurn) {
 }
 
 TEST_F(ScsiTest, ReadingPastTheImageEndsWithEndOfMedium) {
-  AddScanner(0, 5, 0);
-  ASSERT_TRUE(SelectAt(0, 5, 0));
   Win w;
   w.composition = 2;
   w.bpp = 8;
   w.xres = w.yres = 10;
-  ASSERT_TRUE(SetWindow(w).ok);
-  ASSERT_TRUE(Scan(0).ok);  // 10 x 10 pixels
+  ScanAt(0, 5, 0, w);  // 10 x 10 pixels
   std::vector<uint8_t> buf(150, 0);
   Result r = Read(buf.data(), 150);
   EXPECT_FALSE(r.ok);
@@ -1013,11 +1011,8 @@ TEST_F(ScsiTest, TheModeWordAnswersThePreviousOne) {
 }
 
 TEST_F(ScsiTest, AbortIsAcceptedOrRefusedAsTheDeviceIsSetUp) {
-  AddScanner(0, 6, 0);
-  ASSERT_TRUE(SelectAt(0, 6, 0));
   Win w;
-  ASSERT_TRUE(SetWindow(w).ok);
-  ASSERT_TRUE(Scan(0).ok);
+  ScanAt(0, 6, 0, w);
   std::vector<uint8_t> buf(1200, 0);
   ASSERT_TRUE(Read(buf.data(), 1200).ok);
   // Accepted: the scan ends and the status tells the cancel.

@@ -210,8 +210,9 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   TraceFile=                this device's lines go to this file instead
 //
 // Faults (OP, KEY, ASC and ASCQ in hex, "*" as OP = any command; N, K and
-// BYTES decimal). Commands are counted as the device receives them, from the
-// moment the fault is set.
+// BYTES decimal). Commands are counted from the moment the fault is set;
+// check and short count only the commands that no fault answered BUSY or NOT
+// READY, reject counts the CDBs handed to FUNC10.
 //   busy N [OP]                    the next N commands answer BUSY
 //   notready N                     the next N TEST UNIT READY answer CHECK
 //                                  CONDITION, sense 2/04/01
@@ -220,8 +221,9 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //                                  sense
 //   timeout [N]                    the next N selections time out (host status
 //                                  0x11); without N every one
-//   short OP K BYTES [N]           the K-th data-in command of that kind (and
-//                                  the N-1 after it) sends at most BYTES bytes
+//   short OP K BYTES [N]           the K-th command of that kind (and the N-1
+//                                  after it) sends at most BYTES bytes and
+//                                  ends GOOD (a READ goes on from there)
 //   refuse OP                      every command of that kind answers CHECK
 //                                  CONDITION 5/24/00 (invalid field in CDB)
 //   reject OP [K]                  FUNC10 refuses the CDB of that kind (the
@@ -234,9 +236,10 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   H:T:L CDB=28 00 00 00 00 00 00 03 E8 00 DIR=IN LEN=1000 HOST=00 TARGET=00 SENSE=0/00/00 MOVED=1000
 //   H:T:L CDB=24 00 00 00 00 00 00 00 30 00 DIR=OUT LEN=48 DATA=00 00 ... HOST=00 TARGET=00 SENSE=0/00/00 MOVED=48
 //   H:T:L ABORT ACCEPTED        (or REFUSED)
-// DIR is IN, OUT or NONE as the device moved data (the mode's direction when
-// nothing moved), LEN the buffer length, DATA the first 16 bytes sent to the
-// device, SENSE key/ASC/ASCQ in hex, MOVED the bytes moved.
+// DIR is the direction of the device's data phase (NONE: it had none), LEN
+// the buffer length, DATA the first 16 bytes sent to the device, SENSE
+// key/ASC/ASCQ in hex, MOVED the bytes moved. Commands that never reach the
+// bus (nothing prepared, no address selected) write no line.
 //
 // ---------------------------------------------------------------------------
 // The generic SCSI-2 scanner
@@ -255,9 +258,13 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 // padding type, bit ordering, compression type and argument. The list must
 // reach the bits-per-pixel byte (list byte 34): else 5/1A/00. Unsupported
 // values answer 5/26/00: resolution outside the device's range, width or
-// length giving no pixel, upper left outside the bed, compression, or a
-// composition and depth other than 0 or 1 with 1 bit, 2 with 4 or 8 bits, 5
-// with 8 or 24 bits. SCAN starts the image of the window it names (the last
+// length giving no pixel (or more than 65535 pixels a line), upper left
+// outside the bed (a window reaching past the bed scans white there), bit
+// ordering or compression other than 0, or a composition and depth other
+// than 0 or 1 with 1 bit, 2 with 4 or 8 bits, 5 with 8 or 24 bits. Fields
+// beyond the list's end count as 0 (the default 36-byte list of the SET
+// WINDOW command ends inside the halftone pattern: RIF, bit ordering and
+// compression are then not sent). SCAN starts the image of the window it names (the last
 // window set when its list is empty); READ(10) then sends the image bytes in
 // order. Reading past the end of the image sends what is left and answers
 // CHECK CONDITION with sense key 0, EOM and ILI, and the missing count in the
