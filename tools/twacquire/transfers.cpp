@@ -1,0 +1,242 @@
+#include "transfers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "image_file.h"
+
+namespace twacquire {
+namespace {
+
+constexpr uint32_t kDefaultBuffer = 64 * 1024;
+constexpr uint32_t kLargestBuffer = 64 * 1024 * 1024;
+constexpr size_t kLargestImage = size_t(512) * 1024 * 1024;
+constexpr int kMostEmptyStrips = 1000;
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+RGBQUAD Rgb(uint8_t r, uint8_t g, uint8_t b) {
+  RGBQUAD q;
+  q.rgbRed = r;
+  q.rgbGreen = g;
+  q.rgbBlue = b;
+  q.rgbReserved = 0;
+  return q;
+}
+
+// Gray levels from dark to light; with the vanilla flavor 0 is the lightest.
+std::vector<RGBQUAD> GrayRamp(uint32_t bits, TW_UINT16 flavor) {
+  const uint32_t n = 1u << bits;
+  std::vector<RGBQUAD> ramp(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    uint8_t v = static_cast<uint8_t>(i * 255 / (n - 1));
+    if (flavor == TWPF_VANILLA) v = static_cast<uint8_t>(255 - v);
+    ramp[i] = Rgb(v, v, v);
+  }
+  return ramp;
+}
+
+std::vector<RGBQUAD> SourcePalette(Session& s, uint32_t bits) {
+  TW_PALETTE8 pal;
+  std::memset(&pal, 0, sizeof pal);
+  TW_UINT16 rc = s.SourceCall(DG_IMAGE, DAT_PALETTE8, MSG_GET, &pal);
+  if (rc != TWRC_SUCCESS) s.Fail(true, DG_IMAGE, DAT_PALETTE8, MSG_GET, rc);
+  uint32_t n = std::min<uint32_t>(pal.NumColors, 1u << bits);
+  if (n == 0) throw Failure("the source's palette has no colours");
+  std::vector<RGBQUAD> colors(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const TW_ELEMENT8& e = pal.Colors[i];
+    colors[i] = pal.PaletteType == TWPA_GRAY ? Rgb(e.Channel1, e.Channel1, e.Channel1)
+                                             : Rgb(e.Channel1, e.Channel2, e.Channel3);
+  }
+  return colors;
+}
+
+// Pixel c of a row of bits-wide pixels (1 or 4), most significant first.
+uint8_t GetPixel(const uint8_t* row, uint32_t c, uint32_t bits) {
+  const uint32_t bit = c * bits;
+  const uint32_t shift = 8 - bits - bit % 8;
+  return static_cast<uint8_t>((row[bit / 8] >> shift) & ((1u << bits) - 1));
+}
+
+void SetPixel(uint8_t* row, uint32_t c, uint32_t bits, uint8_t v) {
+  const uint32_t bit = c * bits;
+  const uint32_t shift = 8 - bits - bit % 8;
+  const uint8_t mask = static_cast<uint8_t>(((1u << bits) - 1) << shift);
+  row[bit / 8] = static_cast<uint8_t>((row[bit / 8] & ~mask) | ((v << shift) & mask));
+}
+
+}  // namespace
+
+TW_UINT16 NativeTransfer(Session& s, const std::string& path) {
+  TW_UINT32 handle = 0;  // the DIB's global handle, in a 32-bit value
+  TW_UINT16 rc = s.SourceCall(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+  if (rc == TWRC_CANCEL) {
+    s.set_state(7);
+    return rc;
+  }
+  if (rc != TWRC_XFERDONE) s.Fail(true, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, rc);
+  s.set_state(7);
+  HGLOBAL dib = reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(handle));
+  if (!dib) throw Failure("the source ended the native transfer without a DIB");
+  struct Free {
+    HGLOBAL h;
+    ~Free() { GlobalFree(h); }  // the block is ours from the transfer on
+  } owned{dib};
+  WritePackedDib(path, dib);
+  return rc;
+}
+
+TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
+                         const std::string& path, const volatile bool& interrupted) {
+  if (info.Compression != TWCP_NONE)
+    throw Failure("the source sends compressed memory strips (compression " +
+                  std::to_string(info.Compression) + "), which twacquire cannot read");
+  if (info.Planar) throw Failure("the source sends planar memory strips, which twacquire cannot read");
+  if (info.ImageWidth <= 0) throw Failure("the source gives no image width for a memory transfer");
+  Raster image;
+  image.width = static_cast<uint32_t>(info.ImageWidth);
+  const uint32_t bits = static_cast<uint32_t>(info.BitsPerPixel);
+  image.bitsPerPixel = bits;
+  switch (info.PixelType) {
+    case TWPT_BW:
+      if (bits != 1) break;
+      image.palette = GrayRamp(1, flavor);
+      break;
+    case TWPT_GRAY:
+      if (bits != 4 && bits != 8) break;
+      image.palette = GrayRamp(bits, flavor);
+      break;
+    case TWPT_PALETTE:
+      if (bits != 1 && bits != 4 && bits != 8) break;
+      image.palette = SourcePalette(s, bits);
+      break;
+    case TWPT_RGB:
+      if (bits != 24) break;
+      image.palette.clear();
+      break;
+  }
+  const bool usable = (info.PixelType == TWPT_BW && bits == 1) ||
+                      (info.PixelType == TWPT_GRAY && (bits == 4 || bits == 8)) ||
+                      (info.PixelType == TWPT_PALETTE && (bits == 1 || bits == 4 || bits == 8)) ||
+                      (info.PixelType == TWPT_RGB && bits == 24);
+  if (!usable)
+    throw Failure("twacquire cannot store pixel type " + std::to_string(info.PixelType) + " with " +
+                  std::to_string(bits) + " bits per pixel from a memory transfer");
+  image.xPelsPerMeter = PelsPerMeter(FromFix32(info.XResolution));
+  image.yPelsPerMeter = PelsPerMeter(FromFix32(info.YResolution));
+
+  TW_SETUPMEMXFER setup;
+  std::memset(&setup, 0, sizeof setup);
+  TW_UINT16 rc = s.SourceCall(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
+  if (rc != TWRC_SUCCESS) s.Fail(true, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, rc);
+  uint32_t size = setup.Preferred;
+  if (size == 0 || size == TWON_DONTCARE32) size = std::max(setup.MinBufSize, kDefaultBuffer);
+  size = std::max(size, setup.MinBufSize);
+  if (setup.MaxBufSize != TWON_DONTCARE32 && setup.MaxBufSize >= setup.MinBufSize)
+    size = std::min(size, setup.MaxBufSize);
+  if (size == 0 || size > kLargestBuffer)
+    throw Failure("the source asks for a memory buffer of " + std::to_string(size) + " bytes");
+  std::vector<uint8_t> buffer(size);
+
+  const size_t stride = DibStride(image.width, bits);
+  const bool lengthKnown = info.ImageLength > 0;
+  const uint32_t length = lengthKnown ? static_cast<uint32_t>(info.ImageLength) : 0;
+  if (lengthKnown) {
+    if (stride * length > kLargestImage) throw Failure("the image is too large to assemble in memory");
+    image.rows.assign(stride * length, 0);
+  }
+  uint32_t rowsSeen = 0;
+  int empty = 0;
+  for (;;) {
+    TW_IMAGEMEMXFER mx;
+    mx.Compression = TWON_DONTCARE16;
+    mx.BytesPerRow = mx.Columns = mx.Rows = TWON_DONTCARE32;
+    mx.XOffset = mx.YOffset = mx.BytesWritten = TWON_DONTCARE32;
+    mx.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    mx.Memory.Length = size;
+    mx.Memory.TheMem = buffer.data();
+    rc = s.SourceCall(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &mx);
+    if (rc == TWRC_CANCEL) {
+      s.set_state(7);
+      return rc;
+    }
+    if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) s.Fail(true, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, rc);
+    s.set_state(7);
+    if (mx.Rows == 0 || mx.Rows == TWON_DONTCARE32) {
+      if (rc == TWRC_XFERDONE) break;
+      if (++empty > kMostEmptyStrips) throw Failure("the source keeps sending empty memory strips");
+      continue;
+    }
+    empty = 0;
+    const uint64_t need = uint64_t(mx.BytesPerRow) * mx.Rows;
+    const uint64_t pixelBytes = (uint64_t(mx.Columns) * bits + 7) / 8;
+    if ((mx.Compression != TWCP_NONE && mx.Compression != TWON_DONTCARE16) || need > size ||
+        pixelBytes > mx.BytesPerRow || uint64_t(mx.XOffset) + mx.Columns > image.width ||
+        (lengthKnown && uint64_t(mx.YOffset) + mx.Rows > length))
+      throw Failure("the source sent a memory strip outside the image (rows " +
+                    std::to_string(mx.YOffset) + " + " + std::to_string(mx.Rows) + ", columns " +
+                    std::to_string(mx.XOffset) + " + " + std::to_string(mx.Columns) + ")");
+    const uint32_t end = mx.YOffset + mx.Rows;
+    if (!lengthKnown && image.rows.size() < stride * end) {
+      if (stride * end > kLargestImage) throw Failure("the image is too large to assemble in memory");
+      image.rows.resize(stride * end, 0);
+    }
+    rowsSeen = std::max(rowsSeen, end);
+    for (uint32_t i = 0; i < mx.Rows; ++i) {
+      const uint8_t* src = buffer.data() + size_t(i) * mx.BytesPerRow;
+      uint8_t* dst = &image.rows[size_t(mx.YOffset + i) * stride];
+      if (bits == 24) {
+        // TWAIN sends red, green, blue; a DIB keeps blue, green, red.
+        uint8_t* d = dst + size_t(mx.XOffset) * 3;
+        for (uint32_t c = 0; c < mx.Columns; ++c, src += 3, d += 3) {
+          d[0] = src[2];
+          d[1] = src[1];
+          d[2] = src[0];
+        }
+      } else if (bits == 8) {
+        std::memcpy(dst + mx.XOffset, src, mx.Columns);
+      } else {
+        for (uint32_t c = 0; c < mx.Columns; ++c) SetPixel(dst, mx.XOffset + c, bits, GetPixel(src, c, bits));
+      }
+    }
+    if (lengthKnown)
+      Note("  rows %u to %u of %u", mx.YOffset + 1, end, length);
+    else
+      Note("  rows %u to %u", mx.YOffset + 1, end);
+    if (rc == TWRC_XFERDONE) break;
+    if (interrupted) throw Failure("interrupted");
+  }
+  image.height = lengthKnown ? length : rowsSeen;
+  if (image.height == 0) throw Failure("the source ended the memory transfer without a row");
+  WriteBmp(path, image);
+  return TWRC_XFERDONE;
+}
+
+TW_UINT16 FileTransfer(Session& s, const std::string& path) {
+  TW_SETUPFILEXFER setup;
+  std::memset(&setup, 0, sizeof setup);
+  if (path.size() >= sizeof setup.FileName)
+    throw Failure("the output path is too long for a file transfer (255 characters at most): " + path);
+  std::memcpy(setup.FileName, path.c_str(), path.size() + 1);
+  setup.Format = TWFF_BMP;
+  TW_UINT16 rc = s.SourceCall(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
+  if (rc != TWRC_SUCCESS) s.Fail(true, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, rc);
+  const bool existed = Exists(path);
+  rc = s.SourceCall(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+  if (rc == TWRC_XFERDONE) {
+    s.set_state(7);
+    if (!Exists(path)) throw Failure("the source ended the file transfer, but " + path + " does not exist");
+    return rc;
+  }
+  // What a cancelled or failed transfer left is no image.
+  if (!existed) DeleteFileA(path.c_str());
+  if (rc == TWRC_CANCEL) {
+    s.set_state(7);
+    return rc;
+  }
+  s.Fail(true, DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, rc);
+}
+
+}  // namespace twacquire

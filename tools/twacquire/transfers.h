@@ -1,0 +1,20 @@
+// The three image transfers of one image the source has ready (state 6).
+// Each answers TWRC_XFERDONE (the file at path is written) or TWRC_CANCEL
+// (nothing written) and throws Failure otherwise; the session is in state 7
+// once the source has begun the transfer.
+#pragma once
+
+#include <string>
+
+#include "session.h"
+#include "twain.h"
+
+namespace twacquire {
+
+TW_UINT16 NativeTransfer(Session& s, const std::string& path);
+// flavor: ICAP_PIXELFLAVOR of the source (black-and-white and gray).
+TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
+                         const std::string& path, const volatile bool& interrupted);
+TW_UINT16 FileTransfer(Session& s, const std::string& path);
+
+}  // namespace twacquire
