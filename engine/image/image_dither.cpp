@@ -1,0 +1,150 @@
+// A stored 24-bit image made an 8-bit palette image (the colour cube and the
+// grey ramp) by colour reduction or ordered dither, into a new BMP file or a
+// packed DIB. Rows keep their order: the file's bottom row is row 0.
+#include <algorithm>
+#include <cstring>
+
+#include "afx/seams.h"
+#include "image_quantize.h"
+#include "image_edge.h"
+#include "image_store.h"
+#include "image_texts.h"
+
+using E = CZImageException;
+namespace T = imagetext;
+
+static inline uint32_t OutputLine(uint32_t width) { return (uint32_t)(((uint64_t)width * 8 + 31) / 32 * 4); }
+
+void CImageStore::BeginDither() {
+  CheckMode(ModeRead);
+  m_pLog->WriteId(T::Dithering);
+  // The conversions read three-byte pixels: only 24-bit images have them.
+  if (m_wBitsPerPixel != 24) Raise(E::EX_BAD_DATA_TYPE);
+  m_bLargeImage = m_dwEnd > 500000;
+  BeginProgressId(T::DitheringCaption, m_dwLength);
+}
+
+// With memory to use, chunks as large as a quarter of the free memory, the
+// image and the largest block allow.
+void CImageStore::GrowForDither(uint32_t pixelBytes) {
+  if (!m_bUseMemory) return;
+  uint64_t quarter = afx::FreeMemory() / 4;
+  GrowBuffer((uint32_t)std::min<uint64_t>({quarter, pixelBytes, kMaxDIB}));
+}
+
+BOOL CImageStore::DitherToFile(const char* name, uint16_t method) {
+  CImageStore* out = nullptr;
+  ImageBlock outBuffer;
+  auto cleanup = [&] {
+    delete out;  // a store still open removes its partly written file
+    out = nullptr;
+    FreeBlock(outBuffer);
+    EndProgress();
+  };
+  try {
+    return Edge([&]() -> BOOL {
+      BeginDither();
+
+      out = new CImageStore(m_pLog->GetLog());
+      out->OpenWrite(name);
+      out->SetColorInterleave(m_wSamplesPerPixel, 16);
+      out->SetResolution((uint16_t)m_dwXRes, (uint16_t)m_dwYRes);
+      out->SetSize((int32_t)m_dwWidth, (int32_t)m_dwLength, 8);
+      out->SetProgressMode(0);
+
+      m_dwPosition = m_dwBegin;
+      uint32_t remaining = m_dwEnd - m_dwBegin;
+      GrowForDither(remaining);
+      const uint32_t rowsPerChunk = m_dwBufferSize / m_dwLineSize;
+      const uint32_t chunk = rowsPerChunk * m_dwLineSize;
+      const uint32_t outLine = OutputLine(m_dwWidth);
+      outBuffer = AllocateBlock(rowsPerChunk * outLine);
+      SeekRead(m_dwPosition);
+      uint32_t done = 0;
+      while (remaining > 0) {
+        uint32_t take = std::min(chunk, remaining);
+        uint32_t rows = take / m_dwLineSize;
+        ShowWorkCaption(true);
+        ReadBytes(m_buffer.data, take);
+        RestoreCaption();
+        QuantizeBufferRows(outBuffer.data, rows, outLine, method, done);
+        ShowWorkCaption(false);
+        out->Append(outBuffer.data, rows * outLine);
+        RestoreCaption();
+        remaining -= take;
+        done += rows;
+      }
+      ResetBuffer();
+      out->Close();
+      EndProgress();
+      FreeBlock(outBuffer);
+      delete out;
+      out = nullptr;
+      m_pLog->WriteId(T::DitheringDone);
+      return TRUE;
+    }, cleanup);
+  } catch (CZImageException* e) {
+    cleanup();
+    e->SetOwner(this);
+    e->Log();
+    throw;
+  }
+}
+
+HGLOBAL CImageStore::DitherToMemory(uint16_t method) {
+  ImageBlock block;
+  try {
+    return Edge([&]() -> HGLOBAL {
+      BeginDither();
+
+      const uint32_t outLine = OutputLine(m_dwWidth);
+      const uint64_t imageSize = (uint64_t)outLine * m_dwLength;
+      if (40 + 1024 + imageSize > 0xFFFFFFFFull) Raise(E::EX_ILLEGAL_SIZE);
+      block = AllocateBlock((uint32_t)(40 + 1024 + imageSize));
+
+      BITMAPINFOHEADER h = {};
+      h.biSize = sizeof h;
+      h.biWidth = (LONG)m_dwWidth;
+      h.biHeight = (LONG)m_dwLength;
+      h.biPlanes = 1;
+      h.biBitCount = 8;
+      h.biCompression = BI_RGB;
+      h.biSizeImage = (DWORD)imageSize;
+      h.biXPelsPerMeter = (LONG)(m_dwXRes * 3937 / 100);
+      h.biYPelsPerMeter = (LONG)(m_dwYRes * 3937 / 100);
+      std::memcpy(block.data, &h, sizeof h);
+      uint16_t depth = m_wBitsPerPixel;
+      m_wBitsPerPixel = 8;
+      BuildColorTable(block.data + 40);
+      m_wBitsPerPixel = depth;
+
+      m_dwPosition = m_dwBegin;
+      SeekRead(m_dwPosition);
+      uint32_t remaining = m_dwEnd - m_dwBegin;
+      GrowForDither(remaining);
+      const uint32_t chunk = (m_dwBufferSize / m_dwLineSize) * m_dwLineSize;
+      uint8_t* row = block.data + 40 + 1024;
+      uint32_t done = 0;
+      while (remaining > 0) {
+        uint32_t take = std::min(chunk, remaining);
+        uint32_t rows = take / m_dwLineSize;
+        ShowWorkCaption(true);
+        ReadBytes(m_buffer.data, take);
+        RestoreCaption();
+        QuantizeBufferRows(row, rows, outLine, method, done);
+        remaining -= take;
+        done += rows;
+        row += (size_t)rows * outLine;
+      }
+      ResetBuffer();
+      EndProgress();
+      HGLOBAL handle = ReleaseBlock(block);
+      m_pLog->WriteId(T::DitheringDone);
+      return handle;
+    }, [&] { FreeBlock(block); });
+  } catch (CZImageException* e) {
+    FreeBlock(block);
+    e->Log();
+    throw;
+  }
+}
