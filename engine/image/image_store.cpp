@@ -216,10 +216,17 @@ uint32_t CImageStore::MinimumBufferSize() const {
   return (uint32_t)std::max<uint64_t>(kMinBufferSize, std::min<uint64_t>(rows, 0xFFFFFFFFull));
 }
 
-// The row buffer becomes `size` bytes; when that fails the old size is
-// restored before the failure goes on, so the store always has a buffer.
+// The row buffer holds at least `size` bytes; growing it is all this does.
 void CImageStore::EnsureBuffer(uint32_t size) {
   if (m_buffer.data && m_dwBufferSize >= size && m_buffer.size >= size) return;
+  ResizeBuffer(size);
+}
+
+// The row buffer becomes `size` bytes, never fewer than the store needs; when
+// that fails a buffer of the old size is restored before the failure goes on,
+// so the store always has one.
+void CImageStore::ResizeBuffer(uint32_t size) {
+  size = std::max(size, MinimumBufferSize());
   uint32_t old = std::max(m_dwBufferSize, kMinBufferSize);
   try {
     ReallocateBlock(m_buffer, size);

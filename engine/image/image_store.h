@@ -143,6 +143,10 @@ class CImageStore {
   static HGLOBAL ReleaseBlock(ImageBlock& block);
   void GrowBuffer(uint32_t size, CImageStore* second = nullptr);
   void ResetBuffer();
+  // The row buffer (and its size field) set to `size` bytes, whatever the
+  // use-memory flag, but never below MinimumBufferSize(): for operations
+  // that want the whole image in the buffer.
+  void ResizeBuffer(uint32_t size);
   // The smallest row buffer the store works with: kMinBufferSize and at
   // least three rows of the image.
   uint32_t MinimumBufferSize() const;

@@ -1038,6 +1038,27 @@ TEST_F(ImageTest, ImageLogWriters) {
   EXPECT_EQ(std::string(101, 'a'), Log());
 }
 
+TEST_F(ImageTest, ImageLogExceptionWritesItsOwnDetails) {
+  ImageLog il(&log);
+  CZImageLogException* e = new CZImageLogException(&il, 2);
+  EXPECT_STREQ("EX_MEMORY", e->GetErrorName());
+  EXPECT_STREQ("CZImageLogException", e->GetRuntimeClass()->m_lpszClassName);
+  ClearLog();
+  e->Log();
+  EXPECT_EQ("** exception EX_MEMORY in !** Culprit:   ImageLog. ", Log());
+  e->Delete();
+  // Without an owner, or on a silent log, nothing is written.
+  ClearLog();
+  CZImageLogException* none = new CZImageLogException(nullptr, 2);
+  none->Log();
+  none->Delete();
+  ImageLog quiet(nullptr);
+  CZImageLogException* silent = new CZImageLogException(&quiet, 2);
+  silent->Log();
+  silent->Delete();
+  EXPECT_EQ("", Log());
+}
+
 TEST_F(ImageTest, StoreLogLines) {
   std::string path = File("log.bmp");
   ClearLog();
@@ -1143,6 +1164,11 @@ TEST_F(ImageTest, BufferGrowsWithMemoryAndNeverShrinksBelowItsMinimum) {
   store.SetUseMemory(1);
   store.GrowBuffer(1000);
   EXPECT_EQ(3u * 180000, store.GetBufferSize());
+  store.SetUseMemory(0);
+  store.ResizeBuffer(100);
+  EXPECT_EQ(3u * 180000, store.GetBufferSize());
+  store.ResizeBuffer(2000000);
+  EXPECT_EQ(2000000u, store.GetBufferSize());
   store.Close();
   DeleteFileA(path.c_str());
 }
