@@ -1,0 +1,107 @@
+#include "devtest_fixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "devtest.h"
+
+namespace devtest {
+
+std::string BinDir() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path, n);
+  return s.substr(0, s.rfind('\\') + 1);
+}
+
+std::string ModuleDir() { return BinDir() + "devtest\\"; }
+
+ScratchFolder::ScratchFolder(const char* tag) {
+  static int counter = 0;
+  char tmp[MAX_PATH];
+  GetTempPathA(MAX_PATH, tmp);
+  m_dir = std::string(tmp) + "zb_" + tag + "_" + std::to_string(GetCurrentProcessId()) + "_" +
+          std::to_string(++counter) + "\\";
+  CreateDirectoryA(m_dir.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() {
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((m_dir + "*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((m_dir + data.cFileName).c_str());
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryA(m_dir.c_str());
+}
+
+std::string ScratchFolder::Copy(const std::string& from, const std::string& name) {
+  std::string to = m_dir + name;
+  return CopyFileA(from.c_str(), to.c_str(), FALSE) ? to : std::string();
+}
+
+std::string ScratchFolder::CopyModule(const std::string& name, const std::string& variant) {
+  return Copy(ModuleDir() + variant, name);
+}
+
+void ScratchFolder::WriteFile(const std::string& name, const std::string& text) {
+  std::ofstream(m_dir + name, std::ios::binary) << text;
+}
+
+std::string ScratchFolder::ReadFile(const std::string& name) const {
+  std::ifstream in(m_dir + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string ScratchFolder::Beside(const std::string& module, const char* extension) const {
+  std::string::size_type dot = module.rfind('.');
+  return m_dir + module.substr(0, dot) + "." + extension;
+}
+
+void ScratchFolder::Script(const std::string& module, const std::string& key, const std::string& value) {
+  WriteProfile(module, DEVTEST_SCRIPT_SECTION, key, value);
+}
+
+void ScratchFolder::WriteProfile(const std::string& module, const std::string& section, const std::string& key,
+                                 const std::string& value) {
+  WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), Beside(module, "INI").c_str());
+}
+
+std::string ScratchFolder::ReadProfile(const std::string& module, const std::string& section,
+                                       const std::string& key) const {
+  char buf[1024];
+  DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buf, sizeof buf,
+                                     Beside(module, "INI").c_str());
+  return std::string(buf, n);
+}
+
+std::vector<std::string> ScratchFolder::Trace(const std::string& module) const {
+  std::vector<std::string> lines;
+  std::ifstream in(Beside(module, DEVTEST_TRACE_EXTENSION));
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+void ScratchFolder::ClearTrace(const std::string& module) {
+  DeleteFileA(Beside(module, DEVTEST_TRACE_EXTENSION).c_str());
+}
+
+BOOL WINAPI RecordLogLine(void* recorder, LPCSTR text) {
+  if (!recorder) return FALSE;
+  static_cast<LogRecorder*>(recorder)->lines.push_back(text ? text : "(null)");
+  return TRUE;
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+  int n = 0;
+  for (const std::string& l : lines) n += l == line;
+  return n;
+}
+
+}  // namespace devtest

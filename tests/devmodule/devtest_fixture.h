@@ -1,0 +1,69 @@
+// A scratch folder for tests that drive the tests' device module: copies of
+// the module (and of stubs, the engine, stand-in hosts) under the names a
+// test needs, the module's script, and its trace. The folder and every file
+// in it go when the object goes.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace devtest {
+
+// The folder of the test program, where every built library lies, with a
+// trailing backslash; the test module and its stand-in engines lie in its
+// "devtest" subfolder.
+std::string BinDir();
+std::string ModuleDir();
+
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const char* tag);
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& dir() const { return m_dir; }
+  std::string Path(const std::string& file) const { return m_dir + file; }
+
+  // Copies a file (a full path) into the folder as `name`; answers the
+  // copy's full path, empty when the copy failed.
+  std::string Copy(const std::string& from, const std::string& name);
+  // The tests' device module, as `name`.
+  std::string CopyModule(const std::string& name = "devtest.dll",
+                         const std::string& variant = "devtest.dll");
+  // Writes a text file.
+  void WriteFile(const std::string& name, const std::string& text);
+  std::string ReadFile(const std::string& name) const;
+
+  // One key of the module's script (the section "Script" of the profile
+  // beside the module `module`).
+  void Script(const std::string& module, const std::string& key, const std::string& value);
+  // A key of any section of the module's profile, and its value ("" when
+  // missing).
+  void WriteProfile(const std::string& module, const std::string& section, const std::string& key,
+                    const std::string& value);
+  std::string ReadProfile(const std::string& module, const std::string& section,
+                          const std::string& key) const;
+  // The module's trace, one element per line; and the lines cleared.
+  std::vector<std::string> Trace(const std::string& module) const;
+  void ClearTrace(const std::string& module);
+
+ private:
+  std::string Beside(const std::string& module, const char* extension) const;
+
+  std::string m_dir;
+};
+
+// Lines a device object writes, in place of the engine's log: give the
+// device m_pLog = &recorder and m_pfnLogString = RecordLogLine.
+struct LogRecorder {
+  std::vector<std::string> lines;
+};
+BOOL WINAPI RecordLogLine(void* recorder, LPCSTR text);
+
+// How often a trace holds a line.
+int Count(const std::vector<std::string>& lines, const std::string& line);
+
+}  // namespace devtest
