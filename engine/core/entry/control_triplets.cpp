@@ -1,0 +1,457 @@
+#include "entry/control_triplets.h"
+
+#include <cstring>
+#include <string>
+
+#include "afx/catchall.h"
+#include "afx/module.h"
+#include "afx/seams.h"
+#include "entry/app.h"
+#include "entry/instance.h"
+#include "entry/links.h"
+#include "entry/texts.h"
+#include "entry_string_ids.h"
+#include "support/error_log.h"
+#include "support/twain_log.h"
+
+namespace {
+
+// What the application passes is used only when it can be read (and, where
+// the answer goes into it, written) for the record's full size; anything
+// else is answered TWCC_BADVALUE instead of being touched.
+bool CanRead(const void* p, size_t n) { return p && !IsBadReadPtr(p, n); }
+bool CanWrite(void* p, size_t n) { return p && !IsBadWritePtr(p, n); }
+
+// The smallest buffer the first strip of a memory transfer accepts.
+const DWORD kMinMemBuffer = 1024;
+const DWORD kPreferredMemBuffer = 0x7E00;
+
+// DAT_SETUPFILEXFER keeps at most this many bytes of a full path.
+const DWORD kFileNameRoom = 256;
+
+}  // namespace
+
+const CControlTriplets::Handler CControlTriplets::s_handlers[] = {
+    nullptr,
+    &CControlTriplets::Capability,
+    &CControlTriplets::Event,
+    &CControlTriplets::Identity,
+    &CControlTriplets::Parent,
+    &CControlTriplets::PendingXfers,
+    &CControlTriplets::SetupMemXfer,
+    &CControlTriplets::SetupFileXfer,
+    &CControlTriplets::Status,
+    &CControlTriplets::UserInterface,
+    &CControlTriplets::XferGroup,
+};
+
+WORD CControlTriplets::Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMREF data) {
+  return afx::CatchAll<WORD>(
+      TWRC_FAILURE,
+      [&]() -> WORD {
+        if (dat == 0 || dat >= sizeof s_handlers / sizeof s_handlers[0])
+          return Fail(TWCC_OPERATIONERROR);
+        return (this->*s_handlers[dat])(origin, msg, data);
+      },
+      [] { EngineLog(texts::kExceptionCaught); });
+}
+
+WORD CControlTriplets::Fail(WORD code) {
+  m_pInstance->SetConditionCode(code);
+  return TWRC_FAILURE;
+}
+
+WORD CControlTriplets::Succeed() {
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  return TWRC_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// DAT_STATUS
+
+WORD CControlTriplets::Status(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  WORD state = m_pInstance->GetState();
+  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
+  if (msg != MSG_GET) return Fail(TWCC_SUCCESS);
+  auto status = static_cast<pTW_STATUS>(data);
+  if (!CanWrite(status, sizeof *status)) return Fail(TWCC_BADVALUE);
+  status->ConditionCode = m_pInstance->GetConditionCode();
+  if (CTwainLogFormatter* log = EngineTwainLog()) log->LogConditionCode(status->ConditionCode);
+  return Succeed();
+}
+
+// ---------------------------------------------------------------------------
+// DAT_IDENTITY
+
+WORD CControlTriplets::Identity(pTW_IDENTITY origin, WORD msg, TW_MEMREF data) {
+  WORD state = m_pInstance->GetState();
+  if (state < 3 || state > 7) return Fail(TWCC_SEQERROR);
+  switch (msg) {
+    case MSG_GET: {
+      auto identity = static_cast<pTW_IDENTITY>(data);
+      pTW_IDENTITY own = m_pInstance->GetSourceIdentity();
+      if (!CanWrite(identity, sizeof *identity) || !own) return Fail(TWCC_BADVALUE);
+      std::memcpy(identity, own, sizeof *identity);
+      m_pInstance->SetConditionCode(TWCC_SUCCESS);
+      if (CTwainLogFormatter* log = EngineTwainLog()) log->LogIdentity(identity);
+      return TWRC_SUCCESS;
+    }
+    case MSG_OPENDS:
+      return OpenDS(origin, data);
+    case MSG_CLOSEDS:
+      return CloseDS();
+    default:
+      return Fail(TWCC_OPERATIONERROR);
+  }
+}
+
+WORD CControlTriplets::OpenDS(pTW_IDENTITY origin, TW_MEMREF data) {
+  if (m_pInstance->GetState() != 3) {
+    EngineLog(texts::kOpenInvalidState);
+    return Fail(TWCC_SEQERROR);
+  }
+  auto identity = static_cast<pTW_IDENTITY>(data);
+  if (!CanRead(identity, sizeof *identity)) return Fail(TWCC_BADVALUE);
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  ++m_wOpenCount;
+  if (pTW_IDENTITY own = m_pInstance->GetSourceIdentity()) own->Id = identity->Id;
+  if (!m_pInstance->GetDriver()) {
+    if (!m_pInstance->LoadDriver()) {
+      EngineLog(texts::kFailedInit);
+      return Fail(TWCC_OPERATIONERROR);
+    }
+    m_pInstance->SetAppIdentity(origin);
+    m_pInstance->ApplyAppQuirks();
+    if (!m_pInstance->GetImageInfo()) m_pInstance->CreateImageInfo();
+  }
+  m_pInstance->SetState(4);
+  return TWRC_SUCCESS;
+}
+
+WORD CControlTriplets::CloseDS() {
+  if (m_pInstance->GetState() != 4) return Fail(TWCC_SEQERROR);
+  if (m_wOpenCount == 0) return Fail(TWCC_OPERATIONERROR);
+  --m_wOpenCount;
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  m_pInstance->SetState(3);
+  return TWRC_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// DAT_USERINTERFACE
+
+WORD CControlTriplets::UserInterface(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  switch (msg) {
+    case MSG_ENABLEDS:
+      return EnableDS(static_cast<pTW_USERINTERFACE>(data));
+    case MSG_DISABLEDS:
+      return DisableDS();
+    default:
+      return Fail(TWCC_OPERATIONERROR);
+  }
+}
+
+WORD CControlTriplets::EnableDS(pTW_USERINTERFACE ui) {
+  if (m_pInstance->GetState() != 4) return Fail(TWCC_SEQERROR);
+  if (!CanWrite(ui, sizeof *ui)) return Fail(TWCC_BADVALUE);
+  // A build without the source's own dialog cannot show it.
+  if (ui->ShowUI && !dslink::HaveMainUI()) return Fail(TWCC_OPERATIONERROR);
+  m_pInstance->SetState(5);
+  if (ui->ShowUI) {
+    if (!m_pInstance->GetMainUI()) m_pInstance->CreateUI();
+    ui->ModalUI = 0;
+    if (CMainUI* dialog = m_pInstance->GetMainUI()) dslink::CreateModeless(dialog);
+    return TWRC_SUCCESS;
+  }
+  if (!StartScanWithProgress(false)) return Fail(TWCC_SEQERROR);
+  m_pInstance->NotifyXferReady();
+  return TWRC_SUCCESS;
+}
+
+WORD CControlTriplets::DisableDS() {
+  ScannerDS* driver = m_pInstance->GetDriver();
+  if (driver && dslink::IsScanning(driver)) afx::CatchAllVoid([&] { dslink::StopScan(driver); });
+  WORD state = m_pInstance->GetState();
+  if (state == 7) {
+    EngineLog(texts::kAppBug);
+    EngineLog(texts::kDisableAtState7);
+    EngineLog(texts::kTypicalMistake);
+  }
+  if (state == 6 || state == 7) {
+    m_pInstance->SetState(5);
+    if (CMainUI* dialog = m_pInstance->GetMainUI()) dslink::EndScanUI(dialog);
+    if (CImageInfo* job = m_pInstance->GetImageInfo()) {
+      dslink::DeleteProgressDialog(dslink::GetJobProgress(job));
+      dslink::SetJobProgress(job, nullptr);
+    }
+  }
+  state = m_pInstance->GetState();
+  if (state == 5 || state == 6) {
+    m_pInstance->DestroyUI();
+    m_pInstance->SetConditionCode(TWCC_SUCCESS);
+    m_pInstance->SetState(4);
+    return TWRC_SUCCESS;
+  }
+  return Fail(TWCC_SEQERROR);
+}
+
+// ---------------------------------------------------------------------------
+// DAT_CAPABILITY
+
+WORD CControlTriplets::Capability(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  WORD state = m_pInstance->GetState();
+  if ((msg == MSG_SET || msg == MSG_RESET) && state != 4) return Fail(TWCC_SEQERROR);
+  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
+  auto capability = static_cast<pTW_CAPABILITY>(data);
+  if (!CanWrite(capability, sizeof *capability)) return Fail(TWCC_BADVALUE);
+  WORD rc = TWRC_FAILURE;
+  WORD code = TWCC_BADCAP;
+  if (ScannerDS* driver = m_pInstance->GetDriver()) {
+    rc = dslink::Negotiate(driver, msg, capability);
+    if (rc != TWRC_FAILURE) {
+      m_pInstance->SetConditionCode(TWCC_SUCCESS);
+      return rc;
+    }
+    code = dslink::GetConditionCode(driver);
+  }
+  m_pInstance->SetConditionCode(code);
+  if (code != TWCC_BADCAP) return rc;
+  // What the device leaves to the engine.
+  if (!m_pInstance->GetCapabilities()) m_pInstance->CreateCapabilities();
+  CScannerCapabilityNegotiator* negotiator = m_pInstance->GetCapabilities();
+  if (!negotiator) return TWRC_FAILURE;
+  WORD engineCode = TWCC_BADCAP;
+  rc = dslink::NegotiateEngine(negotiator, msg, capability, &engineCode);
+  m_pInstance->SetConditionCode(rc == TWRC_FAILURE ? engineCode : TWCC_SUCCESS);
+  return rc;
+}
+
+// ---------------------------------------------------------------------------
+// DAT_EVENT
+
+WORD CControlTriplets::Event(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  WORD state = m_pInstance->GetState();
+  if (state < 5 || state > 7) return Fail(TWCC_SEQERROR);
+  if (msg != MSG_PROCESSEVENT) return Fail(TWCC_OPERATIONERROR);
+  auto event = static_cast<pTW_EVENT>(data);
+  if (!CanRead(event, sizeof *event)) return Fail(TWCC_BADVALUE);
+  auto message = static_cast<MSG*>(event->pEvent);
+  if (!CanRead(message, sizeof *message)) return Fail(TWCC_BADVALUE);
+  BOOL taken = TheApp().PreTranslateMessage(message);
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  return taken ? TWRC_DSEVENT : TWRC_NOTDSEVENT;
+}
+
+// ---------------------------------------------------------------------------
+// DAT_PARENT: the source has no use for the application's window.
+
+WORD CControlTriplets::Parent(pTW_IDENTITY, WORD, TW_MEMREF) { return Fail(TWCC_OPERATIONERROR); }
+
+// ---------------------------------------------------------------------------
+// DAT_PENDINGXFERS
+
+WORD CControlTriplets::PendingXfers(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  WORD state = m_pInstance->GetState();
+  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
+  auto pending = static_cast<pTW_PENDINGXFERS>(data);
+  switch (msg) {
+    case MSG_GET: {
+      if (!CanWrite(pending, sizeof *pending)) return Fail(TWCC_BADVALUE);
+      CScanParameters* parameters = m_pInstance->GetScanParameters();
+      ScannerDS* driver = m_pInstance->GetDriver();
+      if (parameters && dslink::GetBatchMode(parameters))
+        pending->Count = 0xFFFF;
+      else
+        pending->Count = driver ? dslink::GetNumPages(driver) : 0;
+      if (m_pInstance->GetCancelled()) {
+        pending->Count = 0;
+        m_pInstance->SetCancelled(0);
+      }
+      return Succeed();
+    }
+    case MSG_ENDXFER:
+      return EndXfer(pending);
+    case MSG_RESET:
+      return ResetXfers(pending);
+    default:
+      return Fail(TWCC_OPERATIONERROR);
+  }
+}
+
+void CControlTriplets::StopScanAndProgress() {
+  ScannerDS* driver = m_pInstance->GetDriver();
+  if (driver && dslink::IsScanning(driver)) afx::CatchAllVoid([&] { dslink::StopScan(driver); });
+  if (CImageInfo* job = m_pInstance->GetImageInfo()) {
+    dslink::DeleteProgressDialog(dslink::GetJobProgress(job));
+    dslink::SetJobProgress(job, nullptr);
+  }
+}
+
+BOOL CControlTriplets::StartScanWithProgress(bool titled) {
+  CImageInfo* job = m_pInstance->GetImageInfo();
+  if (!job) return FALSE;
+  dslink::SetJobParameters(job, m_pInstance->GetScanParameters());
+  // A dialog left from a start that failed goes before the new one comes.
+  dslink::DeleteProgressDialog(dslink::GetJobProgress(job));
+  dslink::SetJobProgress(job, nullptr);
+  CEngineProgressDlg* progress = dslink::NewProgressDialog();
+  if (titled && progress) {
+    dslink::SetProgressTitle(progress, afx::LoadString(IDS_PROGRESS_SCAN).c_str());
+    dslink::SetProgressPercent(progress, 0);
+  }
+  dslink::SetJobProgress(job, progress);
+  // A start that raises is a start that failed: the binding has logged why.
+  return afx::CatchAll<BOOL>(FALSE, [&] { return dslink::StartScan(job); });
+}
+
+WORD CControlTriplets::EndXfer(pTW_PENDINGXFERS pending) {
+  StopScanAndProgress();
+  if (m_pInstance->GetState() < 6) return Fail(TWCC_SEQERROR);
+  if (!CanWrite(pending, sizeof *pending)) return Fail(TWCC_BADVALUE);
+  ++m_wXferCount;
+  pending->Count = 0xFFFF;
+  int16_t limit = m_pInstance->GetXferLimit();
+  if (limit != -1 && (int)m_wXferCount >= (int)limit) {
+    m_wXferCount = 0;
+    pending->Count = 0;
+    EngineLog(texts::kXferLimit);
+    if (CErrorLog* log = EngineErrorLog()) log->WriteNumber(limit);
+  }
+  if (m_pInstance->GetCancelled()) {
+    pending->Count = 0;
+    m_wXferCount = 0;
+    m_pInstance->SetCancelled(0);
+  }
+  CMainUI* dialog = m_pInstance->GetMainUI();
+  if (m_wXferCount != 0) {
+    CScanParameters* parameters = m_pInstance->GetScanParameters();
+    if (!parameters || !dslink::GetBatchMode(parameters)) {
+      ScannerDS* driver = m_pInstance->GetDriver();
+      if (parameters && driver && dslink::GetSheetFeeder(parameters)) {
+        pending->Count = dslink::GetNumPages(driver);
+      } else {
+        pending->Count = 0;
+        m_wXferCount = 0;
+      }
+    } else {
+      if (dialog) {
+        dslink::EndScanUI(dialog);
+        dslink::DisableScanButtons(dialog);
+      }
+      if (afx::MessageBox(GetActiveWindow(), texts::kNextPage, texts::kBatchScan,
+                          MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL) {
+        pending->Count = 0;
+        m_wXferCount = 0;
+      }
+      if (dialog) dslink::BeginScanUI(dialog);
+    }
+  }
+  if (pending->Count != 0) {
+    if (!dialog) {
+      StartScanWithProgress(true);
+    } else {
+      m_pInstance->DisableNotify();
+      dslink::OnScan(dialog);
+      m_pInstance->EnableNotify();
+    }
+    m_pInstance->SetState(6);
+  } else {
+    m_pInstance->SetState(5);
+    if (dialog) dslink::EndScanUI(dialog);
+  }
+  return Succeed();
+}
+
+WORD CControlTriplets::ResetXfers(pTW_PENDINGXFERS pending) {
+  if (m_pInstance->GetState() != 6) return Fail(TWCC_SEQERROR);
+  if (!CanWrite(pending, sizeof *pending)) return Fail(TWCC_BADVALUE);
+  m_wXferCount = 0;
+  pending->Count = 0;
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  m_pInstance->SetState(5);
+  StopScanAndProgress();
+  return TWRC_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// DAT_SETUPMEMXFER
+
+WORD CControlTriplets::SetupMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  WORD state = m_pInstance->GetState();
+  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
+  if (msg != MSG_GET) return Fail(TWCC_OPERATIONERROR);
+  auto setup = static_cast<pTW_SETUPMEMXFER>(data);
+  if (!CanWrite(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
+  DWORD minimum = kMinMemBuffer;
+  if (state == 6) {
+    // The first strip must have 1024 bytes, so the minimum never asks for
+    // less than that, whatever the row size of a narrow image.
+    CImageInfo* job = m_pInstance->GetImageInfo();
+    DWORD rowBytes = job ? dslink::GetRowBytes(job) : 0;
+    if (rowBytes > minimum) minimum = rowBytes;
+  }
+  setup->MinBufSize = minimum;
+  setup->MaxBufSize = 0xFFFFFFFF;
+  setup->Preferred = kPreferredMemBuffer;
+  return TWRC_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// DAT_SETUPFILEXFER
+
+WORD CControlTriplets::SetupFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  WORD state = m_pInstance->GetState();
+  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
+  auto setup = static_cast<pTW_SETUPFILEXFER>(data);
+  auto reply = [&]() -> WORD {
+    if (!CanWrite(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
+    const std::string& name = m_pInstance->GetFileName();
+    size_t n = name.size() < sizeof setup->FileName - 1 ? name.size() : sizeof setup->FileName - 1;
+    std::memcpy(setup->FileName, name.data(), n);
+    setup->FileName[n] = '\0';
+    setup->Format = TWFF_BMP;
+    return TWRC_SUCCESS;
+  };
+  switch (msg) {
+    case MSG_GET:
+    case MSG_GETDEFAULT:
+      return reply();
+    case MSG_RESET:
+      if (state != 4) return Fail(TWCC_SEQERROR);
+      return reply();
+    case MSG_SET: {
+      if (!CanRead(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
+      if (setup->Format != TWFF_BMP) return Fail(TWCC_BADVALUE);
+      // The name as far as it is terminated inside its field.
+      char upper[sizeof setup->FileName];
+      size_t n = strnlen(setup->FileName, sizeof setup->FileName - 1);
+      std::memcpy(upper, setup->FileName, n);
+      upper[n] = '\0';
+      CharUpperA(upper);
+      char full[kFileNameRoom];
+      DWORD length = GetFullPathNameA(upper, sizeof full, full, nullptr);
+      m_pInstance->SetFileName(length == 0 || length >= sizeof full ? std::string(upper)
+                                                                    : std::string(full, length));
+      return TWRC_SUCCESS;
+    }
+    default:
+      return Fail(TWCC_OPERATIONERROR);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// DAT_XFERGROUP
+
+WORD CControlTriplets::XferGroup(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  WORD state = m_pInstance->GetState();
+  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
+  if (msg != MSG_GET) return Fail(TWCC_OPERATIONERROR);
+  auto group = static_cast<TW_UINT32*>(data);
+  if (!CanWrite(group, sizeof *group)) return Fail(TWCC_BADVALUE);
+  *group = DG_IMAGE;
+  return TWRC_SUCCESS;
+}

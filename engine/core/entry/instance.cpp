@@ -1,0 +1,238 @@
+#include "entry/instance.h"
+
+#include <cstring>
+
+#include "afx/catchall.h"
+#include "afx/module.h"
+#include "afx/seams.h"
+#include "entry/app.h"
+#include "entry/control_triplets.h"
+#include "entry/links.h"
+#include "entry/texts.h"
+#include "entry_string_ids.h"
+#include "except/zexception.h"
+#include "support/string_ids.h"
+#include "support/temp_files.h"
+#include "support/twain_log.h"
+
+namespace {
+
+// TW_STR32 fields hold 33 characters and the terminator.
+const size_t kStr32Chars = sizeof(TW_STR32) - 1;
+
+template <size_t N>
+void CopyField(char (&field)[N], const std::string& text) {
+  size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+// A field of a record from outside, never read past its end.
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return !part.empty() && text.find(part) != std::string::npos;
+}
+
+// Takes an owned object out of its member and destroys it; nothing thrown
+// while destroying leaves.
+template <class T, class Destroy>
+void Drop(T*& member, Destroy destroy) {
+  T* object = member;
+  member = nullptr;
+  afx::CatchAllVoid([&] { destroy(object); });
+}
+
+void DeleteControlTriplets(CControlTriplets* triplets) {
+  if (triplets && !IsBadReadPtr(triplets, sizeof *triplets)) delete triplets;
+}
+
+}  // namespace
+
+CDataSourceInstance::CDataSourceInstance() = default;
+
+CDataSourceInstance::~CDataSourceInstance() {
+  // The job's progress dialog belongs to nobody else by now (a scan that was
+  // never ended by the application leaves it behind).
+  afx::CatchAllVoid([&] {
+    if (!m_pImageInfo) return;
+    dslink::DeleteProgressDialog(dslink::GetJobProgress(m_pImageInfo));
+    dslink::SetJobProgress(m_pImageInfo, nullptr);
+  });
+  // The main dialog goes before everything it works on: its device pages
+  // live in the device module, which the binding releases below.
+  afx::CatchAllVoid([&] { DestroyUI(); });
+  afx::CatchAllVoid([&] { m_profileKey.WriteInt((int16_t)m_wPageSize, IDS_KEY_CROP); });
+  Drop(m_pScanParameters, dslink::SaveAndDeleteParameters);
+  Drop(m_pControlTriplets, DeleteControlTriplets);
+  Drop(m_pImageTriplets, dslink::DeleteImageTriplets);
+  Drop(m_pImageInfo, [&](CImageInfo* job) {
+    if (job) m_profileKey.WriteString(dslink::GetJobTempDir(job).c_str(), IDS_KEY_TEMPPATH);
+    dslink::DeleteImageInfo(job);
+  });
+  Drop(m_pDriver, dslink::DeleteBinding);
+  Drop(m_pImageStore, dslink::DeleteImageStore);
+  delete m_pOwnIdentity;
+  m_pOwnIdentity = nullptr;
+  delete m_pAppIdentity;
+  m_pAppIdentity = nullptr;
+  Drop(m_pNegotiator, dslink::DeleteCapabilities);
+}
+
+void CDataSourceInstance::SetState(WORD state) {
+  if (CTwainLogFormatter* log = EngineTwainLog()) log->LogStateChange((int16_t)m_wState, (int16_t)state);
+  m_wState = state;
+}
+
+void CDataSourceInstance::BuildSourceIdentity(const char* productName) {
+  if (!m_pOwnIdentity) m_pOwnIdentity = zb::NewOrThrow<TW_IDENTITY>();
+  TW_IDENTITY& id = *m_pOwnIdentity;
+  std::memset(&id, 0, sizeof id);
+  id.Id = 0;
+  id.Version.MajorNum = 2;
+  id.Version.MinorNum = 0;
+  id.Version.Language = TWLG_ENGLISH;
+  id.Version.Country = 2;
+  zb::GuardMemory([&] {
+    CopyField(id.Version.Info, afx::LoadString(IDS_IDENTITY_INFO));
+    CopyField(id.Manufacturer, afx::LoadString(IDS_IDENTITY_MANUFACTURER));
+    CopyField(id.ProductFamily, afx::LoadString(IDS_IDENTITY_FAMILY));
+    m_strScratch = productName && *productName ? std::string(productName)
+                                               : afx::LoadString(IDS_IDENTITY_PRODUCT);
+    if (m_strScratch.size() > kStr32Chars) m_strScratch.resize(kStr32Chars);
+  });
+  id.ProtocolMajor = 1;
+  id.ProtocolMinor = 5;
+  id.SupportedGroups = DG_CONTROL | DG_IMAGE;
+  CopyField(id.ProductName, m_strScratch);
+}
+
+void CDataSourceInstance::SetAppIdentity(const TW_IDENTITY* identity) {
+  if (!m_pAppIdentity) m_pAppIdentity = zb::NewOrThrow<TW_IDENTITY>();
+  if (identity && !IsBadReadPtr(identity, sizeof *identity))
+    std::memcpy(m_pAppIdentity, identity, sizeof *m_pAppIdentity);
+  else
+    std::memset(m_pAppIdentity, 0, sizeof *m_pAppIdentity);
+  std::string maker = FieldText(m_pAppIdentity->Manufacturer);
+  SetStackSwitchPermission(Contains(maker, texts::kNoStackSwitchMaker) ? 0 : 1);
+}
+
+void CDataSourceInstance::ApplyAppQuirks() {
+  std::string product = m_pAppIdentity ? FieldText(m_pAppIdentity->ProductName) : std::string();
+  std::string section = afx::LoadString(IDS_SECTION_LOG);
+  if (Contains(product, afx::LoadString(IDS_APP_PHOTOSTYLER)) ||
+      Contains(product, afx::LoadString(IDS_APP_OMNIPAGE)) ||
+      zb::ProfileGetInt(section.c_str(), texts::kYieldDisable, 0) != 0)
+    DisableEngineYield();
+  if (m_pDriver) dslink::SetYield(m_pDriver, GetEngineYield());
+}
+
+WORD CDataSourceInstance::LoadDriver() {
+  if (m_pDriver) {
+    EngineLog(texts::kDriverExists);
+    return 0;
+  }
+  if (m_strDriverPath.empty()) {
+    EngineLog(texts::kDriverNameEmpty);
+    return 0;
+  }
+  // Whether the module is there is asked before a binding is made for it
+  // (making one has no effect of its own).
+  DWORD attributes = GetFileAttributesA(m_strDriverPath.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    afx::MessageBox(GetActiveWindow(), (texts::kCouldNotFind + m_strDriverPath).c_str(),
+                    texts::kFatalError, MB_OK | MB_ICONHAND);
+    return 0;
+  }
+  ScannerDS* binding = dslink::NewBinding(EngineErrorLog());
+  if (!binding) {
+    EngineLog(texts::kCouldNotLoad);
+    EngineLog(m_strDriverPath);
+    return 0;
+  }
+  const char* failure = nullptr;
+  try {
+    if (!dslink::InitLibrary(binding, m_strDriverPath.c_str())) failure = texts::kCouldNotLoad;
+  } catch (CException* e) {
+    if (e) e->Delete();
+    failure = texts::kProblemsLoading;
+  } catch (...) {
+    failure = texts::kProblemsLoading;
+  }
+  if (failure) {
+    EngineLog(failure);
+    EngineLog(m_strDriverPath);
+    dslink::DeleteBinding(binding);
+    return 0;
+  }
+  m_pDriver = binding;
+  m_dwStdResCount = dslink::GetStdRes(m_pDriver, &m_pStdRes);
+  m_dwCustomResCount = dslink::GetCustRes(m_pDriver, &m_pCustomRes);
+  Drop(m_pScanParameters, dslink::SaveAndDeleteParameters);
+  m_pScanParameters = dslink::NewFinalParameters(this);
+  return 1;
+}
+
+void CDataSourceInstance::CreateControlTriplets() {
+  int16_t code = (int16_t)m_wPageSize;
+  if (m_profileKey.ReadInt(&code, IDS_KEY_CROP)) m_wPageSize = (WORD)code;
+  Drop(m_pControlTriplets, DeleteControlTriplets);
+  m_pControlTriplets = zb::NewOrThrow<CControlTriplets>(this);
+}
+
+void CDataSourceInstance::CreateImageTriplets() {
+  Drop(m_pImageTriplets, dslink::DeleteImageTriplets);
+  m_pImageTriplets = dslink::NewImageTriplets(this);
+}
+
+void CDataSourceInstance::CreateCapabilities() {
+  Drop(m_pNegotiator, dslink::DeleteCapabilities);
+  m_pNegotiator = dslink::NewCapabilities(this);
+}
+
+void CDataSourceInstance::CreateImageInfo() {
+  Drop(m_pImageInfo, dslink::DeleteImageInfo);
+  m_pImageInfo = dslink::NewImageInfo(EngineErrorLog(), m_pDriver, m_pScanParameters);
+  if (!m_pImageInfo) return;
+  dslink::SetJobTempDir(m_pImageInfo, zb::ResolveTempDir(m_profileKey));
+}
+
+void CDataSourceInstance::CreateUI() {
+  DestroyUI();
+  m_pMainUI = dslink::NewMainUI(this, EngineErrorLog());
+}
+
+void CDataSourceInstance::DestroyUI() {
+  CMainUI* dialog = m_pMainUI;
+  m_pMainUI = nullptr;
+  if (!dialog) return;
+  dslink::DestroyMainUIWindow(dialog);
+  dslink::DeleteMainUI(dialog);
+}
+
+void CDataSourceInstance::NotifyXferReady() {
+  if (!m_wNotify) return;
+  NotifyApplication(MSG_XFERREADY, true);
+}
+
+void CDataSourceInstance::NotifyCloseDSRequest() { NotifyApplication(MSG_CLOSEDSREQ, false); }
+
+void CDataSourceInstance::NotifyApplication(WORD msg, bool changeState) {
+  // Nobody to address before the application has opened the source.
+  if (!m_pOwnIdentity || !m_pAppIdentity) return;
+  UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  HMODULE dsm = LoadLibraryA(texts::kSourceManager);
+  SetErrorMode(oldMode);
+  if (!dsm) return;
+  struct Release {
+    HMODULE module;
+    ~Release() { FreeLibrary(module); }
+  } release{dsm};
+  auto entry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(dsm, texts::kSourceManagerEntry));
+  if (!entry) return;
+  TW_UINT16 rc = entry(m_pOwnIdentity, m_pAppIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
+  if (changeState && rc != TWRC_FAILURE) SetState(6);
+}

@@ -1,0 +1,213 @@
+#include "source_folder.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace enginetest {
+
+int SourceFolder::counter_ = 0;
+
+namespace {
+
+const std::map<std::string, std::string> kDeviceFiles = {
+    {"dsbanu", "devbanu.DLL"}, {"dsorla", "devorla.DLL"}, {"dspaxi", "devpaxi.dll"},
+    {"dskelm", "devkelm.DLL"}, {"dstorn", "devtorn.DLL"}, {"dswurl", "devwurl.DLL"},
+    {"dssuda", "devsuda.DLL"}, {"dsgino", "devgino.DLL"}, {"dsyole", "devyole.DLL"},
+    {"dsfrem", "devfrem.DLL"}, {"dslisk", "devlisk.dll"}};
+
+const char* Name(WORD value, const std::map<WORD, const char*>& names) {
+  auto it = names.find(value);
+  return it == names.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+std::string BinDir() {
+  char path[MAX_PATH];
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path);
+  return s.substr(0, s.rfind('\\') + 1);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+}
+
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+SourceFolder::SourceFolder(const Options& options) : options_(options) {
+  char tmp[MAX_PATH];
+  GetTempPathA(MAX_PATH, tmp);
+  dir_ = std::string(tmp) + "zb_engine_" + std::to_string(GetCurrentProcessId()) + "_" +
+         std::to_string(++counter_) + "\\";
+  CreateDirectoryA(dir_.c_str(), nullptr);
+  for (const std::string& stub : options.stubs) {
+    CopyFileA((BinDir() + stub + ".ds").c_str(), Path(stub + ".ds").c_str(), FALSE);
+    if (options.deviceFiles) WriteFile(DevicePath(stub), "");
+  }
+  if (options.engine == EngineKind::Real)
+    CopyFileA((BinDir() + "dscore.dll").c_str(), Path("dscore.DLL").c_str(), FALSE);
+  else if (options.engine == EngineKind::Test)
+    CopyFileA((BinDir() + "enginetest\\dscore.dll").c_str(), Path("dscore.DLL").c_str(), FALSE);
+  std::string profile;
+  if (options.log)
+    profile += "[Error Logging]\r\nLogFileName=" + Path("zembrads.log") + "\r\nLOGMODE=1\r\nDebug=On\r\n";
+  profile += options.extraProfile;
+  if (!profile.empty()) WriteFile(Path("dscore.INI"), profile);
+  if (options.fakeDsm) {
+    dsm_ = LoadLibraryA((BinDir() + "enginetest\\twain_32.dll").c_str());
+    auto proc = reinterpret_cast<FakeDsmStateProc>(GetProcAddress(dsm_, "ZbFakeDsm"));
+    dsmState_ = proc ? proc() : nullptr;
+  }
+}
+
+SourceFolder::~SourceFolder() {
+  Unload();
+  ReleaseDsm();
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA((dir_ + "*").c_str(), &found);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA(Path(found.cFileName).c_str());
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+  }
+  RemoveDirectoryA(dir_.c_str());
+}
+
+std::string SourceFolder::DevicePath(const std::string& stub) const {
+  auto it = kDeviceFiles.find(stub);
+  return Path(it == kDeviceFiles.end() ? stub + ".dev" : it->second);
+}
+
+DSENTRYPROC SourceFolder::Entry(const std::string& stub) {
+  HMODULE& module = stubs_[stub];
+  if (!module) module = LoadLibraryA(Path(stub + ".ds").c_str());
+  return module ? reinterpret_cast<DSENTRYPROC>(GetProcAddress(module, "DS_Entry")) : nullptr;
+}
+
+void SourceFolder::FreeStub(const std::string& stub) {
+  auto it = stubs_.find(stub);
+  if (it == stubs_.end()) return;
+  if (it->second) FreeLibrary(it->second);
+  stubs_.erase(it);
+}
+
+FARPROC SourceFolder::EngineProc(const char* name) {
+  if (!engine_) engine_ = LoadLibraryA(Path("dscore.DLL").c_str());
+  return engine_ ? GetProcAddress(engine_, name) : nullptr;
+}
+
+FakeEngineState* SourceFolder::Fake() {
+  auto proc = reinterpret_cast<FakeEngineStateProc>(EngineProc("ZbFakeState"));
+  return proc ? proc() : nullptr;
+}
+
+void SourceFolder::ReleaseDsm() {
+  if (dsm_) FreeLibrary(dsm_);
+  dsm_ = nullptr;
+  dsmState_ = nullptr;
+}
+
+void SourceFolder::Unload() {
+  for (auto& stub : stubs_)
+    if (stub.second) FreeLibrary(stub.second);
+  stubs_.clear();
+  if (engine_) FreeLibrary(engine_);
+  engine_ = nullptr;
+}
+
+TW_IDENTITY AppIdentity(DWORD id, const char* product, const char* maker) {
+  TW_IDENTITY app = {};
+  app.Id = id;
+  app.Version.MajorNum = 1;
+  app.Version.MinorNum = 2;
+  app.Version.Language = TWLG_ENGLISH;
+  app.Version.Country = TWCY_USA;
+  std::strcpy(app.Version.Info, "test");
+  app.ProtocolMajor = 1;
+  app.ProtocolMinor = 5;
+  app.SupportedGroups = DG_CONTROL | DG_IMAGE;
+  std::snprintf(app.Manufacturer, sizeof app.Manufacturer, "%s", maker);
+  std::strcpy(app.ProductFamily, "Tests");
+  std::snprintf(app.ProductName, sizeof app.ProductName, "%s", product);
+  return app;
+}
+
+std::string CrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string TripletDump(DWORD dg, WORD dat, WORD msg) {
+  static const std::map<WORD, const char*> dats = {
+      {0, "DAT_NULL"}, {1, "DAT_CAPABILITY"}, {2, "DAT_EVENT"}, {3, "DAT_IDENTITY"},
+      {4, "DAT_PARENT"}, {5, "DAT_PENDINGXFERS"}, {6, "DAT_SETUPMEMXFER"},
+      {7, "DAT_SETUPFILEXFER"}, {8, "DAT_STATUS"}, {9, "DAT_USERINTERFACE"},
+      {10, "DAT_XFERGROUP"}, {0x101, "DAT_IMAGEINFO"}, {0x102, "DAT_IMAGELAYOUT"},
+      {0x103, "DAT_IMAGEMEMXFER"}, {0x104, "DAT_IMAGENATIVEXFER"}, {0x105, "DAT_IMAGEFILEXFER"},
+      {0x106, "DAT_CIECOLOR"}, {0x107, "DAT_GRAYRESPONSE"}, {0x108, "DAT_RGBRESPONSE"},
+      {0x109, "DAT_JPEGCOMPRESSION"}, {0x10A, "DAT_PALETTE8"}};
+  static const std::map<WORD, const char*> msgs = {
+      {1, "MSG_GET"}, {2, "MSG_GETCURRENT"}, {3, "MSG_GETDEFAULT"}, {4, "MSG_GETFIRST"},
+      {5, "MSG_GETNEXT"}, {6, "MSG_SET"}, {7, "MSG_RESET"}, {0x101, "MSG_XFERREADY"},
+      {0x102, "MSG_CLOSEDSREQ"}, {0x301, "MSG_OPENDSM"}, {0x302, "MSG_CLOSEDSM"},
+      {0x401, "MSG_OPENDS"}, {0x402, "MSG_CLOSEDS"}, {0x403, "MSG_USERSELECT"},
+      {0x501, "MSG_DISABLEDS"}, {0x502, "MSG_ENABLEDS"}, {0x601, "MSG_PROCESSEVENT"},
+      {0x701, "MSG_ENDXFER"}};
+  std::string s = "\n*** Twain Triplet:\n  DG = ";
+  s += dg == 1 ? "DG_CONTROL" : dg == 2 ? "DG_IMAGE" : "Unknown Twain Data Group " + std::to_string(dg);
+  s += "   DAT = ";
+  const char* d = Name(dat, dats);
+  s += d ? std::string(d) : "Unknown Twain Data Type " + std::to_string(dat);
+  s += "   MSG = ";
+  const char* m = Name(msg, msgs);
+  s += m ? std::string(m) : "Unknown Twain Message " + std::to_string(msg);
+  return CrLf(s);
+}
+
+std::string IdentityDump(const TW_IDENTITY& id) {
+  char buf[1024];
+  std::snprintf(buf, sizeof buf,
+                "*** TWAIN Identity Structure:\n   ID = %lu\n   Version = %d.%d\n   Lanuage = %d"
+                "\n   Country = %d\n   Info = %s\n   Protocol = %d.%d\n   Supported Groups = %lu"
+                "\n   Manufacturer =%s\n   ProductFamily =%s\n   ProductName =%s",
+                (unsigned long)id.Id, id.Version.MajorNum, id.Version.MinorNum, id.Version.Language,
+                id.Version.Country, id.Version.Info, id.ProtocolMajor, id.ProtocolMinor,
+                (unsigned long)id.SupportedGroups, id.Manufacturer, id.ProductFamily, id.ProductName);
+  return CrLf(buf);
+}
+
+std::string ReturnCodeDump(WORD rc) {
+  static const std::map<WORD, const char*> names = {
+      {0, "TWRC_SUCCESS"}, {1, "TWRC_FAILURE"}, {2, "TWRC_CHECKSTATUS"}, {3, "TWRC_CANCEL"},
+      {4, "TWRC_DSEVENT"}, {5, "TWRC_NOTDSEVENT"}, {6, "TWRC_XFERDONE"}, {7, "TWRC_ENDOFLIST"}};
+  const char* n = Name(rc, names);
+  return n ? std::string("*** TWAIN Return Code = ") + n : "Unknown TWAIN Return Code.";
+}
+
+std::string StateChange(int from, int to) {
+  return "State change from " + std::to_string(from) + " to " + std::to_string(to) + ".";
+}
+
+}  // namespace enginetest
