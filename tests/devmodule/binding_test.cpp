@@ -73,6 +73,22 @@ Thrown Catch(const std::function<void()>& call) {
   return t;
 }
 
+// The engine's progress callback, as the device sees it.
+struct ProgressCalls {
+  int calls = 0;
+  int32_t done = 0;
+  int32_t total = 0;
+  ProgressObjectRecord* object = nullptr;
+} g_progress;
+
+int16_t WINAPI RecordProgress(int32_t done, int32_t total, ProgressObjectRecord* object) {
+  ++g_progress.calls;
+  g_progress.done = done;
+  g_progress.total = total;
+  g_progress.object = object;
+  return 0;
+}
+
 class BindingTest : public ::testing::Test {
  protected:
   BindingTest() : m_folder("binding") {
@@ -356,7 +372,8 @@ TEST_F(BindingTest, CallsReachTheDeviceInTheEnginesOrder) {
   Script("Resolution", "300,300");
   Load();
   m_folder.ClearTrace("devtest.dll");
-  m_binding.SetProgressObject(&m_log, nullptr);
+  ProgressObjectRecord progress = {};
+  m_binding.SetProgressObject(&progress, &RecordProgress);
   m_binding.SetADFMode(0);
   m_binding.SetRes(MAKELONG(600, 600));
   m_binding.SetColorMode(2, 0x1000000);
@@ -375,11 +392,38 @@ TEST_F(BindingTest, CallsReachTheDeviceInTheEnginesOrder) {
                                    "Read 40 -> 10", "StopScan"};
   EXPECT_EQ(want, Trace());
   CDeviceDriver* d = m_binding.GetDevice();
-  EXPECT_EQ(&m_log, d->m_pProgress);
+  EXPECT_EQ(&progress, d->m_pProgress);
+  EXPECT_EQ(&RecordProgress, d->m_pfnCheckProgress);
+  // The device reported each read, done and total, with the engine's object.
+  EXPECT_EQ(3, g_progress.calls);
+  EXPECT_EQ(90, g_progress.done);
+  EXPECT_EQ(90, g_progress.total);
+  EXPECT_EQ(&progress, g_progress.object);
   EXPECT_EQ(MAKELONG(600, 600), d->m_dwResolution);
   EXPECT_EQ(2, d->m_wColorMode);
   EXPECT_EQ(0x1000000u, d->m_dwColorBits);
   EXPECT_EQ(0x80u, d->m_dwTransform);
+}
+
+TEST_F(BindingTest, ACancelFromTheProgressObjectEndsTheReadWithElevenAndKeepsIt) {
+  Script("ImageBytes", "100");
+  Load();
+  ProgressObjectRecord progress = {};
+  m_binding.SetProgressObject(&progress, &RecordProgress);
+  m_binding.StartScan();
+  BYTE buf[10];
+  EXPECT_EQ(10u, m_binding.Read(buf, sizeof buf));
+  progress.m_bAbort = 1;  // the user pressed Cancel
+  Thrown t = Catch([&] { m_binding.Read(buf, sizeof buf); });
+  EXPECT_EQ(11u, t.code);
+  EXPECT_EQ("EX_USER_CANCEL", t.name);
+  // The clean-up keeps the code across its own calls for the transfer.
+  DWORD kept = m_binding.PeekLastError();
+  EXPECT_EQ(1, m_binding.StopScan());
+  EXPECT_EQ(0u, m_binding.PeekLastError());
+  m_binding.SetLastError(kept);
+  EXPECT_EQ(11u, m_binding.GetLastError());
+  EXPECT_EQ(1, Count(Trace(), "Read 10 cancelled"));
 }
 
 // ---------------------------------------------------------------------------

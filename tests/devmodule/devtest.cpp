@@ -155,6 +155,10 @@ class CTestScanner : public CDeviceDriver {
   }
   DWORD Read(void* buffer, DWORD count) override {
     Enter("Read", Str(count), false);  // traced with its result below
+    if (ProgressAbortWord(m_pProgress)) {
+      Trace("Read " + Str(count) + " cancelled");
+      zb::Raise(CreateExceptionById(11, "cancelled", IDS_DEVTEST_CULPRIT));
+    }
     BYTE* p = static_cast<BYTE*>(buffer);
     DWORD wanted = count;
     if (m_lineBytes) p = RestorePartialLine(p, &wanted);
@@ -165,6 +169,7 @@ class CTestScanner : public CDeviceDriver {
     m_position += n;
     DWORD delivered = m_lineBytes ? KeepPartialLine(p, n, m_lineBytes) : n;
     Trace("Read " + Str(count) + " -> " + Str(delivered));
+    if (m_pfnCheckProgress) m_pfnCheckProgress(static_cast<int32_t>(m_position), static_cast<int32_t>(m_imageBytes), m_pProgress);
     return delivered;
   }
   WORD StopScan() override {

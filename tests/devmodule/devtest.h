@@ -24,6 +24,11 @@
 //                                (default: m_dwInterleaveCaps)
 //   ImageBytes = n               bytes the scan delivers in all; byte k of
 //                                the scan is k % 251
+//                                Every Read reports (bytes read so far,
+//                                ImageBytes) through the engine's progress
+//                                callback when the device has one, and a set
+//                                abort word of the progress object makes the
+//                                next Read fail with code 11 (EX_USER_CANCEL)
 //   ReadChunk = n                at most n bytes per Read from the "device"
 //   LineBytes = n                Read delivers whole lines of n bytes only
 //                                (the framework's partial-line carry)
@@ -48,7 +53,8 @@
 //   destroy                      the device object's destructor
 //   <Op> [arguments] [-> result] every device operation, in call order:
 //                                GetNumPages, GetColorInterleave, StartScan,
-//                                GetAvailBytes, Read <count> -> <delivered>,
+//                                GetAvailBytes, Read <count> -> <delivered>
+//                                (or Read <count> cancelled),
 //                                StopScan, CreatePages, Negotiate <msg> <cap>,
 //                                GetThumbImage <index>, GetThumbCount,
 //                                SetADFPageSize <index>

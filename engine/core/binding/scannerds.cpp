@@ -399,7 +399,7 @@ DeviceWindow ScannerDS::GetWindow() {
   return m_pDevice->m_window;
 }
 
-void ScannerDS::SetProgressObject(void* progress, CHECKPROGRESSPROC callback) {
+void ScannerDS::SetProgressObject(ProgressObjectRecord* progress, PFNCHECKPROGRESSSTATUS callback) {
   RequireLoaded(IDS_SDS_SETPROGRESSOBJECT);
   m_pDevice->m_pProgress = progress;
   m_pDevice->m_pfnCheckProgress = callback;

@@ -64,7 +64,7 @@ class ScannerDS {
   WORD SetADFMode(WORD mode);
   WORD GetADFMode();
   DeviceWindow GetWindow();
-  void SetProgressObject(void* progress, CHECKPROGRESSPROC callback);
+  void SetProgressObject(ProgressObjectRecord* progress, PFNCHECKPROGRESSSTATUS callback);
   WORD GetConditionCode();
   WORD GetTabPageCount();
   // Copies the names (the pages) of the page list into consecutive

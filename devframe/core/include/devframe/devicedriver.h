@@ -83,10 +83,10 @@
 #include <string>
 #include <vector>
 
+#include "afx/object.h"
+#include "devframe/progress_record.h"
 #include "except/log_sink.h"
 #include "twain.h"
-
-#include "afx/object.h"
 
 class CDriverLog;
 class CDeviceCapabilityNegotiator;
@@ -96,8 +96,6 @@ class CZDriverException;
 // The engine's entry points that a device object binds by name.
 typedef void(WINAPI* EXBROADCASTPROC)(CTabPageDialog* host, WORD code, WORD wParam, DWORD lParam);
 typedef BOOL(WINAPI* CTL3DSUBCLASSCTLPROC)(HWND control);
-// The engine's CHECKPROGRESSSTATUS: (bytes done, bytes total, progress dialog).
-typedef WORD(WINAPI* CHECKPROGRESSPROC)(DWORD done, DWORD total, void* progress);
 
 // A device's catalog of thumbnail images. The framework never creates one;
 // a scanner class that has one owns it through m_pCatalog.
@@ -214,8 +212,8 @@ class CDeviceDriver {
   // --- fields shared with the engine (order and widths are the contract) ---
   WORD m_wScsiMode;
   CDeviceCapabilityNegotiator* m_pNegotiator;
-  void* m_pProgress;
-  CHECKPROGRESSPROC m_pfnCheckProgress;
+  ProgressObjectRecord* m_pProgress;         // the engine's progress dialog
+  PFNCHECKPROGRESSSTATUS m_pfnCheckProgress;  // the engine's CHECKPROGRESSSTATUS
   CPageListNode* m_pPageList;
   std::vector<WORD>* m_pSelections;
   WORD m_nNextIndex;
