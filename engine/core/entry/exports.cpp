@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "afx/catchall.h"
+#include "afx/wnd.h"
 #include "entry/app.h"
 #include "entry/control_triplets.h"
 #include "entry/instance.h"
@@ -141,7 +142,12 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_DETACH:
       // Freed by FreeLibrary: shut the application object down. At process
       // end nothing is shut down (other libraries may be gone already).
-      if (reserved == nullptr) EndApp();
+      if (reserved == nullptr) {
+        EndApp();
+        // Window classes outlive FreeLibrary; a reloaded engine must not meet
+        // a class whose window procedure points into the freed image.
+        afx::UnregisterWindowClasses();
+      }
       CEntryLock::Destroy();
       break;
     default:
