@@ -183,6 +183,7 @@ WORD StopScan(ScannerDS*) {
 }
 WORD Negotiate(ScannerDS*, WORD, pTW_CAPABILITY) {
   ++g_state.negotiations;
+  if (g_state.negotiateAnswer == kNegotiateThrows) throw 1;
   return g_state.negotiateAnswer;
 }
 WORD GetConditionCode(ScannerDS*) { return g_state.negotiateCode; }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+constexpr WORD kNegotiateThrows = 0xFFFF;
+
 struct FakeEngineState {
   // ---- device binding -----------------------------------------------------
   int initAnswer;        // InitLibrary: 1 bind, 0 refuse, -1 raise
@@ -19,7 +21,7 @@ struct FakeEngineState {
   int yield;             // last SetYield value, -1 before any
   int scanning;          // what IsScanning answers
   int stops;             // StopScan calls
-  WORD negotiateAnswer;  // the device's answer to a capability
+  WORD negotiateAnswer;  // the device's answer to a capability (kNegotiateThrows: it throws)
   WORD negotiateCode;    // the condition code it leaves
   int negotiations;
   WORD numPages;         // GetNumPages

@@ -599,6 +599,16 @@ TEST_F(Scenario, EndXferWithoutMorePagesReturnsToStateFive) {
   EXPECT_EQ(0, fake_->progressLive);
 }
 
+TEST_F(Scenario, AnExceptionInAHandlerNeverReportsFailureWithTheSuccessCode) {
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  fake_->negotiateAnswer = kNegotiateThrows;
+  TW_CAPABILITY cap = {ICAP_XRESOLUTION, TWON_ONEVALUE, nullptr};
+  folder_->ClearLog();
+  EXPECT_EQ(TWRC_FAILURE, Control(DAT_CAPABILITY, MSG_GET, &cap));
+  EXPECT_EQ(TWCC_BUMMER, Code());
+  EXPECT_NE(std::string::npos, folder_->Log().find("Exception caught.")) << folder_->Log();
+}
+
 TEST_F(Scenario, FeederPagesAndTheApplicationsLimit) {
   fake_->feeder = 1;
   fake_->numPages = 5;

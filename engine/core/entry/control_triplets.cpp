@@ -53,7 +53,12 @@ WORD CControlTriplets::Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMR
           return Fail(TWCC_OPERATIONERROR);
         return (this->*s_handlers[dat])(origin, msg, data);
       },
-      [] { EngineLog(texts::kExceptionCaught); });
+      [&] {
+        EngineLog(texts::kExceptionCaught);
+        // A handler that failed before naming a reason must not report a
+        // failure with the success code.
+        if (m_pInstance->GetConditionCode() == TWCC_SUCCESS) m_pInstance->SetConditionCode(TWCC_BUMMER);
+      });
 }
 
 WORD CControlTriplets::Fail(WORD code) {
