@@ -22,39 +22,116 @@ Rgb Make(uint32_t r, uint32_t g, uint32_t b) {
 uint32_t Le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
 
+// The chart, one formula per band, written for a whole row: what depends on
+// the column only is prepared once per scan (ChartColumns), what depends on
+// the row only once per row. A single pixel is a row of one column.
+struct ChartColumns {
+  const uint32_t* x;
+  const uint16_t* x600;    // x % 600
+  const uint8_t* ramp;     // (x / 40) % 256
+  const uint8_t* col;      // (x / 1200) % 8
+  const uint8_t* lines;    // band 3: 0 where (x / 2^col) is odd, else 255
+  const uint8_t* checker;  // 255 where (x / 75) is odd, else 0
+};
+
+void MakeColumn(uint32_t x, uint16_t& x600, uint8_t& ramp, uint8_t& col, uint8_t& lines, uint8_t& checker) {
+  x600 = (uint16_t)(x % 600);
+  ramp = (uint8_t)((x / 40) % 256);
+  col = (uint8_t)((x / 1200) % 8);
+  lines = ((x >> col) & 1) ? 0 : 255;
+  checker = ((x / 75) & 1) ? 255 : 0;
+}
+
+void ChartPixels(const ChartColumns& c, size_t n, uint32_t y, uint8_t* r, uint8_t* g, uint8_t* b) {
+  static const uint8_t patches[8][3] = {{255, 255, 255}, {0, 0, 0},     {255, 0, 0},   {0, 255, 0},
+                                        {0, 0, 255},     {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
+  static const uint8_t stripes[6][3] = {{255, 0, 0},   {255, 255, 0}, {0, 255, 0},
+                                        {0, 255, 255}, {0, 0, 255},   {255, 0, 255}};
+  const uint32_t v = y % 1200;
+  switch ((y / 1200) % 8) {
+    case 0:  // grey ramp (g, g, g), g = (x / 40) % 256
+      std::memcpy(r, c.ramp, n);
+      std::memcpy(g, c.ramp, n);
+      std::memcpy(b, c.ramp, n);
+      break;
+    case 1:  // colour ramp (g, v * 255 / 1199, 255 - g)
+      std::memcpy(r, c.ramp, n);
+      std::memset(g, (int)(v * 255 / 1199), n);
+      for (size_t i = 0; i < n; ++i) b[i] = (uint8_t)(255 - c.ramp[i]);
+      break;
+    case 2:  // patches: v < 600 the colours A[col], else grey 255 * col / 7
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t k = c.col[i];
+        if (v < 600) {
+          r[i] = patches[k][0];
+          g[i] = patches[k][1];
+          b[i] = patches[k][2];
+        } else {
+          r[i] = g[i] = b[i] = (uint8_t)(255 * k / 7);
+        }
+      }
+      break;
+    case 3:  // vertical lines: black where (x / 2^col) is odd
+      std::memcpy(r, c.lines, n);
+      std::memcpy(g, c.lines, n);
+      std::memcpy(b, c.lines, n);
+      break;
+    case 4: {  // horizontal lines: black where (v / 2^col) is odd
+      uint8_t shade[8];
+      for (int k = 0; k < 8; ++k) shade[k] = ((v >> k) & 1) ? 0 : 255;
+      for (size_t i = 0; i < n; ++i) r[i] = shade[c.col[i]];
+      std::memcpy(g, r, n);
+      std::memcpy(b, r, n);
+      break;
+    }
+    case 5: {  // diagonal stripes S[((x + y) / 100) % 6]
+      const uint32_t y600 = y % 600;
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t* stripe = stripes[((c.x600[i] + y600) % 600) / 100];
+        r[i] = stripe[0];
+        g[i] = stripe[1];
+        b[i] = stripe[2];
+      }
+      break;
+    }
+    case 6: {  // checkerboard: black where x / 75 + y / 75 is odd
+      const uint8_t white = ((y / 75) & 1) ? 0 : 255;
+      for (size_t i = 0; i < n; ++i) r[i] = (uint8_t)(c.checker[i] ^ white);
+      std::memcpy(g, r, n);
+      std::memcpy(b, r, n);
+      break;
+    }
+    default:  // detail (x % 256, y % 256, ((x ^ y) / 8) % 256)
+      for (size_t i = 0; i < n; ++i) r[i] = (uint8_t)c.x[i];
+      std::memset(g, (int)(y % 256), n);
+      for (size_t i = 0; i < n; ++i) b[i] = (uint8_t)((c.x[i] ^ y) >> 3);
+      break;
+  }
+}
+
 }  // namespace
 
 Rgb ChartColour(uint32_t x, uint32_t y) {
-  const uint32_t band = (y / 1200) % 8;
-  const uint32_t v = y % 1200;
-  const uint32_t col = (x / 1200) % 8;
-  const uint32_t g = (x / 40) % 256;
-  switch (band) {
-    case 0:
-      return Make(g, g, g);
-    case 1:
-      return Make(g, v * 255 / 1199, 255 - g);
-    case 2: {
-      static const uint8_t patches[8][3] = {{255, 255, 255}, {0, 0, 0},     {255, 0, 0},   {0, 255, 0},
-                                            {0, 0, 255},     {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
-      if (v < 600) return Make(patches[col][0], patches[col][1], patches[col][2]);
-      const uint32_t grey = 255 * col / 7;
-      return Make(grey, grey, grey);
-    }
-    case 3:
-      return ((x >> col) & 1) ? kBlack : kWhite;
-    case 4:
-      return ((v >> col) & 1) ? kBlack : kWhite;
-    case 5: {
-      static const uint8_t stripes[6][3] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0},
-                                            {0, 255, 255}, {0, 0, 255}, {255, 0, 255}};
-      const uint32_t s = ((x + y) / 100) % 6;
-      return Make(stripes[s][0], stripes[s][1], stripes[s][2]);
-    }
-    case 6:
-      return ((x / 75 + y / 75) & 1) ? kBlack : kWhite;
-    default:
-      return Make(x % 256, y % 256, ((x ^ y) / 8) % 256);
+  uint16_t x600;
+  uint8_t ramp, col, lines, checker;
+  MakeColumn(x, x600, ramp, col, lines, checker);
+  const ChartColumns one{&x, &x600, &ramp, &col, &lines, &checker};
+  Rgb c;
+  ChartPixels(one, 1, y, &c.r, &c.g, &c.b);
+  return c;
+}
+
+void CBedColumns::Set(const uint32_t* xs, size_t n) {
+  m_x.assign(xs, xs + n);
+  m_x600.resize(n);
+  m_ramp.resize(n);
+  m_col.resize(n);
+  m_lines.resize(n);
+  m_checker.resize(n);
+  m_widest = 0;
+  for (size_t i = 0; i < n; ++i) {
+    MakeColumn(xs[i], m_x600[i], m_ramp[i], m_col[i], m_lines[i], m_checker[i]);
+    m_widest = xs[i] > m_widest ? xs[i] : m_widest;
   }
 }
 
@@ -146,6 +223,30 @@ Rgb CBed::At(uint32_t x, uint32_t y) const {
     }
   }
   return kWhite;
+}
+
+void CBed::SampleRow(const CBedColumns& columns, uint32_t y, uint8_t* r, uint8_t* g, uint8_t* b) const {
+  const size_t n = columns.Size();
+  const uint32_t* xs = columns.X();
+  if (y < m_length && m_kind == Kind::Chart) {
+    const ChartColumns view{columns.m_x.data(),    columns.m_x600.data(),  columns.m_ramp.data(),
+                            columns.m_col.data(),  columns.m_lines.data(), columns.m_checker.data()};
+    ChartPixels(view, n, y, r, g, b);
+  } else if (y < m_length && m_kind == Kind::Bitmap) {
+    for (size_t i = 0; i < n; ++i) {
+      const Rgb c = At(xs[i], y);
+      r[i] = c.r;
+      g[i] = c.g;
+      b[i] = c.b;
+    }
+  } else {
+    std::memset(r, 255, n);
+    std::memset(g, 255, n);
+    std::memset(b, 255, n);
+  }
+  if (columns.Widest() < m_width) return;
+  for (size_t i = 0; i < n; ++i)  // white beyond the bed's right edge
+    if (xs[i] >= m_width) r[i] = g[i] = b[i] = 255;
 }
 
 }  // namespace zqsim

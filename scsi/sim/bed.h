@@ -2,6 +2,7 @@
 // 1/1200 inch. Either the built-in test chart, a white bed, or a BMP file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,22 @@ struct Rgb {
 
 // The test chart; the shared header documents the function.
 Rgb ChartColour(uint32_t x, uint32_t y);
+
+class CBedColumns {
+ public:
+  void Set(const uint32_t* xs, size_t n);
+  size_t Size() const { return m_x.size(); }
+  const uint32_t* X() const { return m_x.data(); }
+  uint32_t Widest() const { return m_widest; }
+
+ private:
+  friend class CBed;
+  std::vector<uint32_t> m_x;
+  // What the chart needs of each column (bed.cpp).
+  std::vector<uint16_t> m_x600;
+  std::vector<uint8_t> m_ramp, m_col, m_lines, m_checker;
+  uint32_t m_widest = 0;
+};
 
 class CBed {
  public:
@@ -35,6 +52,8 @@ class CBed {
 
   // The colour at (x, y), 1/1200 inch from the bed's top left; white outside.
   Rgb At(uint32_t x, uint32_t y) const;
+  // At for every column of row y at once, one plane per channel.
+  void SampleRow(const CBedColumns& columns, uint32_t y, uint8_t* r, uint8_t* g, uint8_t* b) const;
 
  private:
   Kind m_kind = Kind::Chart;

@@ -2,6 +2,7 @@
 // from CSimScanner in a file of its own under sim/ and adds one line here.
 #include <memory>
 
+#include "microtek.h"
 #include "scanner.h"
 
 namespace zqsim {
@@ -20,6 +21,7 @@ std::unique_ptr<CSimTarget> Make() {
 
 const Family kFamilies[] = {
     {"Generic", &Make<CSimScanner>},
+    {"Microtek", &Make<CSimMicrotek>},
 };
 
 }  // namespace

@@ -48,6 +48,7 @@ bool CRequest::Receive(size_t n, std::vector<uint8_t>& out) {
 }
 
 std::vector<uint8_t> Sense::Bytes() const {
+  if (!vendor.empty()) return vendor;
   std::vector<uint8_t> b(18, 0);
   b[0] = 0x70 | (infoValid ? 0x80 : 0);
   b[2] = (key & 0x0F) | (eom ? 0x40 : 0) | (ili ? 0x20 : 0);

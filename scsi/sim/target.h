@@ -91,7 +91,10 @@ struct Sense {
   bool fieldValid = false, fieldInCdb = false;
   uint16_t fieldByte = 0;
   uint8_t fieldBit = 8;
-  std::vector<uint8_t> Bytes() const;  // 18 bytes
+  // Sense data in a family's own format: when not empty, REQUEST SENSE
+  // answers these bytes instead of the fixed format.
+  std::vector<uint8_t> vendor;
+  std::vector<uint8_t> Bytes() const;  // 18 bytes, or the vendor's own
 };
 
 class CSimTarget {

@@ -190,7 +190,9 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   TraceFile=ZQJASP16.TRC    trace file (relative names: beside the profile)
 //
 //   [Device H:T:L]            one section per device, e.g. [Device 0:3:0]
-//   Family=Generic            which simulated scanner answers there
+//   Family=Generic            which simulated scanner answers there: "Generic"
+//                             (below) or "Microtek" (ScanMaker II/III, whose
+//                             commands and settings sim/microtek.h documents)
 //   Model=                    the family's model name (the family reads it)
 //   Vendor=ZEMBRA             INQUIRY vendor, padded with blanks to 8
 //   Product=SCSI-2 SCANNER    INQUIRY product, padded to 16
