@@ -4,42 +4,24 @@
 // dialog.
 #include <windows.h>
 
-#include "binding/scannerds.h"
 #include "entry/instance.h"
 #include "except/zexception.h"
+#include "params/binding_device.h"
 #include "params/geometry.h"
-#include "params/scan_device.h"
 #include "params/scan_parameters.h"
 
 namespace {
 
 // The device operations of an instance, through whatever binding it holds
-// at the moment of the call. Without one they refuse as a binding that never
-// loaded does (its "not initialised" exception, with the method's culprit).
-class CInstanceDevice : public IScanDevice {
+// at the moment of the call.
+class CInstanceDevice : public CBindingScanDevice {
  public:
   explicit CInstanceDevice(CDataSourceInstance* instance) : m_pInstance(instance) {}
 
-  DWORD GetBedSize() override { return Binding().GetBedSize(); }
-  DWORD GetStdRes(DWORD** list) override { return Binding().GetStdRes(list); }
-  DWORD GetCustRes(DWORD** list) override { return Binding().GetCustRes(list); }
-  WORD GetScannerType() override { return Binding().GetScannerType(); }
-  DWORD GetBWDepth() override { return Binding().GetBWDepth(); }
-  DWORD GetGrayScaleDepth() override { return Binding().GetGrayScaleDepth(); }
-  DWORD GetColorDepth() override { return Binding().GetColorDepth(); }
-  WORD SetADFMode(WORD mode) override { return Binding().SetADFMode(mode); }
-  WORD GetADFMode() override { return Binding().GetADFMode(); }
-  WORD GetNumADFPageSizes() override { return Binding().GetNumADFPageSizes(); }
-  void SetADFPageSize(WORD index) override { Binding().SetADFPageSize(index); }
+ protected:
+  ScannerDS* Binding() override { return m_pInstance->GetDriver(); }
 
  private:
-  ScannerDS& Binding() {
-    ScannerDS* binding = m_pInstance->GetDriver();
-    if (binding) return *binding;
-    static ScannerDS unbound;
-    return unbound;
-  }
-
   CDataSourceInstance* m_pInstance;
 };
 

@@ -16,6 +16,14 @@
 // The views and the bounds check are modes: whoever switches them leaves
 // them switched.
 //
+// Frame setters in the rotated view: an origin setter places that output
+// edge (where the output edge is the device's origin the extent stays, where
+// it is the device's far edge the opposite edge stays); the extent setters,
+// and right and bottom, keep the output origin. So a frame given as origin
+// and extent, or as its four edges, reads back as it was given in every
+// rotation and mirror. Origins never lie before the bed; with the bounds
+// check on they leave ten pixels before its far side, and extents end at it.
+//
 // A set without an owner (an unreadable instance or device) answers 0 from
 // every getter and FALSE from every setter. Calls into the device binding
 // throw its exception when the device refuses; it passes through unchanged.
