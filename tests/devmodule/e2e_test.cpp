@@ -82,8 +82,17 @@ TEST_F(Source, DeviceCallsArriveInTheEnginesOrder) {
   EXPECT_EQ(TWRC_SUCCESS, Control(DAT_CAPABILITY, MSG_GET, &contrast));
   ASSERT_EQ(TWRC_SUCCESS, Close());
   EXPECT_FALSE(ModuleLoaded());
-  std::vector<std::string> want = {"load",           "create DSCORE.DLL", "Negotiate 2 4360", "GetNumPages",
-                                   "Negotiate 1 4355", "destroy",         "unload"};
+  // The FINAL set's SetDefaults and Load each set the feeder's page size at
+  // the open.
+  std::vector<std::string> want = {"load",
+                                   "create DSCORE.DLL",
+                                   "SetADFPageSize 65535",
+                                   "SetADFPageSize 65535",
+                                   "Negotiate 2 4360",
+                                   "GetNumPages",
+                                   "Negotiate 1 4355",
+                                   "destroy",
+                                   "unload"};
   EXPECT_EQ(want, Trace());
   std::string log = Log();
   size_t loaded = log.find("Driver loaded.");
