@@ -1,0 +1,10 @@
+#include "devcommon/senddiagnosticcmd.h"
+
+namespace {
+constexpr BYTE kOpSendDiagnostic = 0x1D;
+constexpr BYTE kSelfTest = 0x04;
+}  // namespace
+
+CSendDiagnosticCmd::CSendDiagnosticCmd() : CScsiCommand(6, {kOpSendDiagnostic, kSelfTest}) {}
+
+WORD CSendDiagnosticCmd::Send() { return Execute(kScsiModeNoData); }
