@@ -106,7 +106,7 @@ uint16_t WINAPI FUNC5(uint32_t conn) {
   return WithBus<uint16_t>(ZQ_ERR_NO_CONNECTION, [&](CBus& bus) -> uint16_t {
     if (conn == 0) return bus.StartupStatus();
     Connection* c = bus.Find(conn);
-    return c ? c->status.wLibraryStatus : ZQ_ERR_NO_CONNECTION;
+    return c ? c->libraryStatus : ZQ_ERR_NO_CONNECTION;
   });
 }
 
@@ -284,6 +284,24 @@ uint16_t WINAPI SimQuery(uint16_t host, uint16_t target, uint16_t lun, const cha
   });
 }
 
+uint16_t WINAPI SimQueryConnection(uint32_t conn, const char* key, uint32_t* value) {
+  return Control([&](CBus& bus, std::string& error) {
+    if (!key || !value) return false;
+    const Connection* c = bus.Find(conn);
+    if (!c) {
+      error = "the connection is not open";
+      return false;
+    }
+    uint32_t v = 0;
+    if (!CBus::QueryConnection(*c, key, v)) {
+      error = std::string("no value ") + key;
+      return false;
+    }
+    *value = v;
+    return true;
+  });
+}
+
 uint32_t WINAPI SimLastError(char* text, uint32_t size) {
   return WithBus<uint32_t>(0, [&](CBus& bus) -> uint32_t {
     const std::string& error = bus.LastError();
@@ -335,4 +353,5 @@ static_assert(std::is_same<decltype(&SimRemoveTarget), PFN_ZQ_SimRemoveTarget>::
 static_assert(std::is_same<decltype(&SimSetFault), PFN_ZQ_SimSetFault>::value, "SimSetFault");
 static_assert(std::is_same<decltype(&SimTrace), PFN_ZQ_SimTrace>::value, "SimTrace");
 static_assert(std::is_same<decltype(&SimQuery), PFN_ZQ_SimQuery>::value, "SimQuery");
+static_assert(std::is_same<decltype(&SimQueryConnection), PFN_ZQ_SimQueryConnection>::value, "SimQueryConnection");
 static_assert(std::is_same<decltype(&SimLastError), PFN_ZQ_SimLastError>::value, "SimLastError");

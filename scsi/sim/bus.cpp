@@ -85,6 +85,15 @@ bool DeviceSection(const std::string& name, ScsiAddress& a) {
   return true;
 }
 
+// A connection as before its first execution. The sense bytes themselves stay
+// until the next execution, so a status record copied before still reads them.
+void ForgetLastExecution(Connection& c) {
+  c.status = ScsiStatus{};
+  c.opcode = 0;
+  c.flags = 0;
+  c.libraryStatus = ZQ_OK;
+}
+
 std::string AddressText(const ScsiAddress& a) {
   return std::to_string(a.wHost) + ":" + std::to_string(a.wTarget) + ":" + std::to_string(a.wLun);
 }
@@ -123,7 +132,7 @@ void CBus::Reset() {
     c.cdb.clear();
     c.buffer = nullptr;
     c.length = 0;
-    c.status = ScsiStatus{};
+    ForgetLastExecution(c);
   }
 }
 
@@ -225,6 +234,16 @@ bool CBus::QueryLibrary(const std::string& key, uint32_t& value) {
   return true;
 }
 
+bool CBus::QueryConnection(const Connection& c, const std::string& key, uint32_t& value) {
+  const std::string k = Upper(key);
+  if (k == "OPCODE") value = c.opcode;
+  else if (k == "FLAGS") value = c.flags;
+  else if (k == "STATUS") value = c.libraryStatus;
+  else if (k == "SENSELENGTH") value = c.status.lpSenseData ? (uint32_t)c.sense.size() : 0;
+  else return false;
+  return true;
+}
+
 CSimTarget* CBus::TargetAt(const ScsiAddress& a) {
   auto it = m_targets.find(KeyOf(a));
   return it == m_targets.end() ? nullptr : it->second.get();
@@ -278,15 +297,17 @@ bool CBus::SetBuffer(Connection& c, void* buffer, uint32_t length) {
 }
 
 bool CBus::Execute(Connection& c, uint16_t mode) {
-  c.status = ScsiStatus{};
+  // A new execution ends the life of the previous one's sense bytes.
+  ForgetLastExecution(c);
+  c.sense.clear();
   ScsiStatus& s = c.status;
   if (c.cdb.empty()) {
-    s.wLibraryStatus = ZQ_ERR_NO_CDB;
+    c.libraryStatus = ZQ_ERR_NO_CDB;
     return false;
   }
-  s.byOpcode = c.cdb[0];
+  c.opcode = c.cdb[0];
   if (!c.addressed) {
-    s.wLibraryStatus = ZQ_ERR_BAD_ADDRESS;
+    c.libraryStatus = ZQ_ERR_BAD_ADDRESS;
     return false;
   }
   const Direction host = mode == 1 ? Direction::Out : mode == 3 ? Direction::None : Direction::Any;
@@ -296,7 +317,7 @@ bool CBus::Execute(Connection& c, uint16_t mode) {
   if (!target || target->SelectionTimesOut()) {
     s.wHostStatus = ZQ_HOST_SELECTION_TIMEOUT;
     s.dwResidual = c.length;
-    s.wLibraryStatus = ZQ_ERR_SELECTION;
+    c.libraryStatus = ZQ_ERR_SELECTION;
     std::snprintf(tail, sizeof tail, " DIR=NONE LEN=%lu HOST=11 TARGET=00 SENSE=0/00/00 MOVED=0", (unsigned long)c.length);
     Trace(target, c.address, line + tail);
     return false;
@@ -311,11 +332,13 @@ bool CBus::Execute(Connection& c, uint16_t mode) {
     s.wSenseKey = sense.key;
     s.wAdditionalSenseCode = sense.asc;
     s.wAdditionalSenseQualifier = sense.ascq;
-    s.byFlags = ZQ_STATUS_SENSE_VALID | (sense.eom ? ZQ_STATUS_EOM : 0) | (sense.ili ? ZQ_STATUS_ILI : 0);
+    c.sense = target->SenseBytes();
+    s.lpSenseData = c.sense.empty() ? nullptr : c.sense.data();
+    c.flags = ZQ_STATUS_SENSE_VALID | (sense.eom ? ZQ_STATUS_EOM : 0) | (sense.ili ? ZQ_STATUS_ILI : 0);
   }
-  if (request.Overrun()) s.wLibraryStatus = ZQ_ERR_DATA_RUN;
-  else if (st == kBusy) s.wLibraryStatus = ZQ_ERR_BUSY;
-  else if (st != kGood) s.wLibraryStatus = ZQ_ERR_CHECK;
+  if (request.Overrun()) c.libraryStatus = ZQ_ERR_DATA_RUN;
+  else if (st == kBusy) c.libraryStatus = ZQ_ERR_BUSY;
+  else if (st != kGood) c.libraryStatus = ZQ_ERR_CHECK;
 
   std::snprintf(tail, sizeof tail, " DIR=%s LEN=%lu", DirectionName(request.Moving()), (unsigned long)c.length);
   line += tail;
@@ -324,7 +347,7 @@ bool CBus::Execute(Connection& c, uint16_t mode) {
   std::snprintf(tail, sizeof tail, " HOST=%02X TARGET=%02X SENSE=%X/%02X/%02X MOVED=%lu", s.wHostStatus, s.wTargetStatus,
                 s.wSenseKey, s.wAdditionalSenseCode, s.wAdditionalSenseQualifier, (unsigned long)request.Moved());
   Trace(target, c.address, line + tail);
-  return s.wLibraryStatus == ZQ_OK;
+  return c.libraryStatus == ZQ_OK;
 }
 
 void CBus::EndCommand(Connection& c) {
@@ -340,8 +363,8 @@ bool CBus::Abort(Connection& c) {
   Trace(target, c.address, AddressText(c.address) + (accepted ? " ABORT ACCEPTED" : " ABORT REFUSED"));
   if (accepted) {
     EndCommand(c);
-    c.status.byFlags |= ZQ_STATUS_ABORTED;
-    c.status.wLibraryStatus = ZQ_ERR_ABORTED;
+    c.flags |= ZQ_STATUS_ABORTED;
+    c.libraryStatus = ZQ_ERR_ABORTED;
   }
   return accepted;
 }

@@ -23,7 +23,13 @@ struct Connection {
   std::vector<uint8_t> cdb;
   uint8_t* buffer = nullptr;
   uint32_t length = 0;
+  // The last execution: the record FUNC7 copies, whose sense pointer points
+  // into `sense`, and what the library keeps beside it.
   ScsiStatus status{};
+  std::vector<uint8_t> sense;
+  uint8_t opcode = 0;
+  uint8_t flags = 0;             // ZQ_STATUS_*
+  uint16_t libraryStatus = 0;    // what FUNC5 answers
   uint16_t modeWord = 1;
 };
 
@@ -47,6 +53,7 @@ class CBus {
   void SetTrace(bool on, const std::string& path);
   bool Query(const ScsiAddress& a, const std::string& key, uint32_t& value);
   bool QueryLibrary(const std::string& key, uint32_t& value);
+  static bool QueryConnection(const Connection& c, const std::string& key, uint32_t& value);
   // Why the last control call failed ("" after one that succeeded).
   std::string& LastError() { return m_lastError; }
 

@@ -173,13 +173,9 @@ uint8_t CSimMicrotek::WithVendor(uint8_t status, uint8_t cls, uint8_t byte1, uin
   return status;
 }
 
-uint8_t CSimMicrotek::OnRequestSense(CRequest& r) {
-  uint32_t alloc = r.CdbByte(4);
-  if (alloc == 0) alloc = 4;
-  const std::array<uint8_t, 4> data = VendorSense(PendingSense());
-  r.Send(data.data(), std::min<size_t>(alloc, data.size()));
-  PendingSense() = Sense();
-  return Good();
+std::vector<uint8_t> CSimMicrotek::SenseBytes() const {
+  const std::array<uint8_t, 4> b = VendorSense(LastSense());
+  return std::vector<uint8_t>(b.begin(), b.end());
 }
 
 uint8_t CSimMicrotek::OnUnknownCommand(CRequest& r) {

@@ -207,9 +207,9 @@ class CSimMicrotek : public CSimScanner {
 
   // The four sense bytes REQUEST SENSE answers for that sense.
   static std::array<uint8_t, 4> VendorSense(const Sense& sense);
+  std::vector<uint8_t> SenseBytes() const override;
 
  protected:
-  uint8_t OnRequestSense(CRequest& r) override;
   std::vector<uint8_t> InquiryData() const override;
   uint8_t OnUnknownCommand(CRequest& r) override;
   void OnAbort() override;

@@ -105,7 +105,7 @@ uint8_t CSimScanner::OnRequestSense(CRequest& r) {
   // An allocation length of 0 asks for the first four bytes.
   uint32_t alloc = r.CdbByte(4);
   if (alloc == 0) alloc = 4;
-  std::vector<uint8_t> data = PendingSense().Bytes();
+  const std::vector<uint8_t> data = SenseBytes();
   r.Send(data.data(), std::min<size_t>(alloc, data.size()));
   PendingSense() = Sense();
   return Good();

@@ -114,6 +114,8 @@ class CSimTarget {
   bool AcceptCdb(uint8_t opcode) { return m_faults.AcceptCdb(opcode); }
   bool Abort();
   const Sense& LastSense() const { return m_sense; }
+  // The bytes REQUEST SENSE would answer now, in the device's own format.
+  virtual std::vector<uint8_t> SenseBytes() const { return m_sense.Bytes(); }
   bool AddFaults(const std::string& spec, std::string* error) { return m_faults.Add(spec, error); }
 
   // A number of the device's state for SimQuery; false for an unknown key.

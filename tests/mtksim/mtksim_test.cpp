@@ -26,6 +26,7 @@ struct Library {
   HMODULE module = nullptr;
   PFN_ZQ_FUNC2 Open = nullptr;
   PFN_ZQ_FUNC3 Close = nullptr;
+  PFN_ZQ_FUNC5 LastStatus = nullptr;
   PFN_ZQ_FUNC7 GetStatus = nullptr;
   PFN_ZQ_FUNC8 Select = nullptr;
   PFN_ZQ_FUNC10 SetCdb = nullptr;
@@ -37,6 +38,7 @@ struct Library {
   PFN_ZQ_SimAddTarget SimAddTarget = nullptr;
   PFN_ZQ_SimSetFault SimSetFault = nullptr;
   PFN_ZQ_SimQuery SimQuery = nullptr;
+  PFN_ZQ_SimQueryConnection SimQueryConnection = nullptr;
   PFN_ZQ_SimLastError SimLastError = nullptr;
 
   template <class T>
@@ -46,11 +48,11 @@ struct Library {
   }
   bool Load() {
     module = LoadLibraryA("ZQJASP16.DLL");
-    return module && Bind(Open, "FUNC2") && Bind(Close, "FUNC3") && Bind(GetStatus, "FUNC7") &&
+    return module && Bind(Open, "FUNC2") && Bind(Close, "FUNC3") && Bind(LastStatus, "FUNC5") && Bind(GetStatus, "FUNC7") &&
            Bind(Select, "FUNC8") && Bind(SetCdb, "FUNC10") && Bind(SetBuffer, "FUNC11") && Bind(Execute, "FUNC12") &&
            Bind(Release, "FUNC17") && Bind(Abort, "FUNC21") && Bind(SimReset, "SimReset") &&
            Bind(SimAddTarget, "SimAddTarget") && Bind(SimSetFault, "SimSetFault") && Bind(SimQuery, "SimQuery") &&
-           Bind(SimLastError, "SimLastError");
+           Bind(SimQueryConnection, "SimQueryConnection") && Bind(SimLastError, "SimLastError");
   }
   std::string LastError() {
     char text[512] = {};
@@ -246,6 +248,8 @@ using VendorBytes = std::array<uint8_t, 4>;
 struct Result {
   bool ok = false;
   ScsiStatus status{};
+  // The raw sense bytes the record pointed at, copied right after it.
+  std::vector<uint8_t> sense;
 };
 
 struct StatusReply {
@@ -287,6 +291,9 @@ class MtkTest : public ::testing::Test {
     L().SetBuffer(buffer, length, m_conn);
     r.ok = L().Execute(mode, m_conn) != 0;
     EXPECT_EQ(1, L().GetStatus(&r.status, m_conn));
+    uint32_t n = 0;
+    EXPECT_EQ(1, L().SimQueryConnection(m_conn, "senselength", &n)) << L().LastError();
+    if (r.status.lpSenseData) r.sense.assign(r.status.lpSenseData, r.status.lpSenseData + n);
     L().Release(m_conn);
     return r;
   }
@@ -345,13 +352,15 @@ class MtkTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) b[i] = (uint8_t)Query(("sense." + std::to_string(i)).c_str());
     return b;
   }
-  // A refusal: CHECK CONDITION with the standard sense in the status record
-  // and the Microtek bytes for REQUEST SENSE.
+  // A refusal: CHECK CONDITION with the standard sense in the status record,
+  // the Microtek bytes behind its sense pointer and for REQUEST SENSE.
   void ExpectRefused(const Result& r, uint8_t key, uint8_t asc, VendorBytes vendor, const std::string& what) {
     EXPECT_FALSE(r.ok) << what;
     EXPECT_EQ(ZQ_TARGET_CHECK_CONDITION, r.status.wTargetStatus) << what;
     EXPECT_EQ(key, r.status.wSenseKey) << what;
     EXPECT_EQ(asc, r.status.wAdditionalSenseCode) << what;
+    EXPECT_NE(nullptr, r.status.lpSenseData) << what;
+    EXPECT_EQ(std::vector<uint8_t>(vendor.begin(), vendor.end()), r.sense) << what;
     EXPECT_EQ(vendor, QueriedSense()) << what;
     EXPECT_EQ(vendor, RequestSense()) << what;
   }
@@ -482,6 +491,31 @@ TEST_F(MtkTest, CommandsOutsideTheScanMakerSetAreUnknown) {
   // The sense lives until the next command; with none pending REQUEST SENSE answers zeros.
   EXPECT_TRUE(Tur().ok);
   EXPECT_EQ((VendorBytes{0, 0, 0, 0}), RequestSense());
+}
+
+TEST_F(MtkTest, TheStatusRecordPointsAtTheFourVendorSenseBytes) {
+  AddModel(false);
+  Result good = Tur();
+  ASSERT_TRUE(good.ok);
+  EXPECT_EQ(nullptr, good.status.lpSenseData);
+  Result r = Run({0xC5, 0, 0, 0, 0, 0}, nullptr, 0, 3);
+  ASSERT_NE(nullptr, r.status.lpSenseData);
+  uint32_t n = 0;
+  ASSERT_EQ(1, L().SimQueryConnection(m_conn, "senselength", &n));
+  EXPECT_EQ(4u, n);
+  EXPECT_EQ((std::vector<uint8_t>{0x81, 0x01, 0, 0}), r.sense);
+  // Still there after the command ended; REQUEST SENSE, the next execution,
+  // answers the same bytes and leaves the record without sense.
+  ScsiStatus again{};
+  ASSERT_EQ(1, L().GetStatus(&again, m_conn));
+  EXPECT_EQ(r.status.lpSenseData, again.lpSenseData);
+  EXPECT_EQ(r.sense, std::vector<uint8_t>(again.lpSenseData, again.lpSenseData + 4));
+  VendorBytes b;
+  b.fill(0xEE);
+  Result sense = Run({0x03, 0, 0, 0, 4, 0}, b.data(), 4, 0);
+  ASSERT_TRUE(sense.ok);
+  EXPECT_EQ(r.sense, std::vector<uint8_t>(b.begin(), b.end()));
+  EXPECT_EQ(nullptr, sense.status.lpSenseData);
 }
 
 // ---------------------------------------------------------------------------
@@ -700,7 +734,7 @@ TEST_F(MtkTest, AScanMakerIIRefusesOnePassColour) {
   Result r = StartStop(0x61);  // one-pass colour as a ScanMaker III is started
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(ZQ_HOST_OK, r.status.wHostStatus);
-  EXPECT_EQ(ZQ_ERR_CHECK, r.status.wLibraryStatus);
+  EXPECT_EQ(ZQ_ERR_CHECK, L().LastStatus(m_conn));
   EXPECT_EQ(5, r.status.wSenseKey);
   EXPECT_EQ(0x24, r.status.wAdditionalSenseCode);
   EXPECT_EQ((VendorBytes{0x83, 0x00, 0x08, 0x00}), RequestSense());  // illegal bits per pixel

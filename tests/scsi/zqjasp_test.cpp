@@ -50,6 +50,7 @@ struct Library {
   PFN_ZQ_SimSetFault SimSetFault = nullptr;
   PFN_ZQ_SimTrace SimTrace = nullptr;
   PFN_ZQ_SimQuery SimQuery = nullptr;
+  PFN_ZQ_SimQueryConnection SimQueryConnection = nullptr;
   PFN_ZQ_SimLastError SimLastError = nullptr;
 
   std::string LastError() {
@@ -96,9 +97,10 @@ struct Library {
     Bind(SimSetFault, "SimSetFault");
     Bind(SimTrace, "SimTrace");
     Bind(SimQuery, "SimQuery");
+    Bind(SimQueryConnection, "SimQueryConnection");
     Bind(SimLastError, "SimLastError");
     return SimReset && SimLoadProfile && SimSetAdapters && SimSetTransferBuffer && SimSetStartupStatus &&
-           SimAddTarget && SimRemoveTarget && SimSetFault && SimTrace && SimQuery && SimLastError;
+           SimAddTarget && SimRemoveTarget && SimSetFault && SimTrace && SimQuery && SimQueryConnection && SimLastError;
   }
 };
 
@@ -283,6 +285,11 @@ std::vector<uint8_t> WindowList(const Win& w) {
 struct Result {
   bool ok = false;
   ScsiStatus status{};
+  // What the library keeps of the execution beside the record.
+  uint8_t opcode = 0, flags = 0;
+  uint16_t libraryStatus = 0;
+  // The raw sense bytes the record pointed at, copied right after it.
+  std::vector<uint8_t> sense;
 };
 
 class ScsiTest : public ::testing::Test {
@@ -319,9 +326,24 @@ class ScsiTest : public ::testing::Test {
     EXPECT_EQ(1, L().SetCdb(cdb.data(), (uint32_t)cdb.size(), m_conn));
     L().SetBuffer(buffer, length, m_conn);
     r.ok = L().Execute(mode, m_conn) != 0;
-    EXPECT_EQ(1, L().GetStatus(&r.status, m_conn));
+    Collect(r);
     L().Release(m_conn);
     return r;
+  }
+  // The status of the connection's last execution, as Run reports it.
+  void Collect(Result& r) {
+    EXPECT_EQ(1, L().GetStatus(&r.status, m_conn));
+    r.opcode = (uint8_t)ConnectionValue("opcode");
+    r.flags = (uint8_t)ConnectionValue("flags");
+    r.libraryStatus = (uint16_t)ConnectionValue("status");
+    const uint32_t n = ConnectionValue("senselength");
+    EXPECT_EQ(r.status.lpSenseData == nullptr, n == 0);
+    if (r.status.lpSenseData) r.sense.assign(r.status.lpSenseData, r.status.lpSenseData + n);
+  }
+  uint32_t ConnectionValue(const char* key) {
+    uint32_t v = 0xDEADBEEF;
+    EXPECT_EQ(1, L().SimQueryConnection(m_conn, key, &v)) << key << ": " << L().LastError();
+    return v;
   }
   Result Inquiry(std::vector<uint8_t>& data, uint8_t alloc = 36) {
     data.assign(alloc ? alloc : 1, 0xEE);
@@ -480,7 +502,7 @@ TEST_F(ScsiTest, HostAdaptersBoundTheAddressesThatCanBeSelected) {
   ASSERT_FALSE(SelectAt(0, 8, 0));
   Result r = Tur();
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(ZQ_ERR_BAD_ADDRESS, r.status.wLibraryStatus);
+  EXPECT_EQ(ZQ_ERR_BAD_ADDRESS, r.libraryStatus);
 }
 
 TEST_F(ScsiTest, InquiryAnswersTheConfiguredIdentification) {
@@ -492,7 +514,7 @@ TEST_F(ScsiTest, InquiryAnswersTheConfiguredIdentification) {
   EXPECT_EQ(ZQ_HOST_OK, r.status.wHostStatus);
   EXPECT_EQ(ZQ_TARGET_GOOD, r.status.wTargetStatus);
   EXPECT_EQ(0u, r.status.dwResidual);
-  EXPECT_EQ(0x12, r.status.byOpcode);
+  EXPECT_EQ(0x12, r.opcode);
   EXPECT_EQ(6, d[0]);  // scanner
   EXPECT_EQ(2, d[2]);  // SCSI-2
   EXPECT_EQ(31, d[4]);
@@ -580,11 +602,11 @@ TEST_F(ScsiTest, CheckConditionFaultsGiveTheirSenseOnTheKthCommandOfTheirKind) {
         EXPECT_EQ(c.key, r.status.wSenseKey) << c.fault;
         EXPECT_EQ(c.asc, r.status.wAdditionalSenseCode) << c.fault;
         EXPECT_EQ(c.ascq, r.status.wAdditionalSenseQualifier) << c.fault;
-        EXPECT_EQ(ZQ_STATUS_SENSE_VALID, r.status.byFlags & ZQ_STATUS_SENSE_VALID);
+        EXPECT_EQ(ZQ_STATUS_SENSE_VALID, r.flags & ZQ_STATUS_SENSE_VALID);
         EXPECT_EQ(ZQ_ERR_CHECK, L().InitStatus(m_conn));
       } else {
         EXPECT_EQ(0, r.status.wSenseKey);
-        EXPECT_EQ(0, r.status.byFlags);
+        EXPECT_EQ(0, r.flags);
       }
     }
   }
@@ -611,6 +633,171 @@ TEST_F(ScsiTest, RequestSenseReadsTheSenseOfThePreviousCommandOnce) {
   EXPECT_EQ(14u, r.status.dwResidual);
 }
 
+// The record's sense pointer shows exactly what REQUEST SENSE then answers.
+TEST_F(ScsiTest, ACheckConditionPointsAtTheRawFixedFormatSense) {
+  AddScanner(0, 2, 0);
+  ASSERT_TRUE(SelectAt(0, 2, 0));
+  Win w;
+  w.composition = 2;
+  w.bpp = 8;
+  w.xres = w.yres = 10;  // 10 x 10 pixels
+  std::vector<uint8_t> buf(150, 0);
+  const struct {
+    const char* name;
+    const char* fault;  // set before the command
+    int command;        // 0 TEST UNIT READY, 1 unknown opcode, 2 READ past the end
+    std::vector<std::pair<int, uint8_t>> bytes;
+  } cases[] = {
+      {"injected medium error", "check 00 1 3 3B 09", 0, {{0, 0x70}, {2, 0x03}, {7, 10}, {12, 0x3B}, {13, 0x09}, {15, 0}}},
+      {"unknown opcode", "none", 1, {{0, 0x70}, {2, 0x05}, {7, 10}, {12, 0x20}, {13, 0}, {15, 0xC0}, {17, 0}}},
+      {"end of medium", "none", 2, {{0, 0xF0}, {2, 0x60}, {3, 0}, {6, 50}, {7, 10}, {12, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(1, L().SimSetFault(0, 2, 0, c.fault));
+    if (c.command == 2) {
+      ASSERT_TRUE(SetWindow(w).ok);
+      ASSERT_TRUE(Scan(0).ok);
+    }
+    Result r = c.command == 0   ? Tur()
+               : c.command == 1 ? Run({0xC1, 0, 0, 0, 0, 0}, nullptr, 0, 3)
+                                : Read(buf.data(), 150);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(ZQ_TARGET_CHECK_CONDITION, r.status.wTargetStatus);
+    ASSERT_NE(nullptr, r.status.lpSenseData);
+    ASSERT_EQ(18u, r.sense.size());
+    for (const auto& b : c.bytes) EXPECT_EQ(b.second, r.sense[b.first]) << "byte " << b.first;
+    // The words of the record agree with the raw bytes.
+    EXPECT_EQ(r.sense[2] & 0x0F, r.status.wSenseKey);
+    EXPECT_EQ(r.sense[12], r.status.wAdditionalSenseCode);
+    EXPECT_EQ(r.sense[13], r.status.wAdditionalSenseQualifier);
+    std::vector<uint8_t> requested(18, 0xEE);
+    Result rs = Run({0x03, 0, 0, 0, 18, 0}, requested.data(), 18, 0);
+    ASSERT_TRUE(rs.ok);
+    EXPECT_EQ(requested, r.sense);
+    EXPECT_EQ(nullptr, rs.status.lpSenseData);  // REQUEST SENSE itself ends GOOD
+  }
+}
+
+TEST_F(ScsiTest, NoSenseDataMeansANullSensePointer) {
+  AddScanner(0, 2, 0);
+  ASSERT_TRUE(SelectAt(0, 2, 0));
+  ScsiStatus fresh{};
+  fresh.lpSenseData = reinterpret_cast<const uint8_t*>(1);
+  ASSERT_EQ(1, L().GetStatus(&fresh, m_conn));
+  EXPECT_EQ(nullptr, fresh.lpSenseData);  // before any execution
+  EXPECT_EQ(0u, ConnectionValue("senselength"));
+  const struct {
+    const char* name;
+    const char* fault;
+    uint16_t target, host;
+    bool addressed;
+  } cases[] = {
+      {"good", "none", ZQ_TARGET_GOOD, ZQ_HOST_OK, true},
+      {"busy", "busy 1", ZQ_TARGET_BUSY, ZQ_HOST_OK, true},
+      {"selection timeout", "timeout 1", ZQ_TARGET_GOOD, ZQ_HOST_SELECTION_TIMEOUT, true},
+      {"empty address", "none", ZQ_TARGET_GOOD, ZQ_HOST_SELECTION_TIMEOUT, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A check condition first, so that a pointer left behind would show.
+    ASSERT_EQ(1, L().SimSetFault(0, 2, 0, "none; check 00 1 4 44 00"));
+    ASSERT_TRUE(SelectAt(0, 2, 0));
+    ASSERT_NE(nullptr, Tur().status.lpSenseData);
+    ASSERT_EQ(1, L().SimSetFault(0, 2, 0, c.fault));
+    if (!c.addressed) {
+      ASSERT_TRUE(SelectAt(0, 5, 0));
+    }
+    Result r = Tur();
+    EXPECT_EQ(c.target, r.status.wTargetStatus);
+    EXPECT_EQ(c.host, r.status.wHostStatus);
+    EXPECT_EQ(nullptr, r.status.lpSenseData);
+    EXPECT_TRUE(r.sense.empty());
+    EXPECT_EQ(0, r.status.wSenseKey);
+    EXPECT_EQ(0, r.flags);
+  }
+  // A command that never reached the bus has none either.
+  ASSERT_TRUE(SelectAt(0, 2, 0));
+  ASSERT_EQ(1, L().SimSetFault(0, 2, 0, "check 00 1 4 44 00"));
+  ASSERT_NE(nullptr, Tur().status.lpSenseData);
+  EXPECT_EQ(0, L().Execute(3, m_conn));  // nothing prepared
+  Result none;
+  Collect(none);
+  EXPECT_EQ(nullptr, none.status.lpSenseData);
+  EXPECT_EQ(ZQ_ERR_NO_CDB, none.libraryStatus);
+  EXPECT_EQ(0, none.opcode);
+}
+
+TEST_F(ScsiTest, TheSenseBytesStayUntilTheConnectionsNextExecution) {
+  AddScanner(0, 2, 0, "Faults=check 00 1 3 3B 09");
+  AddScanner(0, 4, 0, "Faults=check 00 1 4 44 00");
+  ASSERT_TRUE(SelectAt(0, 2, 0));
+  Result first = Tur();
+  ASSERT_NE(nullptr, first.status.lpSenseData);
+  ASSERT_EQ(18u, first.sense.size());
+  const uint8_t* p = first.status.lpSenseData;
+  // Ending the command, reading the status again and the bus's queries leave
+  // them alone.
+  ScsiStatus again{};
+  ASSERT_EQ(1, L().GetStatus(&again, m_conn));
+  EXPECT_EQ(p, again.lpSenseData);
+  EXPECT_EQ(1u, Query(0, 2, 0, "commands"));
+  EXPECT_EQ(first.sense, std::vector<uint8_t>(p, p + 18));
+  // Another connection's executions neither.
+  const uint32_t other = L().Open();
+  ASSERT_NE(0u, other);
+  ScsiAddress a{0, 4, 0};
+  ASSERT_EQ(1, L().Select(&a, other));
+  const uint8_t tur[6] = {};
+  ASSERT_EQ(1, L().SetCdb(tur, 6, other));
+  ASSERT_EQ(0, L().Execute(3, other));
+  ScsiStatus theirs{};
+  ASSERT_EQ(1, L().GetStatus(&theirs, other));
+  ASSERT_NE(nullptr, theirs.lpSenseData);
+  EXPECT_NE(p, theirs.lpSenseData);
+  EXPECT_EQ(0x44, theirs.lpSenseData[12]);
+  EXPECT_EQ(first.sense, std::vector<uint8_t>(p, p + 18));
+  ASSERT_EQ(1, L().GetStatus(&again, m_conn));
+  EXPECT_EQ(p, again.lpSenseData);
+  EXPECT_EQ(1, L().Close(other));
+  EXPECT_EQ(first.sense, std::vector<uint8_t>(p, p + 18));
+  // The connection's next execution replaces them.
+  Result next = Tur();
+  EXPECT_TRUE(next.ok);
+  EXPECT_EQ(nullptr, next.status.lpSenseData);
+}
+
+TEST_F(ScsiTest, TheLibraryKeepsTheOpcodeFlagsAndStatusOfTheLastExecution) {
+  AddScanner(0, 2, 0, "Faults=check 00 1 3 3B 09");
+  ASSERT_TRUE(SelectAt(0, 2, 0));
+  EXPECT_EQ(0u, ConnectionValue("opcode"));  // before any execution
+  EXPECT_EQ(0u, ConnectionValue("flags"));
+  EXPECT_EQ(0u, ConnectionValue("status"));
+  Result r = Tur();
+  EXPECT_EQ(0x00, r.opcode);
+  EXPECT_EQ(ZQ_STATUS_SENSE_VALID, r.flags);
+  EXPECT_EQ(ZQ_ERR_CHECK, r.libraryStatus);
+  EXPECT_EQ(18u, ConnectionValue("senselength"));
+  std::vector<uint8_t> d;
+  r = Inquiry(d);
+  EXPECT_EQ(0x12, r.opcode);
+  EXPECT_EQ(0, r.flags);
+  EXPECT_EQ(ZQ_OK, r.libraryStatus);
+  EXPECT_EQ(0u, ConnectionValue("senselength"));
+  // Keys are case-blind; unknown keys and closed connections are refused.
+  uint32_t v = 0;
+  EXPECT_EQ(1, L().SimQueryConnection(m_conn, "OpCode", &v));
+  EXPECT_EQ(0x12u, v);
+  EXPECT_EQ(0, L().SimQueryConnection(m_conn, "residual", &v));
+  EXPECT_EQ("no value residual", L().LastError());
+  EXPECT_EQ(0, L().SimQueryConnection(m_conn, nullptr, &v));
+  EXPECT_EQ(0, L().SimQueryConnection(m_conn, "opcode", nullptr));
+  const uint32_t closed = L().Open();
+  L().Close(closed);
+  EXPECT_EQ(0, L().SimQueryConnection(closed, "opcode", &v));
+  EXPECT_EQ("the connection is not open", L().LastError());
+}
+
 TEST_F(ScsiTest, BusyFaultsAnswerBusyNTimesThenTheCommandRuns) {
   AddScanner(0, 1, 0, "Faults=busy 2");
   ASSERT_TRUE(SelectAt(0, 1, 0));
@@ -620,7 +807,7 @@ TEST_F(ScsiTest, BusyFaultsAnswerBusyNTimesThenTheCommandRuns) {
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(ZQ_TARGET_BUSY, r.status.wTargetStatus);
     EXPECT_EQ(ZQ_HOST_OK, r.status.wHostStatus);
-    EXPECT_EQ(0, r.status.byFlags);
+    EXPECT_EQ(0, r.flags);
     EXPECT_EQ(ZQ_ERR_BUSY, L().InitStatus(m_conn));
   }
   EXPECT_TRUE(Inquiry(d).ok);
@@ -683,9 +870,7 @@ TEST_F(ScsiTest, RefusedAndRejectedCdbs) {
   EXPECT_EQ(1, L().SetCdb(read.data(), 10, m_conn));
   EXPECT_EQ(0, L().SetCdb(read.data(), 10, m_conn));  // the second READ CDB
   EXPECT_EQ(0, L().Execute(0, m_conn));                // nothing is prepared now
-  ScsiStatus st{};
-  L().GetStatus(&st, m_conn);
-  EXPECT_EQ(ZQ_ERR_NO_CDB, st.wLibraryStatus);
+  EXPECT_EQ(ZQ_ERR_NO_CDB, L().InitStatus(m_conn));
   EXPECT_EQ(1, L().SetCdb(read.data(), 10, m_conn));
   // CDBs the library cannot take at all.
   EXPECT_EQ(0, L().SetCdb(nullptr, 6, m_conn));
@@ -875,7 +1060,7 @@ TEST_F(ScsiTest, ReadingPastTheImageEndsWithEndOfMedium) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(ZQ_TARGET_CHECK_CONDITION, r.status.wTargetStatus);
   EXPECT_EQ(0, r.status.wSenseKey);
-  EXPECT_EQ(ZQ_STATUS_SENSE_VALID | ZQ_STATUS_EOM | ZQ_STATUS_ILI, r.status.byFlags);
+  EXPECT_EQ(ZQ_STATUS_SENSE_VALID | ZQ_STATUS_EOM | ZQ_STATUS_ILI, r.flags);
   EXPECT_EQ(50u, r.status.dwResidual);
   std::vector<uint8_t> sense(18, 0);
   ASSERT_TRUE(Run({0x03, 0, 0, 0, 18, 0}, sense.data(), 18, 0).ok);
@@ -994,8 +1179,10 @@ TEST_F(ScsiTest, TheStatusStaysValidUntilTheNextExecution) {
   // After FUNC17 the command is gone.
   EXPECT_EQ(0, L().Execute(3, m_conn));
   ASSERT_EQ(1, L().GetStatus(&st, m_conn));
-  EXPECT_EQ(ZQ_ERR_NO_CDB, st.wLibraryStatus);
+  EXPECT_EQ(ZQ_ERR_NO_CDB, L().InitStatus(m_conn));
+  EXPECT_EQ((uint32_t)ZQ_ERR_NO_CDB, ConnectionValue("status"));
   EXPECT_EQ(0, st.wSenseKey);
+  EXPECT_EQ(nullptr, st.lpSenseData);
   EXPECT_EQ(0, L().GetStatus(nullptr, m_conn));
   // A null buffer with a length is refused and means no data phase.
   EXPECT_EQ(0, L().SetBuffer(nullptr, 10, m_conn));
@@ -1017,9 +1204,7 @@ TEST_F(ScsiTest, AbortIsAcceptedOrRefusedAsTheDeviceIsSetUp) {
   ASSERT_TRUE(Read(buf.data(), 1200).ok);
   // Accepted: the scan ends and the status tells the cancel.
   EXPECT_EQ(1, L().Abort(m_conn));
-  ScsiStatus st{};
-  L().GetStatus(&st, m_conn);
-  EXPECT_EQ(ZQ_STATUS_ABORTED, st.byFlags & ZQ_STATUS_ABORTED);
+  EXPECT_EQ((uint32_t)ZQ_STATUS_ABORTED, ConnectionValue("flags") & ZQ_STATUS_ABORTED);
   EXPECT_EQ(ZQ_ERR_ABORTED, L().InitStatus(m_conn));
   EXPECT_EQ(0u, Query(0, 6, 0, "remaining"));
   EXPECT_EQ(0x2C, Read(buf.data(), 1200).status.wAdditionalSenseCode);

@@ -23,7 +23,9 @@
 //                                   the C run time's malloc; the caller frees
 //                                   it with free
 //   FUNC7 (ScsiStatus*, conn)       fills the record with the status of the
-//                                   connection's last execution; 1 = filled
+//                                   connection's last execution (all zero and
+//                                   a null sense pointer before the first);
+//                                   1 = filled
 //   FUNC8 (ScsiAddress*, conn)      addresses the following commands to that
 //                                   host, target and LUN; 1 = done, 0 when the
 //                                   address is out of range (host not below
@@ -76,12 +78,26 @@ struct ScsiStatus {
   uint16_t wSenseKey;                  // 4: sense key (CHECK CONDITION only)
   uint16_t wAdditionalSenseCode;       // 6
   uint16_t wAdditionalSenseQualifier;  // 8
-  uint32_t dwResidual;                 // 10: bytes of the data buffer that the
-                                       //     data phase did not move
-  uint8_t byOpcode;                    // 14: operation code of the command
-  uint8_t byFlags;                     // 15: ZQ_STATUS_* bits below
-  uint16_t wLibraryStatus;             // 16: the code FUNC5 answers for it
+  const uint8_t* lpSenseData;          // 10: the raw sense bytes of the command
+                                       //     (below); null when it had none
+  uint32_t dwResidual;                 // 14: bytes of the data buffer that the
+                                       //     data phase did not move, as two
+                                       //     16-bit words, low word first
 };
+
+// ScsiStatus::lpSenseData points at the bytes REQUEST SENSE would have
+// answered for the command, in the device's own format, fetched by the
+// library on CHECK CONDITION (it is null after GOOD, BUSY, a selection
+// timeout, or a command that never reached the bus). The bytes belong to the
+// connection: they stay valid until its next execution (FUNC12) or until it
+// is closed. Their number is the "senselength" of SimQueryConnection; by
+// format:
+//   generic SCSI-2 scanner: 18 bytes, fixed format (byte 0 = 0x70, or 0xF0
+//       with a valid information field; byte 2 = EOM 0x40, ILI 0x20 and the
+//       sense key; bytes 3-6 information; byte 7 = 10, the additional length;
+//       bytes 12 and 13 ASC and ASCQ; bytes 15-17 the field pointer)
+//   Microtek family: its own 4 bytes (sim/microtek.h documents them)
+// Whatever the format, the words at 4 to 8 carry the sense key, ASC and ASCQ.
 
 // Address of one logical unit, passed to FUNC8.
 struct ScsiAddress {
@@ -98,15 +114,17 @@ static_assert(offsetof(ScsiStatus, wTargetStatus) == 2, "target status at 2");
 static_assert(offsetof(ScsiStatus, wSenseKey) == 4, "sense key at 4");
 static_assert(offsetof(ScsiStatus, wAdditionalSenseCode) == 6, "ASC at 6");
 static_assert(offsetof(ScsiStatus, wAdditionalSenseQualifier) == 8, "ASCQ at 8");
-static_assert(offsetof(ScsiStatus, dwResidual) == 10, "residual at 10");
-static_assert(offsetof(ScsiStatus, wLibraryStatus) == 16, "library status at 16");
+static_assert(offsetof(ScsiStatus, lpSenseData) == 10, "sense bytes pointer at 10");
+static_assert(sizeof(ScsiStatus::lpSenseData) == 4, "a 32-bit pointer");
+static_assert(offsetof(ScsiStatus, dwResidual) == 14, "residual at 14");
 static_assert(sizeof(ScsiAddress) == 6, "ScsiAddress is 6 bytes");
 static_assert(offsetof(ScsiAddress, wTarget) == 2, "target at 2");
 static_assert(offsetof(ScsiAddress, wLun) == 4, "LUN at 4");
 
-// ScsiStatus::byFlags
+// Bits of a connection's "flags" (SimQueryConnection): how its last
+// execution ended, beyond the status record.
 enum : uint8_t {
-  ZQ_STATUS_SENSE_VALID = 0x01,  // the sense fields hold the device's sense data
+  ZQ_STATUS_SENSE_VALID = 0x01,  // the library fetched the device's sense data
   ZQ_STATUS_EOM = 0x02,          // the sense data had the end-of-medium bit
   ZQ_STATUS_ILI = 0x04,          // ... the incorrect-length bit
   ZQ_STATUS_ABORTED = 0x08,      // the command's transfer was cancelled (FUNC21)
@@ -176,8 +194,9 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 // SCSI-2 scanner (peripheral type 6) of its family. Data the device sends that
 // is shorter than the buffer succeeds with a residual (ScsiStatus::dwResidual);
 // data longer than the buffer moves what fits and answers host status 0x12.
-// On CHECK CONDITION the library fetches the sense data itself into the status
-// record; the device keeps it for one REQUEST SENSE until its next command.
+// On CHECK CONDITION the library fetches the sense data itself: the sense
+// words and the raw bytes of the status record (ScsiStatus::lpSenseData); the
+// device still keeps it for one REQUEST SENSE until its next command.
 //
 // Profile "ZQJASP16.INI" beside the library, read on the first call of any
 // entry point unless a test set the bus up through the control exports first:
@@ -358,6 +377,14 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //                                       "connections", "mode" (the mode word
 //                                       FUNC24 set last), "adapters",
 //                                       "transferbuffer", "startup"
+//   SimQueryConnection(conn, key, value*)
+//                                       a number of an open connection's last
+//                                       execution, 1 when the key is known:
+//                                       "opcode" (its operation code; 0 before
+//                                       the first), "flags" (ZQ_STATUS_* bits),
+//                                       "status" (the code FUNC5 answers),
+//                                       "senselength" (bytes at lpSenseData, 0
+//                                       when it is null)
 //   SimLastError(text, size)            why the last control export failed:
 //                                       copies the reason (cut to size - 1
 //                                       characters) and answers its length;
@@ -375,6 +402,7 @@ typedef uint16_t(WINAPI* PFN_ZQ_SimTrace)(const char* path);
 typedef uint16_t(WINAPI* PFN_ZQ_SimQuery)(uint16_t host, uint16_t target, uint16_t lun, const char* key,
                                           uint32_t* value);
 
+typedef uint16_t(WINAPI* PFN_ZQ_SimQueryConnection)(uint32_t conn, const char* key, uint32_t* value);
 typedef uint32_t(WINAPI* PFN_ZQ_SimLastError)(char* text, uint32_t size);
 
 // SimQuery's host for the library's own values.
