@@ -246,7 +246,10 @@ UINT CMicrotekScanner::SenseTextId(CScsiInterface* library) {
   ScsiStatus status = {};
   if (!library->GetStatus(&status) || status.wTargetStatus != ZQ_TARGET_CHECK_CONDITION)
     return IDS_MTK_SENSE_UNKNOWN;
-  // The scanner's own four sense bytes come with a REQUEST SENSE.
+  // The scanner's own sense bytes, as the library fetched them; a library
+  // that keeps none is asked with a REQUEST SENSE.
+  if (status.lpSenseData && !IsBadReadPtr(status.lpSenseData, 3))
+    return SenseTextFromBytes(status.lpSenseData[0], status.lpSenseData[1], status.lpSenseData[2]);
   std::unique_ptr<CMicrotekRequestSenseCmd> sense(new CMicrotekRequestSenseCmd);
   sense->SetScsiLibrary(library);
   const WORD ok = sense->Send();
