@@ -1,0 +1,475 @@
+#include "mainui.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "afx/help.h"
+#include "afx/module.h"
+#include "afx/seams.h"
+#include "binding/scannerds.h"
+#include "engine/progressdlg.h"
+#include "entry/instance.h"
+#include "entry/links.h"
+#include "params/scan_parameters.h"
+#include "support/error_log.h"
+
+IMPLEMENT_DYNAMIC(CZMainUIException, CZException)
+
+namespace {
+
+// Rectangles exchanged by page notifications: signed 16-bit edges.
+#pragma pack(push, 2)
+struct PageRect {
+  int16_t left, top, right, bottom;
+};
+#pragma pack(pop)
+static_assert(sizeof(PageRect) == 8, "page rectangle");
+
+constexpr WORD kNotifyFrame = 4130;
+constexpr WORD kNotifyPaperChosen = 4103;
+constexpr WORD kNotifyTempDir = 4119;
+constexpr WORD kNotifyBeginScan = 4134;
+constexpr WORD kNotifyEndScan = 4135;
+constexpr WORD kNotifyScanCommand = 4136;
+
+// The path with everything after its last "." replaced (unchanged without one).
+std::string ReplaceExtension(const std::string& path, const char* extension) {
+  size_t dot = path.find_last_of('.');
+  size_t slash = path.find_last_of("\\/");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot + 1) + extension;
+}
+
+BOOL CALLBACK SetFontOfChild(HWND child, LPARAM font) {
+  ::SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+  return TRUE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CZMainUIException
+
+CZMainUIException::CZMainUIException(CMainUI* owner, DWORD code) : CZException(nullptr, code, nullptr) {
+  BindOwner(owner);
+}
+
+CZMainUIException::~CZMainUIException() = default;
+
+const char* CZMainUIException::GetErrorName() const {
+  switch (m_dwCode) {
+    case EX_INITIALIZE: return "EX_INITIALIZE";
+    case EX_PREVIEW: return "EX_PREVIEW";
+    case EX_IMAGE_TOO_BIG: return "EX_IMAGE_TOO_BIG";
+    default: return CZException::GetErrorName();
+  }
+}
+
+ILogSink* CZMainUIException::GetLog() const { return OwnerLog(); }
+
+void CZMainUIException::LogDetails() { WriteLogLine("CMainUI"); }
+
+namespace {
+
+// Made, logged and dropped at once: the handlers show nothing to the user.
+void LogMainUIException(CMainUI* owner, DWORD code) {
+  try {
+    CZMainUIException* e = new CZMainUIException(owner, code);
+    e->Log();
+    e->Delete();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CExPreview
+
+RECT CExPreview::GetSelection() {
+  if (m_pInstance && m_pDialog) return m_pDialog->GetFrameRect();
+  return m_rcSelection;
+}
+
+void CExPreview::OnFrameChanged(RECT r) {
+  if (!m_pInstance || !m_pDialog) return;
+  PageRect p = {static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
+                static_cast<int16_t>(r.bottom)};
+  m_pDialog->Broadcast(kNotifyFrame, 0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(&p)));
+}
+
+ILogSink* CExPreview::GetExceptionLog() const { return m_pDialog ? m_pDialog->GetExceptionLog() : nullptr; }
+
+bool CExPreview::FrameSizeLocked() { return m_pDialog && m_pDialog->IsPaperChosen(); }
+
+// ---------------------------------------------------------------------------
+// CMainUI
+
+CMainUI::CMainUI(CDataSourceInstance* instance, CWnd* parent) : CDialog(IDD_MAINUI, parent), m_pInstance(instance) {
+  m_preview.SetDialog(this);
+  try {
+    static const UINT kDepthIds[4] = {IDS_MAINUI_DEPTH_16M, IDS_MAINUI_DEPTH_256COLOR, IDS_MAINUI_DEPTH_256GRAY,
+                                      IDS_MAINUI_DEPTH_BW};
+    for (int i = 0; i < 4; ++i) m_depthNames[i] = afx::LoadString(kDepthIds[i]);
+    if (m_pInstance) {
+      m_strPreviewImage = ReplaceExtension(m_pInstance->GetDriverPath(), "BMP");
+      if (ScannerDS* driver = m_pInstance->GetDriver()) m_dwBedSize = driver->GetBedSize();
+    }
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+}
+
+CMainUI::~CMainUI() {
+  try {
+    if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
+    m_bClosing = 1;
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  if (m_hFont && m_bOwnsFont) DeleteObject(m_hFont);
+  m_hFont = nullptr;
+}
+
+ILogSink* CMainUI::GetExceptionLog() const { return m_pLog; }
+
+BOOL CMainUI::CreateModeless() {
+  if (m_hWnd && IsWindow(m_hWnd)) {
+    ShowWindow(SW_SHOW);
+    return TRUE;
+  }
+  return Create(IDD_MAINUI, CWnd::GetDesktopWindow());
+}
+
+BOOL CMainUI::OnInitDialog() {
+  try {
+    m_preview.SetInstance(m_pInstance);
+    m_preview.SubclassDlgItem(IDC_MAINUI_PREVIEW, this);
+    if (m_pInstance) m_pScanParams = m_pInstance->GetScanParameters();
+    ScannerDS* driver = m_pInstance ? m_pInstance->GetDriver() : nullptr;
+    if (driver) {
+      const char* vendor = driver->GetVendorID();
+      const char* product = driver->GetProductID();
+      if (vendor) SetItemText(IDC_MAINUI_VENDOR, vendor);
+      if (product) SetItemText(IDC_MAINUI_PRODUCT, product);
+    }
+    SetDialogFont(nullptr, TRUE);
+    CenterWindow();
+    if (m_pInstance && m_pInstance->GetImageInfo()) m_strTempDir = dslink::GetJobTempDir(m_pInstance->GetImageInfo());
+    LoadPreviewImage();
+    UpdateFreeMemory();
+    UpdateFreeDisk(m_strTempDir);
+    UpdateImageSize();
+    if (driver) m_dwBedSize = driver->GetBedSize();
+    RefreshPreview();
+    RECT frame = GetFrameRect();
+    PageRect p = {static_cast<int16_t>(frame.left), static_cast<int16_t>(frame.top),
+                  static_cast<int16_t>(frame.right), static_cast<int16_t>(frame.bottom)};
+    SendNotify(kNotifyFrame, 0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(&p)));
+    m_bInitialised = 1;
+    CDialog::OnInitDialog();
+  } catch (CException* e) {
+    e->Delete();
+    LogMainUIException(this, CZMainUIException::EX_INITIALIZE);
+  } catch (...) {
+    LogMainUIException(this, CZMainUIException::EX_INITIALIZE);
+  }
+  return TRUE;
+}
+
+void CMainUI::SetItemText(int id, const std::string& text) {
+  if (m_hWnd) SetDlgItemTextA(m_hWnd, id, text.c_str());
+}
+
+void CMainUI::EnableItem(int id, BOOL enable) {
+  if (HWND item = m_hWnd ? ::GetDlgItem(m_hWnd, id) : nullptr) ::EnableWindow(item, enable);
+}
+
+void CMainUI::SetDialogFont(HWND control, BOOL redraw) {
+  if (!m_hFont) {
+    if (GetSystemMetrics(SM_DBCSENABLED)) {
+      m_hFont = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    } else {
+      HDC dc = ::GetDC(m_hWnd);
+      LOGFONTA lf = {};
+      lf.lfHeight = -MulDiv(8, dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96, 72);
+      if (dc) ::ReleaseDC(m_hWnd, dc);
+      lf.lfWeight = 400;
+      lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+      lstrcpynA(lf.lfFaceName, "MS Sans Serif", LF_FACESIZE);
+      m_hFont = CreateFontIndirectA(&lf);
+      m_bOwnsFont = m_hFont != nullptr;
+    }
+  }
+  if (!m_hFont) return;
+  if (control) {
+    ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), redraw);
+    return;
+  }
+  EnumChildWindows(m_hWnd, SetFontOfChild, reinterpret_cast<LPARAM>(m_hFont));
+}
+
+// ---- scan buttons and busy state ----------------------------------------------
+
+void CMainUI::DisableScanButtons() {
+  EnableItem(IDC_MAINUI_SCAN, FALSE);
+  EnableItem(IDCANCEL, FALSE);
+  EnableItem(IDC_MAINUI_PRESCAN, FALSE);
+}
+
+void CMainUI::EnableScanButtons() {
+  EnableItem(IDC_MAINUI_SCAN, TRUE);
+  EnableItem(IDCANCEL, TRUE);
+  EnableItem(IDC_MAINUI_PRESCAN, TRUE);
+}
+
+BOOL CMainUI::BeginScanUI() {
+  m_preview.EnableWindow(FALSE);
+  EnableItem(IDC_MAINUI_TABLIST, FALSE);
+  DisableScanButtons();
+  SendNotify(kNotifyBeginScan, 0, 0);
+  UpdateFreeMemory();
+  UpdateFreeDisk(m_strTempDir);
+  UpdateImageSize();
+  return TRUE;
+}
+
+BOOL CMainUI::EndScanUI() {
+  m_preview.EnableWindow(TRUE);
+  EnableItem(IDC_MAINUI_TABLIST, TRUE);
+  EnableScanButtons();
+  SendNotify(kNotifyEndScan, 0, 0);
+  UpdateFreeMemory();
+  UpdateFreeDisk(m_strTempDir);
+  UpdateImageSize();
+  return TRUE;
+}
+
+// ---- notifications ------------------------------------------------------------
+
+void CMainUI::Broadcast(WORD code, WORD wParam, DWORD lParam) { OnPageNotify(code, wParam, lParam); }
+
+void CMainUI::SendNotify(WORD, WORD, DWORD) {
+  // The engine's pages join the dialog with the page host; until then no
+  // page listens.
+}
+
+void CMainUI::OnPageNotify(WORD code, WORD wParam, DWORD lParam) {
+  try {
+    switch (code) {
+      case kNotifyFrame:
+        if (!m_bScanning && lParam) {
+          const PageRect* p = reinterpret_cast<const PageRect*>(static_cast<uintptr_t>(lParam));
+          SetFrameRect({p->left, p->top, p->right, p->bottom});
+        }
+        break;
+      case kNotifyPaperChosen:
+        m_bPaperChosen = wParam;
+        break;
+      case kNotifyTempDir:
+        if (lParam) m_strTempDir = reinterpret_cast<const char*>(static_cast<uintptr_t>(lParam));
+        break;
+      case kNotifyScanCommand:
+        if (wParam == 0) OnScan(); else Prescan();
+        break;
+      default:
+        break;
+    }
+    UpdateFreeMemory();
+    UpdateFreeDisk(m_strTempDir);
+    UpdateImageSize();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+}
+
+// ---- status lines ---------------------------------------------------------------
+
+std::string CMainUI::FormatThousands(uint64_t value) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
+  std::string t(digits);
+  std::string out;
+  size_t n = t.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
+    out.push_back(t[i]);
+  }
+  return out;
+}
+
+void CMainUI::UpdateFreeMemory() {
+  uint64_t v = afx::FreeMemory();
+  if (m_dwFreeMemory != 0 && m_dwFreeMemory == v) return;
+  m_dwFreeMemory = v;
+  SetItemText(IDC_MAINUI_FREE_MEMORY, "Available Memory:  " + FormatThousands(v));
+}
+
+void CMainUI::UpdateFreeDisk(const std::string& directory) {
+  uint64_t v = 0;
+  if (directory.size() >= 2 && directory[1] == ':') {
+    std::string root = directory.substr(0, 2) + "\\";
+    ULARGE_INTEGER available = {};
+    if (GetDiskFreeSpaceExA(root.c_str(), &available, nullptr, nullptr)) v = available.QuadPart;
+  }
+  if (m_dwFreeDisk != 0 && m_dwFreeDisk == v) return;
+  m_dwFreeDisk = v;
+  SetItemText(IDC_MAINUI_FREE_DISK, "Available Disk Space:  " + FormatThousands(v));
+}
+
+void CMainUI::UpdateImageSize() {
+  uint64_t v = 0;
+  if (m_pScanParams) {
+    CScanParameters& s = *m_pScanParams;
+    s.SetPixelUnits(1);
+    uint64_t width = static_cast<uint64_t>(std::max<LONG>(0, s.GetWidth()));
+    s.SetPixelUnits(1);
+    uint64_t height = static_cast<uint64_t>(std::max<LONG>(0, s.GetHeight()));
+    s.SetPixelUnits(0);
+    uint64_t row = (width * s.GetBitsPerPixel() + 31) / 32 * 4;
+    v = row * height;
+  }
+  if (m_dwImageSize != 0 && m_dwImageSize == v) return;
+  m_dwImageSize = v;
+  SetItemText(IDC_MAINUI_IMAGE_SIZE, "Image Size :  " + FormatThousands(v));
+}
+
+// ---- frame, bed and preview -------------------------------------------------------
+
+RECT CMainUI::GetFrameRect() {
+  RECT r = {};
+  if (!m_pScanParams) return r;
+  CScanParameters& s = *m_pScanParams;
+  s.SetRotated(1);
+  r.left = s.GetXOrigin();
+  s.SetRotated(1);
+  r.top = s.GetYOrigin();
+  s.SetRotated(1);
+  r.right = s.GetRight();
+  s.SetRotated(1);
+  r.bottom = s.GetBottom();
+  s.SetRotated(0);
+  return r;
+}
+
+void CMainUI::SetFrameRect(const RECT& f) {
+  if (!m_pScanParams) return;
+  CScanParameters& s = *m_pScanParams;
+  // Origin first, then the far edges, so that the size follows the frame.
+  s.SetRotated(1);
+  s.SetXOrigin(f.left);
+  s.SetRotated(1);
+  s.SetYOrigin(f.top);
+  s.SetRotated(1);
+  s.SetRight(f.right);
+  s.SetRotated(1);
+  s.SetBottom(f.bottom);
+  s.SetRotated(0);
+}
+
+RECT CMainUI::GetBedRect() {
+  return {0, 0, static_cast<LONG>(HIWORD(m_dwBedSize)), static_cast<LONG>(LOWORD(m_dwBedSize))};
+}
+
+void CMainUI::LoadPreviewImage() {
+  if (m_strPreviewImage.empty()) return;
+  HANDLE file = CreateFileA(m_strPreviewImage.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  HGLOBAL dib = nullptr;
+  BITMAPFILEHEADER header = {};
+  DWORD got = 0;
+  DWORD size = GetFileSize(file, nullptr);
+  if (ReadFile(file, &header, sizeof header, &got, nullptr) && got == sizeof header && header.bfType == 0x4D42 &&
+      size > sizeof header + sizeof(BITMAPINFOHEADER) && size != INVALID_FILE_SIZE) {
+    DWORD rest = size - sizeof header;
+    dib = GlobalAlloc(GMEM_MOVEABLE, rest);
+    void* block = dib ? GlobalLock(dib) : nullptr;
+    bool ok = block && ReadFile(file, block, rest, &got, nullptr) && got == rest;
+    if (block) GlobalUnlock(dib);
+    if (!ok && dib) {
+      GlobalFree(dib);
+      dib = nullptr;
+    }
+  }
+  CloseHandle(file);
+  if (!dib) return;
+  m_strShownImage = m_strPreviewImage;
+  m_preview.SetPreviewDib(dib);
+}
+
+void CMainUI::RefreshPreview() {
+  if (!m_preview.GetSafeHwnd()) return;
+  m_preview.SetBedAndFrame(6, GetFrameRect(), GetBedRect());
+  m_preview.SetPreviewDib(m_preview.GetPreviewDib());
+  m_preview.SelectionToFrame();
+  m_preview.Invalidate(TRUE);
+}
+
+// ---- help -----------------------------------------------------------------------
+
+std::string CMainUI::HelpFilePath() const {
+  return m_pInstance ? ReplaceExtension(m_pInstance->GetDriverPath(), "hlp") : std::string();
+}
+
+void CMainUI::OnHelpIndex() { afx::WinHelp(m_hWnd, HelpFilePath().c_str(), HELP_INDEX, 0); }
+
+BOOL CMainUI::OnHelpKey(UINT key) {
+  if (key != VK_F1) return FALSE;
+  HINSTANCE module = afx::ThisModule();
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDD_MAINUI), MAKEINTRESOURCEA(4096));
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const DWORD* map = loaded ? static_cast<const DWORD*>(LockResource(loaded)) : nullptr;
+  if (!map || SizeofResource(module, found) < 2 * sizeof(DWORD)) return FALSE;
+  std::string help = ReplaceExtension(afx::ModulePath(module), "hlp");
+  afx::WinHelp(m_hWnd, help.c_str(), HELP_CONTEXT, map[1]);
+  return TRUE;
+}
+
+BOOL CMainUI::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYUP && msg->wParam == VK_F1) {
+    OnHelpKey(VK_F1);
+    return TRUE;
+  }
+  return m_hWnd && IsDialogMessageA(m_hWnd, msg);
+}
+
+// ---- commands -------------------------------------------------------------------
+
+void CMainUI::OnCancel() {
+  try {
+    if (m_pInstance) m_pInstance->NotifyCloseDSRequest();
+  } catch (CException* e) {
+    e->Delete();
+  } catch (...) {
+  }
+  EndDialog(IDCANCEL);
+}
+
+BOOL CMainUI::OnCommand(WPARAM wParam, LPARAM lParam) {
+  UINT id = LOWORD(wParam);
+  if (id == IDC_MAINUI_SCAN) {
+    OnScan();
+    return TRUE;
+  }
+  if (id == IDC_MAINUI_PRESCAN) {
+    Prescan();
+    return TRUE;
+  }
+  if (id >= ID_MAINUI_HELP_FIRST && id <= ID_MAINUI_HELP_LAST) {
+    OnHelpIndex();
+    return TRUE;
+  }
+  return CDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CMainUI::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HELP) {
+    OnHelpKey(VK_F1);
+    return TRUE;
+  }
+  return CDialog::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,149 @@
+// The data source's own scanning dialog (template 7): the scanner's vendor
+// and product, three status lines, the preview of the bed with the crop
+// frame, and the Scan, Prescan, Cancel and Help buttons. One object per
+// data-source instance, which creates, shows, disables and deletes it; all
+// of its work runs inside the calling application's message loop.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "afx/dialog.h"
+#include "except/zexception.h"
+#include "mainui_ids.h"
+#include "preview.h"
+
+class CDataSourceInstance;
+class CErrorLog;
+class CMainUI;
+class CScanParameters;
+
+class CZMainUIException : public CZException {
+  DECLARE_DYNAMIC(CZMainUIException)
+ public:
+  enum : DWORD { EX_INITIALIZE = 256, EX_PREVIEW = 512, EX_IMAGE_TOO_BIG = 768, EX_IMAGE_INFO = 65536 };
+  CZMainUIException(CMainUI* owner, DWORD code);
+  ~CZMainUIException() override;
+  const char* GetErrorName() const override;
+  ILogSink* GetLog() const override;
+  void LogDetails() override;
+};
+
+// The preview of the main dialog: its frame is the instance's FINAL frame.
+class CExPreview : public CPreview {
+ public:
+  void SetDialog(CMainUI* dialog) { m_pDialog = dialog; }
+  RECT GetSelection() override;
+  void OnFrameChanged(RECT selection) override;
+  ILogSink* GetExceptionLog() const override;
+
+ protected:
+  bool FrameSizeLocked() override;
+
+ private:
+  CMainUI* m_pDialog = nullptr;
+};
+
+class CMainUI : public CDialog {
+ public:
+  CMainUI(CDataSourceInstance* instance, CWnd* parent = nullptr);
+  ~CMainUI() override;
+
+  // --- called by the data-source instance ---------------------------------------
+  void SetLog(CErrorLog* log) { m_pLog = log; }
+  CErrorLog* GetLog() const { return m_pLog; }
+  ILogSink* GetExceptionLog() const;
+  // The window of template 7, modeless, owned by the desktop.
+  BOOL CreateModeless();
+  BOOL BeginScanUI();
+  BOOL EndScanUI();
+  void DisableScanButtons();
+  void EnableScanButtons();
+  // Scan with the FINAL set; the application is told when the image is ready.
+  void OnScan();
+  // The whole bed at the prescan resolution into the preview file.
+  void Prescan();
+
+  // --- page notifications ---------------------------------------------------------
+  // A notification from a page, the preview or the instance.
+  virtual void Broadcast(WORD code, WORD wParam, DWORD lParam);
+  virtual void OnPageNotify(WORD code, WORD wParam, DWORD lParam);
+  // A notification the dialog itself originates (to the pages).
+  void SendNotify(WORD code, WORD wParam, DWORD lParam);
+
+  // --- status lines ---------------------------------------------------------------
+  void UpdateFreeMemory();
+  void UpdateFreeDisk(const std::string& directory);
+  void UpdateImageSize();
+  // The value in decimal with a comma between groups of three digits.
+  static std::string FormatThousands(uint64_t value);
+
+  // --- help -----------------------------------------------------------------------
+  // F1: the help map of the dialog (id 7) and the engine's help file.
+  BOOL OnHelpKey(UINT key);
+  // The Help button and the help commands: the index of the device module's
+  // help file.
+  void OnHelpIndex();
+  // Keyboard pre-translation: F1 on key-up, then the dialog's navigation.
+  BOOL PreTranslateMessage(MSG* msg);
+
+  // --- frame and preview ------------------------------------------------------------
+  // The FINAL frame in 1/1200 inch (output view); empty without a set.
+  RECT GetFrameRect();
+  // Writes the frame into the FINAL set.
+  void SetFrameRect(const RECT& frame);
+  RECT GetBedRect();
+  // Loads the preview image file into the preview (when it exists).
+  void LoadPreviewImage();
+  // Gives the preview the bed and the FINAL frame and repaints it.
+  void RefreshPreview();
+
+  // --- state (read by the links and the tests) -------------------------------------
+  CDataSourceInstance* GetInstance() const { return m_pInstance; }
+  CExPreview& GetPreview() { return m_preview; }
+  const std::string& GetPreviewImagePath() const { return m_strPreviewImage; }
+  bool IsInitialised() const { return m_bInitialised != 0; }
+  bool IsPaperChosen() const { return m_bPaperChosen != 0; }
+  bool IsScanning() const { return m_bScanning != 0; }
+  std::string HelpFilePath() const;
+
+  BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ protected:
+  void OnCancel() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void SetDialogFont(HWND control, BOOL redraw);
+  void SetItemText(int id, const std::string& text);
+  void EnableItem(int id, BOOL enable);
+  // Runs the body; an exception of the family becomes a logged dialog
+  // exception with the code the mapping gives (Scan: true, Prescan: false).
+  template <class Body>
+  void Guarded(bool scan, Body body);
+  void PrescanBody();
+  DWORD PrescanResolution();
+
+ private:
+  CExPreview m_preview;
+  std::string m_strPreviewImage;
+  std::string m_strTempDir;
+  std::string m_strShownImage;
+  // The status values last shown: 64 bits, so figures above 4 GB do not wrap.
+  uint64_t m_dwFreeMemory = 0;
+  uint64_t m_dwFreeDisk = 0;
+  uint64_t m_dwImageSize = 0;
+  WORD m_bInitialised = 0;
+  std::string m_depthNames[4];
+  WORD m_bPaperChosen = 0;
+  DWORD m_dwBedSize = 0;
+  CErrorLog* m_pLog = nullptr;
+  CScanParameters* m_pPrescanParams = nullptr;
+  CScanParameters* m_pScanParams = nullptr;
+  WORD m_bScanning = 0;
+  WORD m_bClosing = 0;
+  HFONT m_hFont = nullptr;
+  bool m_bOwnsFont = false;
+  CDataSourceInstance* m_pInstance = nullptr;
+};

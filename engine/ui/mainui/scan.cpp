@@ -1,0 +1,110 @@
+// Scan and Prescan of the main dialog.
+#include <cstring>
+
+#include "afx/module.h"
+#include "binding/scannerds.h"
+#include "engine/progressdlg.h"
+#include "entry/instance.h"
+#include "entry/links.h"
+#include "mainui.h"
+#include "params/scan_parameters.h"
+
+namespace {
+
+// True when the exception's class is `name` or derives from it. Classes are
+// compared by their run-time names, so the dialog needs no link to parts of
+// the engine that a build may lack.
+bool IsOfClass(const CException* e, const char* name) {
+  for (const CRuntimeClass* c = e->GetRuntimeClass(); c; c = c->m_pBaseClass)
+    if (c->m_lpszClassName && std::strcmp(c->m_lpszClassName, name) == 0) return true;
+  return false;
+}
+
+// The dialog exception's code for a caught exception (rows tested in order).
+DWORD MappedCode(const CException* e, bool scan) {
+  if (zb::IsMemoryException(e) || IsOfClass(e, "CMemoryException")) return 2;
+  if (IsOfClass(e, "CZImageInfoException")) return CZMainUIException::EX_IMAGE_INFO;
+  if (IsOfClass(e, "CZScannerDSException")) return CZMainUIException::EX_PREVIEW;
+  if (scan && IsOfClass(e, "CZImageException")) return CZMainUIException::EX_INITIALIZE;
+  if (!scan && IsOfClass(e, "CZPreviewException")) return CZMainUIException::EX_PREVIEW;
+  if (!scan && IsOfClass(e, "CZMainUIException")) return static_cast<const CZException*>(e)->GetCode();
+  return scan ? 0 : 10;
+}
+
+void LogMapped(CMainUI* owner, DWORD code) {
+  try {
+    CZMainUIException* e = new CZMainUIException(owner, code);
+    e->Log();
+    e->Delete();
+  } catch (CException* again) {
+    again->Delete();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void CMainUI::OnScan() {
+  CEngineProgressDlg* progress = nullptr;
+  CImageInfo* job = m_pInstance ? m_pInstance->GetImageInfo() : nullptr;
+  ScannerDS* driver = m_pInstance ? m_pInstance->GetDriver() : nullptr;
+  auto failed = [&] {
+    if (driver) {
+      try {
+        driver->GetLastError();
+      } catch (CException* e) {
+        e->Delete();
+      }
+    }
+    delete progress;
+    progress = nullptr;
+    if (job) dslink::SetJobProgress(job, nullptr);
+    EndScanUI();
+  };
+  try {
+    progress = zb::NewOrThrow<CEngineProgressDlg>(this, 1);
+  } catch (CException* e) {
+    e->Delete();
+    LogMapped(this, 2);
+    return;
+  }
+  BeginScanUI();
+  try {
+    progress->SetWindowText(afx::LoadString(IDS_MAINUI_SCAN_CAPTION).c_str());
+    progress->SetPercent(0);
+    if (job) {
+      dslink::SetJobParameters(job, m_pScanParams);
+      dslink::SetJobProgress(job, progress);
+    }
+    if (job && dslink::StartScan(job)) {
+      m_bScanning = 1;
+      RefreshPreview();
+      UpdateImageSize();
+      // The dialog stays busy and the progress dialog stays with the job:
+      // the instance ends both when the transfers are over.
+      m_pInstance->NotifyXferReady();
+      m_bScanning = 0;
+      return;
+    }
+    failed();
+  } catch (CException* e) {
+    DWORD code = MappedCode(e, true);
+    e->Delete();
+    m_bScanning = 0;
+    failed();
+    LogMapped(this, code);
+  }
+}
+
+void CMainUI::Prescan() {
+  BeginScanUI();
+  try {
+    PrescanBody();
+  } catch (CException* e) {
+    DWORD code = MappedCode(e, false);
+    e->Delete();
+    LogMapped(this, code);
+  } catch (...) {
+  }
+  EndScanUI();
+}

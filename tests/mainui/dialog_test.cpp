@@ -1,0 +1,246 @@
+// The main scanning dialog behind the Microtek stub and the real engine,
+// with the tests' device module: opened by MSG_ENABLEDS with the user
+// interface, driven by its messages, closed by MSG_DISABLEDS.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "devtest_fixture.h"
+#include "twain.h"
+
+namespace {
+
+const char kCaption[] = "Zembra TWAIN Version 2.5";
+
+struct Found {
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectDialog(HWND hwnd, LPARAM param) {
+  char text[64] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  if (std::string(text) == kCaption) reinterpret_cast<Found*>(param)->windows.push_back(hwnd);
+  return TRUE;
+}
+
+std::string ItemText(HWND dialog, int id) {
+  char text[256] = {};
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+// The window's picture as a 24-bit BMP file.
+bool Screenshot(HWND window, const std::string& path) {
+  RECT r;
+  GetWindowRect(window, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  PrintWindow(window, dc, 0);
+  GdiFlush();
+  DWORD row = (w * 3 + 3) & ~3u;
+  BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + row * h), 0, 0,
+                           static_cast<DWORD>(sizeof file + sizeof info.bmiHeader)};
+  bool ok = false;
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    ok = std::fwrite(&file, sizeof file, 1, f) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f) == 1 &&
+         std::fwrite(bits, row * h, 1, f) == 1;
+    std::fclose(f);
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+class Dialog : public ::testing::Test {
+ protected:
+  Dialog() : m_folder("mainui") {
+    m_folder.Copy(devtest::BinDir() + "dsbanu.ds", "dsbanu.ds");
+    m_folder.Copy(devtest::BinDir() + "dscore.dll", "dscore.DLL");
+    m_folder.WriteFile("dscore.INI", "[Error Logging]\r\nLogFileName=" + m_folder.Path("zembrads.log") +
+                                         "\r\nLOGMODE=1\r\nDebug=On\r\n");
+    m_folder.CopyModule(kDevice, "devtest.dll");
+    m_folder.Script(kDevice, "BedSize", "10200,14040");
+    SetEnvironmentVariableA("ZB_WINHELP_LOG", m_folder.Path("help.log").c_str());
+    m_app.Id = 11;
+    m_app.ProtocolMajor = 1;
+    m_app.ProtocolMinor = 5;
+    m_app.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    lstrcpynA(m_app.Manufacturer, "Zembra Tests", sizeof m_app.Manufacturer);
+    lstrcpynA(m_app.ProductName, "Dialog Tests", sizeof m_app.ProductName);
+  }
+  ~Dialog() override {
+    Pump();
+    if (m_entry) {
+      TW_USERINTERFACE ui = {};
+      Control(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+      Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr);
+    }
+    SetEnvironmentVariableA("ZB_WINHELP_LOG", nullptr);
+    if (m_stub) FreeLibrary(m_stub);
+  }
+
+  WORD Control(WORD dat, WORD msg, void* data) {
+    if (!m_entry) {
+      m_stub = LoadLibraryA(m_folder.Path("dsbanu.ds").c_str());
+      if (m_stub) m_entry = reinterpret_cast<DSENTRYPROC>(GetProcAddress(m_stub, "DS_Entry"));
+      if (!m_entry) return 0xFFFF;
+    }
+    return m_entry(&m_app, DG_CONTROL, dat, msg, data);
+  }
+  WORD Open() {
+    TW_IDENTITY source = {};
+    source.Id = 21;
+    return Control(DAT_IDENTITY, MSG_OPENDS, &source);
+  }
+  WORD Enable(bool showUI) {
+    TW_USERINTERFACE ui = {};
+    ui.ShowUI = showUI;
+    return Control(DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+  }
+  WORD Disable() {
+    TW_USERINTERFACE ui = {};
+    return Control(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+  }
+  std::vector<HWND> Dialogs() {
+    Found found;
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialog, reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+  }
+  HWND TheDialog() {
+    std::vector<HWND> all = Dialogs();
+    return all.size() == 1 ? all[0] : nullptr;
+  }
+  void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  void Click(HWND dialog, int id) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    Pump();
+  }
+  std::vector<std::string> HelpCalls() {
+    std::vector<std::string> lines;
+    std::string text = m_folder.ReadFile("help.log");
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(text.substr(start, end - start));
+    return lines;
+  }
+
+  static constexpr const char* kDevice = "devbanu.DLL";
+  devtest::ScratchFolder m_folder;
+  TW_IDENTITY m_app = {};
+  HMODULE m_stub = nullptr;
+  DSENTRYPROC m_entry = nullptr;
+};
+
+TEST_F(Dialog, EnablingWithTheInterfaceOpensTheDialogWithItsTexts) {
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  EXPECT_TRUE(Dialogs().empty());
+  ASSERT_EQ(TWRC_SUCCESS, Enable(true));
+  Pump();
+  HWND dialog = TheDialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ("ZEMBRA", ItemText(dialog, 4694));
+  EXPECT_EQ("DevTest", ItemText(dialog, 4540));
+  EXPECT_EQ(0u, ItemText(dialog, 4217).find("Available Memory:  ")) << ItemText(dialog, 4217);
+  EXPECT_EQ(0u, ItemText(dialog, 4218).find("Available Disk Space:  ")) << ItemText(dialog, 4218);
+  EXPECT_EQ(0u, ItemText(dialog, 4216).find("Image Size :  ")) << ItemText(dialog, 4216);
+  struct {
+    int id;
+    const char* text;
+  } buttons[] = {{4416, "&Scan"}, {4417, "&Prescan"}, {IDCANCEL, "&Cancel"}, {57669, "&Help"}};
+  for (auto b : buttons) {
+    HWND button = GetDlgItem(dialog, b.id);
+    ASSERT_NE(nullptr, button) << b.id;
+    EXPECT_EQ(b.text, ItemText(dialog, b.id));
+    EXPECT_TRUE(IsWindowEnabled(button)) << b.id;
+  }
+  EXPECT_EQ("QZPreviewButton", ClassOf(GetDlgItem(dialog, 4636)));
+  // A picture for a person to look at.
+  std::string out = devtest::BinDir() + "test-output";
+  CreateDirectoryA(out.c_str(), nullptr);
+  EXPECT_TRUE(Screenshot(dialog, out + "\\mainui_dialog.bmp"));
+}
+
+TEST_F(Dialog, DisablingClosesTheDialogAndEnablingAgainMakesOneNew) {
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  ASSERT_EQ(TWRC_SUCCESS, Enable(true));
+  HWND first = TheDialog();
+  ASSERT_NE(nullptr, first);
+  ASSERT_EQ(TWRC_SUCCESS, Disable());
+  Pump();
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_TRUE(Dialogs().empty());
+  ASSERT_EQ(TWRC_SUCCESS, Enable(true));
+  Pump();
+  EXPECT_EQ(1u, Dialogs().size());
+  HWND second = TheDialog();
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ("ZEMBRA", ItemText(second, 4694));
+  ASSERT_EQ(TWRC_SUCCESS, Disable());
+  EXPECT_TRUE(Dialogs().empty());
+}
+
+TEST_F(Dialog, CancelEndsTheDialogUntilTheSourceIsDisabled) {
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  ASSERT_EQ(TWRC_SUCCESS, Enable(true));
+  HWND dialog = TheDialog();
+  ASSERT_NE(nullptr, dialog);
+  Click(dialog, IDCANCEL);
+  // The window stays until the instance disables the source.
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  ASSERT_EQ(TWRC_SUCCESS, Disable());
+  EXPECT_FALSE(IsWindow(dialog));
+}
+
+TEST_F(Dialog, HelpOpensTheModulesIndexAndF1TheDialogsContext) {
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  ASSERT_EQ(TWRC_SUCCESS, Enable(true));
+  HWND dialog = TheDialog();
+  ASSERT_NE(nullptr, dialog);
+  Click(dialog, 57669);
+  HELPINFO info = {sizeof info};
+  SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  std::vector<std::string> calls = HelpCalls();
+  ASSERT_EQ(2u, calls.size());
+  EXPECT_EQ(m_folder.Path("devbanu.hlp") + "\t" + std::to_string(HELP_INDEX) + "\t0", calls[0]);
+  EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t40", calls[1]);
+}
+
+TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  ASSERT_EQ(TWRC_SUCCESS, Enable(true));
+  HWND dialog = TheDialog();
+  ASSERT_NE(nullptr, dialog);
+  m_folder.Script(kDevice, "Fail.StartScan", "0x600,1");
+  Click(dialog, 4416);
+  for (int id : {4416, 4417, IDCANCEL}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 4636)));
+  // No progress dialog is left behind.
+  EXPECT_EQ(nullptr, FindWindowA(nullptr, "Scan..."));
+}
+
+}  // namespace
