@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "devtest_fixture.h"
+#include "screenshot.h"
 #include "twain.h"
 
 namespace {
@@ -36,36 +36,6 @@ std::string ClassOf(HWND window) {
   char name[64] = {};
   GetClassNameA(window, name, sizeof name);
   return name;
-}
-
-// The window's picture as a 24-bit BMP file.
-bool Screenshot(HWND window, const std::string& path) {
-  RECT r;
-  GetWindowRect(window, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  PrintWindow(window, dc, 0);
-  GdiFlush();
-  DWORD row = (w * 3 + 3) & ~3u;
-  BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + row * h), 0, 0,
-                           static_cast<DWORD>(sizeof file + sizeof info.bmiHeader)};
-  bool ok = false;
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    ok = std::fwrite(&file, sizeof file, 1, f) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f) == 1 &&
-         std::fwrite(bits, row * h, 1, f) == 1;
-    std::fclose(f);
-  }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
-  return ok;
 }
 
 class Dialog : public ::testing::Test {
@@ -179,9 +149,7 @@ TEST_F(Dialog, EnablingWithTheInterfaceOpensTheDialogWithItsTexts) {
   }
   EXPECT_EQ("QZPreviewButton", ClassOf(GetDlgItem(dialog, 4636)));
   // A picture for a person to look at.
-  std::string out = devtest::BinDir() + "test-output";
-  CreateDirectoryA(out.c_str(), nullptr);
-  EXPECT_TRUE(Screenshot(dialog, out + "\\mainui_dialog.bmp"));
+  EXPECT_TRUE(mainuitest::Screenshot(dialog, "mainui_dialog.bmp"));
 }
 
 TEST_F(Dialog, DisablingClosesTheDialogAndEnablingAgainMakesOneNew) {

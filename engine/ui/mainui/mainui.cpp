@@ -12,6 +12,7 @@
 #include "entry/links.h"
 #include "params/scan_parameters.h"
 #include "support/error_log.h"
+#include "support/string_ids.h"
 
 IMPLEMENT_DYNAMIC(CZMainUIException, CZException)
 
@@ -125,6 +126,16 @@ CMainUI::~CMainUI() {
   try {
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
     m_bClosing = 1;
+    if (m_pPrescanParams && !IsBadReadPtr(m_pPrescanParams, sizeof *m_pPrescanParams)) {
+      CScanParameters* prescan = m_pPrescanParams;
+      m_pPrescanParams = nullptr;
+      try {
+        prescan->Save();
+      } catch (CException* e) {
+        e->Delete();
+      }
+      delete prescan;
+    }
   } catch (CException* e) {
     e->Delete();
   } catch (...) {
@@ -147,7 +158,15 @@ BOOL CMainUI::OnInitDialog() {
   try {
     m_preview.SetInstance(m_pInstance);
     m_preview.SubclassDlgItem(IDC_MAINUI_PREVIEW, this);
-    if (m_pInstance) m_pScanParams = m_pInstance->GetScanParameters();
+    if (m_pInstance) {
+      // The prescan set, with its own keys under "PRES".
+      if (!m_pPrescanParams) {
+        m_pPrescanParams = zb::NewOrThrow<CScanParameters>(m_pInstance);
+        m_pPrescanParams->GetProfileKey().SetPrefixId(IDS_PREFIX_PRES);
+        m_pPrescanParams->Load();
+      }
+      m_pScanParams = m_pInstance->GetScanParameters();
+    }
     ScannerDS* driver = m_pInstance ? m_pInstance->GetDriver() : nullptr;
     if (driver) {
       const char* vendor = driver->GetVendorID();

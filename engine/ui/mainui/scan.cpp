@@ -99,6 +99,16 @@ void CMainUI::OnScan() {
 void CMainUI::Prescan() {
   BeginScanUI();
   try {
+    // The whole bed, in bed units and the scanner's view.
+    if (ScannerDS* driver = m_pInstance ? m_pInstance->GetDriver() : nullptr) m_dwBedSize = driver->GetBedSize();
+    if (m_pPrescanParams) {
+      CScanParameters& s = *m_pPrescanParams;
+      s.SetPixelUnits(0);
+      s.SetXOrigin(0);
+      s.SetYOrigin(0);
+      s.SetWidth(HIWORD(m_dwBedSize));
+      s.SetHeight(LOWORD(m_dwBedSize));
+    }
     PrescanBody();
   } catch (CException* e) {
     DWORD code = MappedCode(e, false);

@@ -1,0 +1,200 @@
+// Prescan, the crop frame and Scan in the main dialog, end to end: our
+// Source Manager, the Microtek stub, the real engine and the tests' device
+// module scanning its scripted picture. The dialog is driven by its
+// messages; the image arrives by the transfer the application chose.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "acquire_fixture.h"
+#include "screenshot.h"
+
+namespace {
+
+using acqtest::Expected;
+using acqtest::Image;
+
+const char kCaption[] = "Zembra TWAIN Version 2.5";
+
+BOOL CALLBACK FindCaption(HWND hwnd, LPARAM param) {
+  char text[64] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  if (std::string(text) == kCaption) {
+    *reinterpret_cast<HWND*>(param) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+class MainScan : public ::testing::Test {
+ protected:
+  MainScan() {
+    s.Device("Resolution", "100,100");
+    s.Final("FINALPixelType", std::to_string(TWPT_RGB));
+    // The whole bed at 100 dpi.
+    s.Frame(0, 0, 850, 1166);
+  }
+  ~MainScan() override {
+    Pump();
+    s.Close();
+  }
+
+  // MSG_ENABLEDS with the source's dialog: the dialog's window.
+  HWND EnableUI() {
+    TW_USERINTERFACE ui = {};
+    ui.ShowUI = 1;
+    if (s.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return nullptr;
+    Pump();
+    HWND dialog = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindCaption, reinterpret_cast<LPARAM>(&dialog));
+    return dialog;
+  }
+  // The application's event loop until the source says an image is ready.
+  bool XferReady() {
+    for (int i = 0; i < 20; ++i) {
+      MSG msg = {};
+      msg.message = WM_NULL;
+      TW_EVENT event = {&msg, MSG_NULL};
+      if (s.Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT &&
+          event.TWMessage == MSG_XFERREADY)
+        return true;
+      Pump();
+    }
+    return false;
+  }
+  static void Click(HWND dialog, int id) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    Pump();
+  }
+  static bool Idle(HWND dialog) {
+    for (int id : {4416, 4417, IDCANCEL, 4636})
+      if (!IsWindowEnabled(GetDlgItem(dialog, id))) return false;
+    return true;
+  }
+  // Hover, press, move, release on the preview, as the mouse would.
+  static void Drag(HWND preview, POINT from, POINT to) {
+    PostMessageA(preview, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
+    PostMessageA(preview, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    PostMessageA(preview, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, (from.y + to.y) / 2));
+    PostMessageA(preview, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    PostMessageA(preview, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    Pump();
+  }
+  // The preview's image area: the portrait bed fills the client height.
+  static RECT ImageArea(HWND preview) {
+    RECT c;
+    GetClientRect(preview, &c);
+    float aspect = 10200.0f / 14000.0f;
+    return {0, 0, static_cast<LONG>(c.bottom * aspect), c.bottom};
+  }
+  std::string PreviewFile() { return s.folder().Path("devbanu.BMP"); }
+
+  acqtest::Source s;
+};
+
+TEST_F(MainScan, PrescanScansTheWholeBedIntoThePreviewFile) {
+  ASSERT_TRUE(s.Open());
+  HWND dialog = EnableUI();
+  ASSERT_NE(nullptr, dialog);
+  s.folder().ClearTrace(acqtest::Source::kDevice);
+  Click(dialog, 4417);
+  EXPECT_TRUE(Idle(dialog));
+  Image preview = acqtest::FromBmpFile(PreviewFile());
+  ASSERT_TRUE(preview.ok) << preview.error << "\n" << s.Log();
+  RECT area = ImageArea(GetDlgItem(dialog, 4636));
+  EXPECT_EQ(static_cast<uint32_t>(area.right), preview.width);
+  EXPECT_EQ(static_cast<uint32_t>(area.bottom), preview.height);
+  // The device was given the whole bed (850 x 1166 pixels at the prescan's
+  // 100 dpi; black-and-white widths are whole 16-pixel groups).
+  bool wholeBed = false;
+  for (const std::string& line : s.Trace())
+    if (line.find("settings window 0,0,864,1166 res 100,100") == 0) wholeBed = true;
+  EXPECT_TRUE(wholeBed) << ::testing::PrintToString(s.Trace());
+  // A picture for a person to look at.
+  EXPECT_TRUE(mainuitest::Screenshot(dialog, "mainui_after_prescan.bmp"));
+}
+
+TEST_F(MainScan, AFailedPrescanLeavesThePreviewFileAsItWas) {
+  ASSERT_TRUE(s.Open());
+  HWND dialog = EnableUI();
+  ASSERT_NE(nullptr, dialog);
+  s.folder().WriteFile("devbanu.BMP", "the previous preview");
+  s.Device("Fail.StartScan", "0x600,1");
+  Click(dialog, 4417);
+  EXPECT_EQ("the previous preview", s.folder().ReadFile("devbanu.BMP"));
+  EXPECT_TRUE(Idle(dialog));
+}
+
+TEST_F(MainScan, TheDraggedFrameIsTheRegionScanDelivers) {
+  ASSERT_TRUE(s.Open());
+  HWND dialog = EnableUI();
+  ASSERT_NE(nullptr, dialog);
+  HWND preview = GetDlgItem(dialog, 4636);
+  RECT area = ImageArea(preview);
+  // The left edge a quarter in, then the top edge a third down.
+  int midY = area.bottom / 2, midX = area.right / 2;
+  int left = area.right / 4, top = area.bottom / 3;
+  Drag(preview, {2, midY}, {left, midY});
+  Drag(preview, {midX, 2}, {midX, top});
+  Click(dialog, 4416);
+  ASSERT_TRUE(XferReady()) << s.Log();
+  EXPECT_FALSE(Idle(dialog));  // busy until the transfers end
+  TW_IMAGEINFO info = s.Info();
+  // Bed units of the dragged edges, then pixels at 100 dpi.
+  long leftUnits = left * 10200L / area.right, topUnits = top * 14000L / area.bottom;
+  EXPECT_NEAR((10200 - leftUnits) * 100 / 1200, info.ImageWidth, 1);
+  EXPECT_NEAR((13992 - topUnits) * 100 / 1200, info.ImageLength, 1);
+  Image got;
+  ASSERT_EQ(TWRC_XFERDONE, s.Native(&got));
+  Image want = Expected(static_cast<uint32_t>(info.ImageWidth), static_cast<uint32_t>(info.ImageLength), TWPT_RGB, 0,
+                        false);
+  EXPECT_EQ("", acqtest::ComparePixels(got, want));
+  EXPECT_EQ(TWRC_SUCCESS, s.EndXfer());
+  Pump();
+  EXPECT_TRUE(Idle(dialog));
+}
+
+TEST_F(MainScan, ACancelDuringTheScanLeavesTheDialogUsable) {
+  // Reads of a few rows each, so the progress dialog sees the cancel
+  // between two of them.
+  s.Device("ReadChunk", "8192");
+  ASSERT_TRUE(s.Open());
+  HWND dialog = EnableUI();
+  ASSERT_NE(nullptr, dialog);
+  Click(dialog, 4416);
+  ASSERT_TRUE(XferReady()) << s.Log();
+  HWND progress = FindWindowA(nullptr, "Scan...");
+  ASSERT_NE(nullptr, progress);
+  EXPECT_EQ(dialog, GetWindow(progress, GW_OWNER));
+  PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
+  Image got;
+  s.folder().ClearTrace(acqtest::Source::kDevice);
+  TW_UINT16 rc = s.Native(&got);
+  EXPECT_NE(TWRC_XFERDONE, rc);
+  bool cancelled = false;
+  for (const std::string& line : s.Trace())
+    if (line.find(" cancelled") != std::string::npos) cancelled = true;
+  EXPECT_TRUE(cancelled) << ::testing::PrintToString(s.Trace());
+  TW_UINT16 count = 0;
+  s.EndXfer(&count);
+  Pump();
+  EXPECT_TRUE(Idle(dialog));
+  // Usable again: the next scan goes through.
+  Click(dialog, 4416);
+  ASSERT_TRUE(XferReady()) << s.Log();
+  EXPECT_EQ(TWRC_XFERDONE, s.Native(&got));
+  s.EndXfer();
+}
+
+}  // namespace

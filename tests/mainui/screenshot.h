@@ -1,0 +1,46 @@
+// A window's picture as it is on the screen, written as a 24-bit BMP file
+// into the build's test-output folder for a person to look at.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "devtest_fixture.h"
+
+namespace mainuitest {
+
+inline bool Screenshot(HWND window, const std::string& name) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  std::string out = devtest::BinDir() + "test-output";
+  CreateDirectoryA(out.c_str(), nullptr);
+  RECT r;
+  GetWindowRect(window, &r);
+  int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  BITMAPINFO info = {};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  DWORD size = ((w * 3 + 3) & ~3u) * h;
+  BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + size), 0, 0,
+                           static_cast<DWORD>(sizeof file + sizeof info.bmiHeader)};
+  bool ok = false;
+  if (FILE* f = std::fopen((out + "\\" + name).c_str(), "wb")) {
+    ok = std::fwrite(&file, sizeof file, 1, f) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f) == 1 &&
+         std::fwrite(bits, size, 1, f) == 1;
+    std::fclose(f);
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+}  // namespace mainuitest
