@@ -184,6 +184,8 @@ TEST_F(Dialog, CancelEndsTheDialogUntilTheSourceIsDisabled) {
   EXPECT_FALSE(IsWindow(dialog));
 }
 
+// Help calls are recorded only where the platform has the help seam.
+#if __has_include("afx/help.h")
 TEST_F(Dialog, HelpOpensTheModulesIndexAndF1TheDialogsContext) {
   ASSERT_EQ(TWRC_SUCCESS, Open());
   ASSERT_EQ(TWRC_SUCCESS, Enable(true));
@@ -197,6 +199,7 @@ TEST_F(Dialog, HelpOpensTheModulesIndexAndF1TheDialogsContext) {
   EXPECT_EQ(m_folder.Path("devbanu.hlp") + "\t" + std::to_string(HELP_INDEX) + "\t0", calls[0]);
   EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t40", calls[1]);
 }
+#endif
 
 TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {
   ASSERT_EQ(TWRC_SUCCESS, Open());

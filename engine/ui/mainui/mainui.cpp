@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#if __has_include("afx/help.h")
 #include "afx/help.h"
+#define ZB_MAINUI_HELP_SEAM 1
+#endif
 #include "afx/module.h"
 #include "afx/seams.h"
 #include "binding/scannerds.h"
@@ -430,11 +433,24 @@ void CMainUI::RefreshPreview() {
 
 // ---- help -----------------------------------------------------------------------
 
+namespace {
+
+// Every help call goes through the help seam where the platform has it.
+BOOL CallWinHelp(HWND window, const std::string& file, UINT command, ULONG_PTR data) {
+#ifdef ZB_MAINUI_HELP_SEAM
+  return afx::WinHelp(window, file.c_str(), command, data);
+#else
+  return ::WinHelpA(window, file.c_str(), command, data);
+#endif
+}
+
+}  // namespace
+
 std::string CMainUI::HelpFilePath() const {
   return m_pInstance ? ReplaceExtension(m_pInstance->GetDriverPath(), "hlp") : std::string();
 }
 
-void CMainUI::OnHelpIndex() { afx::WinHelp(m_hWnd, HelpFilePath().c_str(), HELP_INDEX, 0); }
+void CMainUI::OnHelpIndex() { CallWinHelp(m_hWnd, HelpFilePath(), HELP_INDEX, 0); }
 
 BOOL CMainUI::OnHelpKey(UINT key) {
   if (key != VK_F1) return FALSE;
@@ -444,7 +460,7 @@ BOOL CMainUI::OnHelpKey(UINT key) {
   const DWORD* map = loaded ? static_cast<const DWORD*>(LockResource(loaded)) : nullptr;
   if (!map || SizeofResource(module, found) < 2 * sizeof(DWORD)) return FALSE;
   std::string help = ReplaceExtension(afx::ModulePath(module), "hlp");
-  afx::WinHelp(m_hWnd, help.c_str(), HELP_CONTEXT, map[1]);
+  CallWinHelp(m_hWnd, help, HELP_CONTEXT, map[1]);
   return TRUE;
 }
 
