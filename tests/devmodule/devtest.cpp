@@ -16,6 +16,7 @@
 #include "devframe/exports.h"
 #include "devframe/pageentry.h"
 #include "devtest.h"
+#include "devtest_scan_device.h"
 #include "devtest_ids.h"
 #include "except/driver_exception.h"
 #include "except/zexception.h"
@@ -147,14 +148,16 @@ class CTestScanner : public CDeviceDriver {
   WORD StartScan() override {
     Enter("StartScan");
     m_position = 0;
+    m_scan.Start(*this, m_bInterleaveSet ? m_interleave : m_dwInterleaveCaps, Trace);
     return 1;
   }
   DWORD GetAvailBytes() override {
     Enter("GetAvailBytes");
-    return m_imageBytes - m_position;
+    return ScanBytes() - m_position;
   }
   DWORD Read(void* buffer, DWORD count) override {
     Enter("Read", Str(count), false);  // traced with its result below
+    m_scan.BeforeRead(Trace);
     if (ProgressAbortWord(m_pProgress)) {
       Trace("Read " + Str(count) + " cancelled");
       zb::Raise(CreateExceptionById(11, "cancelled", IDS_DEVTEST_CULPRIT));
@@ -162,14 +165,17 @@ class CTestScanner : public CDeviceDriver {
     BYTE* p = static_cast<BYTE*>(buffer);
     DWORD wanted = count;
     if (m_lineBytes) p = RestorePartialLine(p, &wanted);
-    DWORD n = m_imageBytes - m_position;
+    DWORD n = ScanBytes() - m_position;
     if (n > wanted) n = wanted;
     if (m_readChunk && n > m_readChunk) n = m_readChunk;
-    for (DWORD i = 0; i < n; ++i) p[i] = static_cast<BYTE>((m_position + i) % 251);
+    if (m_scan.Active())
+      m_scan.Copy(m_position, p, n);
+    else
+      for (DWORD i = 0; i < n; ++i) p[i] = static_cast<BYTE>((m_position + i) % 251);
     m_position += n;
     DWORD delivered = m_lineBytes ? KeepPartialLine(p, n, m_lineBytes) : n;
     Trace("Read " + Str(count) + " -> " + Str(delivered));
-    if (m_pfnCheckProgress) m_pfnCheckProgress(static_cast<int32_t>(m_position), static_cast<int32_t>(m_imageBytes), m_pProgress);
+    if (m_pfnCheckProgress) m_pfnCheckProgress(static_cast<int32_t>(m_position), static_cast<int32_t>(ScanBytes()), m_pProgress);
     return delivered;
   }
   WORD StopScan() override {
@@ -255,7 +261,11 @@ class CTestScanner : public CDeviceDriver {
     m_readChunk = Number(Script("ReadChunk"));
     m_lineBytes = Number(Script("LineBytes"));
     m_negotiate = Numbers(Script("Negotiate"));
+    m_scan.Configure([](const char* key) { return Numbers(Script(key)); });
   }
+
+  // Bytes the scan delivers in all: the scripted picture's, else ImageBytes.
+  DWORD ScanBytes() const { return m_scan.Active() ? m_scan.Size() : m_imageBytes; }
 
   static void ReplaceText(char** field, const std::string& text) {
     char* copy = new char[text.size() + 1];
@@ -288,6 +298,7 @@ class CTestScanner : public CDeviceDriver {
   DWORD m_lineBytes = 0;
   std::vector<DWORD> m_negotiate;
   std::map<std::string, DWORD> m_calls;
+  devscan::CScriptedScan m_scan;
 };
 
 }  // namespace

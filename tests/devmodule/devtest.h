@@ -45,6 +45,9 @@
 //   PageThrow = 1                every test page operation throws
 //   PageMessageResult = n        what a page answers to a window message
 //                                (default -1, not handled)
+//   Image, ImageLimit, StartWindow, StartResolution, Cancel.Read,
+//   TraceSettings                a scan of a scripted picture and the other
+//                                scan scripts: devtest_scan.h
 //
 // Trace: the module appends one line per event to its path with the
 // extension "TRC":

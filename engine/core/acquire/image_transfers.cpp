@@ -1,0 +1,249 @@
+// The three image transfers of the acquisition job and the loading of a
+// stored image: the native transfer (a packed DIB), the memory transfer
+// (strips into the application's buffers) and, in image_info.cpp, the file
+// transfer, which is the scan into the store itself.
+#include <cstring>
+
+#include "acquire/acquire_ids.h"
+#include "acquire/image_info.h"
+#include "afx/catchall.h"
+#include "binding/scannerds.h"
+#include "dib_util.h"
+#include "engine/progressdlg.h"
+#include "image_log.h"
+#include "image_quantize.h"
+#include "image_store.h"
+#include "params/scan_parameters.h"
+
+namespace {
+
+const DWORD kExMemory = 2;
+
+}  // namespace
+
+template <class Body>
+auto CImageInfo::MapTransferExceptions(Body body) -> decltype(body()) {
+  auto cleanUp = [&](bool ownFamily) {
+    // The DIB under construction goes once; a buffer of the application is
+    // only forgotten.
+    CDIBUtil* dib = m_pDIB;
+    m_pDIB = nullptr;
+    afx::CatchAllVoid([&] { delete dib; });
+    if (!m_hReadBuffer) m_pReadBuffer = nullptr;
+    m_bMemoryStarted = 0;
+    if (ownFamily) m_strStorePath.clear();
+    // The scan into the store has cleaned up after itself already; a direct
+    // read has not.
+    DWORD kept = m_pDriver ? m_pDriver->PeekLastError() : 0;
+    CleanUpTransfer();
+    if (m_pDriver) m_pDriver->SetLastError(kept);
+  };
+  try {
+    return body();
+  } catch (CException* e) {
+    cleanUp(e && e->IsKindOf(RUNTIME_CLASS(CZImageInfoException)));
+    throw;
+  } catch (...) {
+    cleanUp(false);
+    throw;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Native transfer
+
+HGLOBAL CImageInfo::NativeTransfer() {
+  return MapTransferExceptions([&]() -> HGLOBAL {
+    if (!m_pDriver || !m_pParameters) Throw(CZImageInfoException::EX_SCANNER);
+    if (!m_pDriver->IsScanning()) StartScan();
+    // A window without pixels has nothing to deliver.
+    if (m_dwDeviceImageBytes == 0) Throw(CZImageInfoException::EX_SCANNER);
+    if (GetImageBytes() > kMaxNativeBytes) {
+      m_pDriver->SetLastError(kExMemory);
+      zb::ThrowMemoryException();
+    }
+    if (m_hDIB) GlobalFree(m_hDIB);
+    m_hDIB = nullptr;
+    if (m_wWorkFlags == 0) return BuildDIBDirectly();
+    if (!FileTransfer()) return nullptr;
+    HGLOBAL handle = m_hDIB;
+    m_hDIB = nullptr;
+    return handle;
+  });
+}
+
+HGLOBAL CImageInfo::BuildDIBDirectly() {
+  CScanParameters& p = *m_pParameters;
+  m_pDIB = zb::NewOrThrow<CDIBUtil>();
+  CDIBUtil& dib = *m_pDIB;
+  // The delivered image, in pixels: the device sends it as it is delivered.
+  Views(1, 1);
+  dib.SetResolution(p.GetXResolution(), p.GetYResolution());
+  dib.Create(static_cast<uint32_t>(p.GetWidth()), static_cast<uint32_t>(p.GetHeight()), p.GetBitsPerPixel());
+  Views(0, 1);
+  const bool colorTable = m_wBitsPerPixel != 24;
+  if (m_wColorMode == 0) {
+    dib.SetBWPalette();
+  } else if (m_wColorMode == 1) {
+    dib.SetGrayPalette();
+  } else if (colorTable) {
+    // The device's own 8-bit palette image: the palette the source declares
+    // (DAT_PALETTE8), the same table the store writes for a palette image.
+    uint8_t* block = static_cast<uint8_t*>(GlobalLock(dib.GetHandle()));
+    if (!block) zb::ThrowMemoryException();
+    imagepx::BuildReducedColorTable(block + 40);
+    GlobalUnlock(dib.GetHandle());
+  }
+  ScanPassCount(1);
+  ScanNextPass();
+
+  const DWORD header = 40 + dib.GetPaletteSize();
+  uint8_t* block = static_cast<uint8_t*>(GlobalLock(dib.GetHandle()));
+  if (!block) zb::ThrowMemoryException();
+  struct Unlock {
+    HGLOBAL handle;
+    void*& buffer;
+    ~Unlock() {
+      GlobalUnlock(handle);
+      buffer = nullptr;
+    }
+  } unlock{dib.GetHandle(), m_pReadBuffer};
+  m_pReadBuffer = block + header;
+  const bool padded = PaddedLines();
+  m_dwChunkSize = m_dwDeviceImageBytes;
+  // The whole image; a device that hands it out in pieces is read again.
+  ReadStraight(padded ? m_dwDeviceImageBytes : m_dwDeviceHeight * m_dwExactLineBytes);
+  m_pReadBuffer = nullptr;
+  m_pDriver->StopScan();
+  m_wPaletteMethod = 0;
+
+  const DWORD rowBytes = GetRowBytes();
+  if (!padded) dib.ResizeRows(m_dwExactLineBytes, rowBytes);
+  if (!(m_dwDeviceInterleave & kBottomUp)) {
+    if (!colorTable && (m_dwDeviceInterleave & kSwappedRB))
+      dib.FlipRowsSwapRB(rowBytes);
+    else
+      dib.FlipRows(rowBytes);
+  }
+  HGLOBAL handle = dib.Detach();
+  delete m_pDIB;
+  m_pDIB = nullptr;
+  return handle;
+}
+
+// ---------------------------------------------------------------------------
+// Memory transfer
+
+DWORD CImageInfo::MemoryTransfer(void* buffer, DWORD size) {
+  return MapTransferExceptions([&]() -> DWORD {
+    if (!m_pDriver || !m_pParameters) Throw(CZImageInfoException::EX_SCANNER);
+    if (!m_bMemoryStarted) {
+      m_dwBytesDelivered = 0;
+      // The decisions below need this image's sizes.
+      if (!m_pDriver->IsScanning()) StartScan();
+    }
+    if (m_dwDeviceImageBytes == 0) Throw(CZImageInfoException::EX_SCANNER);
+    if (m_wWorkFlags == 0 && (size == GetImageBytes() || !(m_dwDeviceInterleave & kBottomUp)))
+      return ReadStripDirectly(buffer, size);
+    return ReadStripFromStore(buffer, size);
+  });
+}
+
+DWORD CImageInfo::ReadStripDirectly(void* buffer, DWORD size) {
+  const bool padded = PaddedLines();
+  const DWORD rowBytes = GetRowBytes();
+  const DWORD want = padded ? size : (rowBytes ? size / rowBytes : 0) * m_dwExactLineBytes;
+  // A buffer without room for one row: nothing can be read into it.
+  if (want == 0) Throw(CZImageInfoException::EX_SCANNER);
+  m_dwChunkSize = size;
+  if (!m_bMemoryStarted) {
+    ScanPassCount((m_dwDeviceImageBytes + size - 1) / size - 1);
+    m_bMemoryStarted = 1;
+  }
+  const DWORD total = padded ? m_dwDeviceImageBytes : m_dwDeviceHeight * m_dwExactLineBytes;
+  DWORD remaining = total > m_dwBytesDelivered ? total - m_dwBytesDelivered : 0;
+  if (remaining == 0) Throw(CZImageInfoException::EX_SCANNER);
+  ScanNextPass();
+  m_pReadBuffer = buffer;
+  struct Forget {
+    void*& buffer;
+    ~Forget() { buffer = nullptr; }
+  } forget{m_pReadBuffer};
+  ReadStraight(want < remaining ? want : remaining);
+  m_dwBytesDelivered += m_dwLastRead;
+
+  uint8_t* rows = static_cast<uint8_t*>(buffer);
+  const bool swap = m_wBitsPerPixel == 24 && (m_dwDeviceInterleave & kSwappedRB);
+  DWORD occupied = m_dwLastRead;
+  if (!padded) {
+    occupied = (m_dwLastRead / m_dwExactLineBytes) * rowBytes;
+    if (swap)
+      RepackRowsSwapRB(rows, m_dwExactLineBytes, rowBytes, occupied);
+    else
+      RepackRowsInPlace(rows, m_dwExactLineBytes, rowBytes, occupied, false);
+  } else if (swap) {
+    // Padded red-first rows: every whole pixel of each row.
+    for (DWORD at = 0; at + rowBytes <= occupied; at += rowBytes) SwapRedBlue(rows + at, m_dwExactLineBytes);
+  }
+  if ((m_dwDeviceInterleave & kBottomUp) && occupied == m_dwDeviceHeight * rowBytes)
+    ReverseRowsInPlace(rows, m_dwDeviceHeight, rowBytes, false);
+  m_dwLastRead = occupied;
+  if (m_dwBytesDelivered >= total) {
+    m_pDriver->StopScan();
+    m_bMemoryStarted = 0;
+    m_wPaletteMethod = 0;
+  }
+  return m_dwLastRead;
+}
+
+DWORD CImageInfo::ReadStripFromStore(void* buffer, DWORD size) {
+  CImageStore& store = *m_pStore;
+  if (!m_bMemoryStarted) {
+    FileTransfer();
+    m_wWorkFlags = kTransform;
+    store.OpenRead(GetImageFilePath().c_str());
+    // The end of the finished image, as the store holds it.
+    m_dwStoreImageBytes = store.GetLineSize() * store.GetLength();
+    m_bMemoryStarted = 1;
+  }
+  m_dwLastRead = store.GetBytes(size, buffer);
+  m_dwBytesDelivered += m_dwLastRead;
+  if (m_dwBytesDelivered >= m_dwStoreImageBytes || m_dwLastRead == 0) {
+    store.Close();
+    m_bMemoryStarted = 0;
+  }
+  return m_dwLastRead;
+}
+
+// ---------------------------------------------------------------------------
+// A stored image
+
+HGLOBAL CImageInfo::LoadImageFile() {
+  try {
+    if (!m_pStore || IsBadReadPtr(m_pStore, sizeof *m_pStore)) {
+      zb::Raise(MakeException(CZImageInfoException::EX_NO_IMAGE_FILE, IDS_LOC_LOAD));
+    }
+    std::string path = GetImageFilePath();
+    if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return nullptr;
+    m_pStore->OpenRead(path.c_str());
+    HGLOBAL dib = nullptr;
+    try {
+      dib = m_pStore->GetDIB();
+    } catch (...) {
+      afx::CatchAllVoid([&] { m_pStore->Close(); });
+      throw;
+    }
+    m_pStore->Close();
+    return dib;
+  } catch (CException* e) {
+    DWORD code;
+    if (zb::IsMemoryException(e))
+      code = kExMemory;
+    else if (e && e->IsKindOf(RUNTIME_CLASS(CZImageException)))
+      code = CZImageInfoException::EX_IMAGE_FILE;
+    else
+      throw;
+    e->Delete();
+    zb::Raise(MakeException(code, IDS_LOC_LOAD));
+  }
+}

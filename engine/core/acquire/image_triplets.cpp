@@ -1,0 +1,400 @@
+#include "acquire/image_triplets.h"
+
+#include <cstring>
+
+#include "acquire/image_info.h"
+#include "afx/catchall.h"
+#include "binding/scannerds.h"
+#include "devframe/progress_exports.h"
+#include "engine/progressdlg.h"
+#include "entry/app.h"
+#include "entry/instance.h"
+#include "image_quantize.h"
+#include "params/geometry.h"
+#include "params/scan_parameters.h"
+
+namespace {
+
+const char kExceptionCaught[] = "Exception Caught.";
+const char kAppBug[] = "*** Application Bug!";
+const char kPaletteInState7[] = "App called Palette8 in state 7.";
+
+// The first strip of an image needs a buffer of at least this size.
+const TW_UINT32 kMinFirstStrip = 1024;
+// Colours of the source's palette image: the cube and the grey ramp.
+const TW_UINT16 kPaletteColors = 236;
+
+// Records of the application are used only when they can be read and
+// written for their full size.
+bool CanWrite(void* p, size_t n) { return p && !IsBadWritePtr(p, n); }
+
+bool Readable(const void* p, size_t n) { return p && !IsBadReadPtr(p, n); }
+
+}  // namespace
+
+const CImageTriplets::Handler CImageTriplets::s_handlers[] = {
+    &CImageTriplets::ImageInfo,       &CImageTriplets::ImageLayout,  &CImageTriplets::ImageMemXfer,
+    &CImageTriplets::ImageNativeXfer, &CImageTriplets::ImageFileXfer, &CImageTriplets::CieColor,
+    &CImageTriplets::GrayResponse,    &CImageTriplets::RgbResponse,  &CImageTriplets::JpegCompression,
+    &CImageTriplets::Palette8,
+};
+
+WORD CImageTriplets::Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMREF data) {
+  return afx::CatchAll<WORD>(
+      TWRC_FAILURE,
+      [&]() -> WORD {
+        // The source is not open: nothing of DG_IMAGE is there yet.
+        if (m_pInstance->GetState() < 4) return Fail(TWCC_SEQERROR);
+        unsigned index = static_cast<unsigned>(dat) - DAT_IMAGEINFO;
+        if (dat < DAT_IMAGEINFO || index >= sizeof s_handlers / sizeof s_handlers[0])
+          return Fail(TWCC_OPERATIONERROR);
+        return (this->*s_handlers[index])(origin, msg, data);
+      },
+      [] { EngineLog(kExceptionCaught); });
+}
+
+WORD CImageTriplets::Fail(WORD code) {
+  m_pInstance->SetConditionCode(code);
+  return TWRC_FAILURE;
+}
+
+CImageInfo* CImageTriplets::Job() const {
+  CImageInfo* job = m_pInstance->GetImageInfo();
+  return Readable(job, sizeof *job) ? job : nullptr;
+}
+
+bool CImageTriplets::CancelCheck() {
+  ScannerDS* driver = m_pInstance->GetDriver();
+  if (!Readable(driver, sizeof *driver) || driver->GetLastError() != 11) return false;
+  m_pInstance->SetCancelled(1);
+  return true;
+}
+
+void CImageTriplets::ProgressCleanUp() {
+  CImageInfo* job = Job();
+  if (!job) return;
+  CEngineProgressDlg* dialog = job->GetProgressDialog();
+  job->SetProgressDialog(nullptr);
+  if (!Readable(dialog, sizeof *dialog)) return;
+  // The device keeps the dialog's address for its reads: it forgets it
+  // first, so that no read of a running scan meets a deleted dialog.
+  ScannerDS* driver = m_pInstance->GetDriver();
+  if (Readable(driver, sizeof *driver) && driver->IsLoaded())
+    afx::CatchAllVoid([&] { driver->SetProgressObject(nullptr, &CHECKPROGRESSSTATUS); });
+  delete dialog;
+}
+
+WORD CImageTriplets::RefuseTransfer(WORD code) {
+  Fail(code);
+  ProgressCleanUp();
+  return TWRC_FAILURE;
+}
+
+// ---------------------------------------------------------------------------
+// DAT_IMAGEINFO
+
+WORD CImageTriplets::ImageInfo(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  if (m_pInstance->GetState() != 6) return Fail(TWCC_SEQERROR);
+  if (msg != MSG_GET) return Fail(TWCC_OPERATIONERROR);
+  auto info = static_cast<pTW_IMAGEINFO>(data);
+  CScanParameters* p = m_pInstance->GetScanParameters();
+  if (!CanWrite(info, sizeof *info) || !p) return Fail(TWCC_BADVALUE);
+  p->SetPixelUnits(1);
+  p->SetRotated(1);
+  TW_FIX32 resolution = {static_cast<TW_INT16>(p->GetXResolution()), 0};
+  info->XResolution = resolution;
+  info->YResolution = resolution;
+  info->ImageWidth = p->GetWidth();
+  info->ImageLength = p->GetHeight();
+  WORD samples = p->GetSamplesPerPixel();
+  info->SamplesPerPixel = static_cast<TW_INT16>(samples);
+  for (WORD i = 0; i < 8; ++i) info->BitsPerSample[i] = i < samples ? static_cast<TW_INT16>(p->GetBitsPerSample()) : 0;
+  info->BitsPerPixel = static_cast<TW_INT16>(p->GetBitsPerPixel());
+  info->Planar = static_cast<TW_BOOL>(p->GetPlanarMode());
+  info->PixelType = static_cast<TW_INT16>(p->GetPixelType());
+  info->Compression = p->GetCompression();
+  return TWRC_SUCCESS;
+}
+
+// ---------------------------------------------------------------------------
+// DAT_IMAGELAYOUT
+
+WORD CImageTriplets::ImageLayout(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  WORD state = m_pInstance->GetState();
+  if (state < 4 || state > 6) return Fail(TWCC_SEQERROR);
+  auto layout = static_cast<TW_IMAGELAYOUT*>(data);
+  CInstanceGeometry geometry(m_pInstance);
+  switch (msg) {
+    case MSG_GET:
+      if (!CanWrite(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      geometry.GetLayoutFrame(&layout->Frame);
+      layout->DocumentNumber = geometry.GetDocumentNumber();
+      layout->PageNumber = geometry.GetPageNumber();
+      layout->FrameNumber = geometry.GetFrameNumber();
+      return TWRC_SUCCESS;
+    case MSG_GETDEFAULT:
+      if (!CanWrite(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      geometry.GetDefaultLayoutFrame(&layout->Frame);
+      layout->DocumentNumber = geometry.GetDefaultDocumentNumber();
+      layout->PageNumber = geometry.GetDefaultPageNumber();
+      layout->FrameNumber = geometry.GetDefaultFrameNumber();
+      return TWRC_SUCCESS;
+    case MSG_SET:
+      if (state != 4) return Fail(TWCC_SEQERROR);
+      if (!Readable(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      geometry.SetDocumentNumber(layout->DocumentNumber);
+      geometry.SetPageNumber(layout->PageNumber);
+      geometry.SetFrameNumber(layout->FrameNumber);
+      if (!geometry.SetLayoutFrame(layout->Frame)) return Fail(TWCC_BADVALUE);
+      return TWRC_SUCCESS;
+    case MSG_RESET:
+      if (state != 4) return Fail(TWCC_SEQERROR);
+      if (!CanWrite(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      geometry.ResetLayoutFrame(&layout->Frame);
+      layout->DocumentNumber = geometry.GetDocumentNumber();
+      layout->PageNumber = geometry.GetPageNumber();
+      layout->FrameNumber = geometry.GetFrameNumber();
+      return TWRC_SUCCESS;
+    default:
+      return Fail(TWCC_OPERATIONERROR);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// DAT_IMAGEMEMXFER
+
+WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  WORD state = m_pInstance->GetState();
+  if (state < 6 || state > 7) return RefuseTransfer(TWCC_SEQERROR);
+  if (msg != MSG_GET) return RefuseTransfer(TWCC_OPERATIONERROR);
+  auto xfer = static_cast<TW_IMAGEMEMXFER*>(data);
+  CImageInfo* job = Job();
+  CScanParameters* p = m_pInstance->GetScanParameters();
+  if (!CanWrite(xfer, sizeof *xfer) || !job || !p) return RefuseTransfer(TWCC_BADVALUE);
+
+  WORD rc = TWRC_SUCCESS;
+  try {
+    p->SetPixelUnits(1);
+    p->SetRotated(1);
+    const bool first = state == 6;
+    const WORD done = first ? 0 : m_wRowsDone;
+    TW_UINT32 rows = 0;
+    TW_UINT32 rowBytes = job->GetRowBytes();
+    if (xfer->Memory.Length < kMinFirstStrip && done == 0) {
+      rc = Fail(TWCC_BADVALUE);
+    } else {
+      // Whole rows only: a buffer shorter than one row, or an image without
+      // a row size, has nothing to receive.
+      LONG height = p->GetHeight();
+      TW_UINT32 left = height > static_cast<LONG>(done) ? static_cast<TW_UINT32>(height - done) : 0;
+      if (rowBytes) {
+        uint64_t room = static_cast<uint64_t>(left) * rowBytes;
+        uint64_t take = xfer->Memory.Length < room ? xfer->Memory.Length : room;
+        rows = static_cast<TW_UINT32>(take / rowBytes);
+        if (rows > left) rows = left;
+      }
+      if (rows == 0 || !CanWrite(xfer->Memory.TheMem, static_cast<size_t>(rows) * rowBytes)) rc = Fail(TWCC_BADVALUE);
+    }
+    if (rc == TWRC_SUCCESS) {
+      if (first) {
+        m_pInstance->SetState(7);
+        job->SetTransferMode(CImageInfo::kModeMemory);
+        xfer->YOffset = 0;
+        m_wRowsDone = 0;
+      }
+      xfer->Compression = p->GetCompression();
+      xfer->Columns = static_cast<TW_UINT32>(p->GetWidth());
+      xfer->BytesPerRow = rowBytes;
+      xfer->XOffset = 0;
+      job->SetTransferMode(CImageInfo::kModeMemory);
+      xfer->BytesWritten = job->MemoryTransfer(xfer->Memory.TheMem, rows * rowBytes);
+      bool failed = xfer->BytesWritten == 0;
+      if (failed) rc = Fail(TWCC_OPERATIONERROR);
+      // The rows this strip really holds.
+      TW_UINT32 filled = xfer->BytesWritten / rowBytes;
+      if (filled < rows) rows = filled;
+      xfer->Rows = rows;
+      if (!failed && p->GetPixelType() == TWPT_RGB) {
+        uint8_t* row = static_cast<uint8_t*>(xfer->Memory.TheMem);
+        for (TW_UINT32 r = 0; r < rows; ++r, row += rowBytes)
+          for (TW_UINT32 at = 0; at + 2 < rowBytes; at += 3) {
+            uint8_t t = row[at];
+            row[at] = row[at + 2];
+            row[at + 2] = t;
+          }
+      }
+      xfer->YOffset = m_wRowsDone;
+      p->SetRotated(1);
+      if (failed) {
+        // The image is given up: its strips never end in TWRC_XFERDONE.
+        m_wRowsDone = 0;
+      } else {
+        m_wRowsDone = static_cast<WORD>(m_wRowsDone + rows);
+        if (static_cast<LONG>(m_wRowsDone) >= p->GetHeight()) {
+          rc = TWRC_XFERDONE;
+          m_wRowsDone = 0;
+        }
+      }
+    }
+    if (CancelCheck()) rc = TWRC_CANCEL;
+  } catch (CException* e) {
+    if (e) e->Delete();
+    rc = MemXferFailed(xfer);
+  } catch (...) {
+    rc = MemXferFailed(xfer);
+  }
+  if (rc != TWRC_SUCCESS) ProgressCleanUp();
+  return rc;
+}
+
+WORD CImageTriplets::MemXferFailed(TW_IMAGEMEMXFER* xfer) {
+  xfer->YOffset = 0;
+  xfer->BytesWritten = 0;
+  m_wRowsDone = 0;
+  if (CancelCheck()) return TWRC_CANCEL;
+  return Fail(TWCC_OPERATIONERROR);
+}
+
+// ---------------------------------------------------------------------------
+// DAT_IMAGENATIVEXFER
+
+WORD CImageTriplets::ImageNativeXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  if (m_pInstance->GetState() != 6) return RefuseTransfer(TWCC_SEQERROR);
+  if (msg != MSG_GET) return RefuseTransfer(TWCC_OPERATIONERROR);
+  auto handle = static_cast<TW_UINT32*>(data);
+  CImageInfo* job = Job();
+  if (!CanWrite(handle, sizeof *handle) || !job) return RefuseTransfer(TWCC_BADVALUE);
+  m_pInstance->SetState(7);
+  WORD rc = TWRC_XFERDONE;
+  try {
+    job->SetTransferMode(CImageInfo::kModeNative);
+    HGLOBAL dib = job->NativeTransfer();
+    if (!dib) {
+      rc = CancelCheck() ? TWRC_CANCEL : TWRC_FAILURE;
+    } else {
+      // The application owns the block from now on.
+      *handle = static_cast<TW_UINT32>(reinterpret_cast<uintptr_t>(dib));
+    }
+  } catch (CException* e) {
+    bool memory = zb::IsMemoryException(e);
+    if (e) e->Delete();
+    rc = CancelCheck() ? TWRC_CANCEL : Fail(memory ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR);
+  } catch (...) {
+    rc = CancelCheck() ? TWRC_CANCEL : Fail(TWCC_OPERATIONERROR);
+  }
+  ProgressCleanUp();
+  return rc;
+}
+
+// ---------------------------------------------------------------------------
+// DAT_IMAGEFILEXFER
+
+WORD CImageTriplets::ImageFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF) {
+  m_pInstance->SetConditionCode(TWCC_SUCCESS);
+  if (m_pInstance->GetState() != 6) return RefuseTransfer(TWCC_SEQERROR);
+  if (msg != MSG_GET) return RefuseTransfer(TWCC_OPERATIONERROR);
+  CImageInfo* job = Job();
+  if (!job) return RefuseTransfer(TWCC_OPERATIONERROR);
+  WORD rc = TWRC_XFERDONE;
+  try {
+    m_pInstance->SetState(7);
+    job->SetFileName(m_pInstance->GetFileName(), CImageInfo::kModeFile);
+    job->FileTransfer();
+    if (CancelCheck()) rc = TWRC_CANCEL;
+  } catch (CException* e) {
+    if (e) e->Delete();
+    rc = CancelCheck() ? TWRC_CANCEL : Fail(TWCC_OPERATIONERROR);
+  } catch (...) {
+    rc = CancelCheck() ? TWRC_CANCEL : Fail(TWCC_OPERATIONERROR);
+  }
+  ProgressCleanUp();
+  return rc;
+}
+
+// ---------------------------------------------------------------------------
+// The colour DATs the source does not offer
+
+WORD CImageTriplets::CieColor(pTW_IDENTITY, WORD, TW_MEMREF) {
+  WORD state = m_pInstance->GetState();
+  return Fail(state >= 4 && state <= 6 ? TWCC_OPERATIONERROR : TWCC_SEQERROR);
+}
+
+WORD CImageTriplets::GrayResponse(pTW_IDENTITY, WORD msg, TW_MEMREF) {
+  if (m_pInstance->GetState() != 4) return Fail(TWCC_SEQERROR);
+  return Fail(msg == MSG_SET || msg == MSG_RESET ? TWCC_BADPROTOCOL : TWCC_OPERATIONERROR);
+}
+
+WORD CImageTriplets::RgbResponse(pTW_IDENTITY origin, WORD msg, TW_MEMREF data) {
+  return GrayResponse(origin, msg, data);
+}
+
+WORD CImageTriplets::JpegCompression(pTW_IDENTITY, WORD msg, TW_MEMREF) {
+  WORD state = m_pInstance->GetState();
+  if (state < 4 || state > 6) return Fail(TWCC_SEQERROR);
+  switch (msg) {
+    case MSG_GET:
+    case MSG_GETDEFAULT:
+      return Fail(TWCC_BADPROTOCOL);
+    case MSG_SET:
+    case MSG_RESET:
+      return Fail(state == 4 ? TWCC_BADPROTOCOL : TWCC_SEQERROR);
+    default:
+      return Fail(TWCC_OPERATIONERROR);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// DAT_PALETTE8
+
+WORD CImageTriplets::Palette8(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
+  WORD state = m_pInstance->GetState();
+  if (state == 7) {
+    EngineLog(kAppBug);
+    EngineLog(kPaletteInState7);
+  }
+  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
+  switch (msg) {
+    case MSG_GET:
+    case MSG_GETDEFAULT:
+    case MSG_RESET: {
+      auto palette = static_cast<TW_PALETTE8*>(data);
+      CScanParameters* p = m_pInstance->GetScanParameters();
+      if (!CanWrite(palette, sizeof *palette)) return Fail(TWCC_BADVALUE);
+      palette->NumColors = 256;
+      WORD type = p ? p->GetPixelType() : TWPT_BW;
+      if (type == TWPT_GRAY) {
+        palette->PaletteType = TWPA_GRAY;
+        for (unsigned k = 0; k < 256; ++k) {
+          TW_ELEMENT8& e = palette->Colors[k];
+          e.Index = static_cast<TW_UINT8>(k);
+          e.Channel1 = e.Channel2 = e.Channel3 = static_cast<TW_UINT8>(k);
+        }
+      } else if (type == TWPT_PALETTE) {
+        // The colour table of the palette images: the cube (blue outermost,
+        // red innermost) and the greys, as the image files carry it.
+        palette->NumColors = kPaletteColors;
+        palette->PaletteType = TWPA_RGB;
+        uint8_t table[1024];
+        imagepx::BuildReducedColorTable(table);
+        for (unsigned k = 0; k < kPaletteColors; ++k) {
+          TW_ELEMENT8& e = palette->Colors[k];
+          const uint8_t* t = table + 4 * k;
+          e.Index = static_cast<TW_UINT8>(k);
+          e.Channel1 = t[2];
+          e.Channel2 = t[1];
+          e.Channel3 = t[0];
+        }
+      }
+      m_pInstance->SetConditionCode(TWCC_SUCCESS);
+      return TWRC_SUCCESS;
+    }
+    case MSG_SET:
+      return Fail(state == 4 ? TWCC_OPERATIONERROR : TWCC_SEQERROR);
+    default:
+      return Fail(TWCC_OPERATIONERROR);
+  }
+}
