@@ -1,7 +1,8 @@
 #include "mainui.h"
 
+#include "dialog_math.h"
+
 #include <algorithm>
-#include <cstdio>
 
 #if __has_include("afx/help.h")
 #include "afx/help.h"
@@ -310,18 +311,7 @@ void CMainUI::OnPageNotify(WORD code, WORD wParam, DWORD lParam) {
 
 // ---- status lines ---------------------------------------------------------------
 
-std::string CMainUI::FormatThousands(uint64_t value) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(value));
-  std::string t(digits);
-  std::string out;
-  size_t n = t.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out.push_back(',');
-    out.push_back(t[i]);
-  }
-  return out;
-}
+std::string CMainUI::FormatThousands(uint64_t value) { return mainui::FormatThousands(value); }
 
 void CMainUI::UpdateFreeMemory() {
   uint64_t v = afx::FreeMemory();

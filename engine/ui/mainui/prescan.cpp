@@ -7,6 +7,7 @@
 #include "engine/progressdlg.h"
 #include "entry/instance.h"
 #include "entry/links.h"
+#include "dialog_math.h"
 #include "mainui.h"
 #include "params/scan_parameters.h"
 #ifdef ZB_MAINUI_HAVE_ACQUIRE
@@ -80,45 +81,20 @@ bool WriteScaledBmp(HGLOBAL source, LONG width, LONG height, const std::string& 
 DWORD CMainUI::PrescanResolution() {
   RECT c = {};
   m_preview.GetClientRect(&c);
-  SIZE s = {c.right, c.bottom};
+  SIZE pixels = {c.right, c.bottom};
+  SIZE hundredths = {0, 0};
   if (HDC dc = ::GetDC(m_preview.GetSafeHwnd())) {
     int old = SetMapMode(dc, MM_LOENGLISH);
-    POINT p = {s.cx, s.cy};
+    POINT p = {c.right, c.bottom};
     DPtoLP(dc, &p, 1);
-    s.cx = std::abs(p.x);
-    s.cy = std::abs(p.y);
+    hundredths = {std::abs(p.x), std::abs(p.y)};
     SetMapMode(dc, old);
     ::ReleaseDC(m_preview.GetSafeHwnd(), dc);
   }
   RECT bed = GetBedRect();
-  DWORD res = 0;
-  // An empty preview or bed has no scale: the lowest entry of the lists.
-  if (s.cx > 0 && s.cy > 0) {
-    DWORD d = 100u * static_cast<DWORD>(c.right) / static_cast<DWORD>(s.cx);
-    if (bed.right > bed.bottom) {
-      DWORD w = static_cast<DWORD>(bed.right) * 100u / 1200u;
-      if (w) res = d * static_cast<DWORD>(s.cx) / w;
-    } else {
-      DWORD l = static_cast<DWORD>(bed.bottom) * 100u / 1200u;
-      if (l) res = d * static_cast<DWORD>(s.cy) / l;
-    }
-  }
-  res += 1;
-  DWORD request = (res << 16) | (res & 0xFFFF);
-  // The first entry not below the request; a list with none gives its last.
-  auto pick = [request](const DWORD* list, DWORD count) -> DWORD {
-    if (!list || !count) return 0;
-    for (DWORD i = 0; i < count; ++i)
-      if (list[i] >= request) return list[i];
-    return list[count - 1];
-  };
-  DWORD standard = pick(m_pInstance->GetStdResList(), m_pInstance->GetStdResCount());
-  DWORD custom = pick(m_pInstance->GetCustomResList(), m_pInstance->GetCustomResCount());
-  if (!custom) return standard ? standard : request;
-  if (!standard) return custom;
-  WORD toCustom = static_cast<WORD>(LOWORD(custom) - res);
-  WORD toStandard = static_cast<WORD>(LOWORD(standard) - res);
-  return toCustom > toStandard ? standard : custom;
+  return mainui::PrescanResolution(pixels, hundredths, bed.right, bed.bottom, m_pInstance->GetStdResList(),
+                                   m_pInstance->GetStdResCount(), m_pInstance->GetCustomResList(),
+                                   m_pInstance->GetCustomResCount());
 }
 
 void CMainUI::PrescanBody() {
