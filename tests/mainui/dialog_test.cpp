@@ -169,6 +169,9 @@ TEST_F(Dialog, DisablingClosesTheDialogAndEnablingAgainMakesOneNew) {
   EXPECT_EQ("ZEMBRA", ItemText(second, 4694));
   ASSERT_EQ(TWRC_SUCCESS, Disable());
   EXPECT_TRUE(Dialogs().empty());
+  // The dialog remembers its preview file in the engine's profile.
+  std::string profile = m_folder.ReadFile("dscore.INI");
+  EXPECT_NE(std::string::npos, profile.find("PreviewImage=" + m_folder.Path("devbanu.BMP"))) << profile;
 }
 
 TEST_F(Dialog, CancelEndsTheDialogUntilTheSourceIsDisabled) {

@@ -16,6 +16,7 @@
 #include "entry/links.h"
 #include "params/scan_parameters.h"
 #include "support/error_log.h"
+#include "support/profile.h"
 #include "support/string_ids.h"
 
 IMPLEMENT_DYNAMIC(CZMainUIException, CZException)
@@ -129,6 +130,9 @@ CMainUI::CMainUI(CDataSourceInstance* instance, CWnd* parent) : CDialog(IDD_MAIN
 CMainUI::~CMainUI() {
   try {
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
+    // The current section is the device module's.
+    if (!m_strPreviewImage.empty())
+      zb::ProfileWriteString(GetProfileSection(), "PreviewImage", m_strPreviewImage.c_str());
     m_bClosing = 1;
     if (m_pPrescanParams && !IsBadReadPtr(m_pPrescanParams, sizeof *m_pPrescanParams)) {
       CScanParameters* prescan = m_pPrescanParams;
