@@ -63,6 +63,7 @@ class Dialog : public ::testing::Test {
       Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr);
     }
     SetEnvironmentVariableA("ZB_WINHELP_LOG", nullptr);
+    SetEnvironmentVariableA("ZB_FREE_MEMORY", nullptr);
     if (m_stub) FreeLibrary(m_stub);
   }
 
@@ -125,6 +126,7 @@ class Dialog : public ::testing::Test {
 };
 
 TEST_F(Dialog, EnablingWithTheInterfaceOpensTheDialogWithItsTexts) {
+  SetEnvironmentVariableA("ZB_FREE_MEMORY", "5000000000");
   ASSERT_EQ(TWRC_SUCCESS, Open());
   EXPECT_TRUE(Dialogs().empty());
   ASSERT_EQ(TWRC_SUCCESS, Enable(true));
@@ -134,7 +136,8 @@ TEST_F(Dialog, EnablingWithTheInterfaceOpensTheDialogWithItsTexts) {
   EXPECT_TRUE(IsWindowVisible(dialog));
   EXPECT_EQ("ZEMBRA", ItemText(dialog, 4694));
   EXPECT_EQ("DevTest", ItemText(dialog, 4540));
-  EXPECT_EQ(0u, ItemText(dialog, 4217).find("Available Memory:  ")) << ItemText(dialog, 4217);
+  // Free memory above 4 GB (the seam's figure) shows whole.
+  EXPECT_EQ("Available Memory:  5,000,000,000", ItemText(dialog, 4217));
   EXPECT_EQ(0u, ItemText(dialog, 4218).find("Available Disk Space:  ")) << ItemText(dialog, 4218);
   EXPECT_EQ(0u, ItemText(dialog, 4216).find("Image Size :  ")) << ItemText(dialog, 4216);
   struct {
