@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "devtest_fixture.h"
+#include "dialog_helpers.h"
 #include "screenshot.h"
 #include "twain.h"
 
 namespace {
 
-const char kCaption[] = "Zembra TWAIN Version 2.5";
+using mainuitest::kCaption;
 
 struct Found {
   std::vector<HWND> windows;
@@ -98,17 +99,8 @@ class Dialog : public ::testing::Test {
     std::vector<HWND> all = Dialogs();
     return all.size() == 1 ? all[0] : nullptr;
   }
-  void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-  }
-  void Click(HWND dialog, int id) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-    Pump();
-  }
+  static void Pump() { mainuitest::Pump(); }
+  static void Click(HWND dialog, int id) { mainuitest::Click(dialog, id); }
   std::vector<std::string> HelpCalls() {
     std::vector<std::string> lines;
     std::string text = m_folder.ReadFile("help.log");

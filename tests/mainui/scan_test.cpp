@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "dialog_helpers.h"
 #include "screenshot.h"
 
 namespace {
@@ -16,25 +17,9 @@ namespace {
 using acqtest::Expected;
 using acqtest::Image;
 
-const char kCaption[] = "Zembra TWAIN Version 2.5";
-
-BOOL CALLBACK FindCaption(HWND hwnd, LPARAM param) {
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (std::string(text) == kCaption) {
-    *reinterpret_cast<HWND*>(param) = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+using mainuitest::Click;
+using mainuitest::kCaption;
+using mainuitest::Pump;
 
 class MainScan : public ::testing::Test {
  protected:
@@ -49,33 +34,8 @@ class MainScan : public ::testing::Test {
     s.Close();
   }
 
-  // MSG_ENABLEDS with the source's dialog: the dialog's window.
-  HWND EnableUI() {
-    TW_USERINTERFACE ui = {};
-    ui.ShowUI = 1;
-    if (s.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return nullptr;
-    Pump();
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindCaption, reinterpret_cast<LPARAM>(&dialog));
-    return dialog;
-  }
-  // The application's event loop until the source says an image is ready.
-  bool XferReady() {
-    for (int i = 0; i < 20; ++i) {
-      MSG msg = {};
-      msg.message = WM_NULL;
-      TW_EVENT event = {&msg, MSG_NULL};
-      if (s.Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT &&
-          event.TWMessage == MSG_XFERREADY)
-        return true;
-      Pump();
-    }
-    return false;
-  }
-  static void Click(HWND dialog, int id) {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-    Pump();
-  }
+  HWND EnableUI() { return mainuitest::EnableWithDialog(s); }
+  bool XferReady() { return mainuitest::WaitXferReady(s); }
   static bool Idle(HWND dialog) {
     for (int id : {4416, 4417, IDCANCEL, 4636})
       if (!IsWindowEnabled(GetDlgItem(dialog, id))) return false;

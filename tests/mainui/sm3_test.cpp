@@ -8,29 +8,12 @@
 #include <string>
 
 #include "acquire_fixture.h"
+#include "dialog_helpers.h"
 #include "sim.h"
 
 namespace {
 
-const char kCaption[] = "Zembra TWAIN Version 2.5";
-
-BOOL CALLBACK FindCaption(HWND hwnd, LPARAM param) {
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (std::string(text) == kCaption) {
-    *reinterpret_cast<HWND*>(param) = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+using mainuitest::Pump;
 
 double Inches(const TW_FIX32& f) { return f.Whole + f.Frac / 65536.0; }
 
@@ -58,26 +41,8 @@ class ScanMakerIII : public ::testing::Test {
     SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
     SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
   }
-  HWND EnableUI() {
-    TW_USERINTERFACE ui = {};
-    ui.ShowUI = 1;
-    if (s.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return nullptr;
-    Pump();
-    HWND dialog = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), FindCaption, reinterpret_cast<LPARAM>(&dialog));
-    return dialog;
-  }
-  bool XferReady() {
-    for (int i = 0; i < 20; ++i) {
-      MSG msg = {};
-      TW_EVENT event = {&msg, MSG_NULL};
-      if (s.Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT &&
-          event.TWMessage == MSG_XFERREADY)
-        return true;
-      Pump();
-    }
-    return false;
-  }
+  HWND EnableUI() { return mainuitest::EnableWithDialog(s); }
+  bool XferReady() { return mainuitest::WaitXferReady(s); }
   TW_FRAME Layout() {
     TW_IMAGELAYOUT layout = {};
     s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
@@ -113,7 +78,7 @@ TEST_F(ScanMakerIII, TheMovedFrameIsTheRegionOfTheBedDelivered) {
   EXPECT_NEAR(Inches(before.Right) - Inches(before.Left), Inches(after.Right) - Inches(after.Left), 1.0 / perInch);
   EXPECT_NEAR(Inches(before.Bottom) - Inches(before.Top), Inches(after.Bottom) - Inches(after.Top), 1.0 / perInch);
 
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(4416, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 4416)));
+  mainuitest::Click(dialog, 4416);
   ASSERT_TRUE(XferReady()) << s.Log();
   TW_IMAGEINFO info = s.Info();
   ASSERT_EQ(300, info.XResolution.Whole);

@@ -1,0 +1,73 @@
+// What the dialog tests share: finding the main dialog among the windows of
+// this thread, pumping the queue, pressing a button; and, for the tests
+// through our Source Manager, enabling with the dialog and waiting for the
+// source's MSG_XFERREADY as an application's event loop does.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "twain.h"
+
+namespace mainuitest {
+
+constexpr const char* kCaption = "Zembra TWAIN Version 2.5";
+
+inline BOOL CALLBACK CollectMainDialog(HWND hwnd, LPARAM param) {
+  char text[64] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  if (std::string(text) == kCaption) {
+    *reinterpret_cast<HWND*>(param) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The main dialog of this thread, or null.
+inline HWND FindMainDialog() {
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), CollectMainDialog, reinterpret_cast<LPARAM>(&dialog));
+  return dialog;
+}
+
+inline void Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+// A click on the dialog's button, then whatever it queued.
+inline void Click(HWND dialog, int id) {
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  Pump();
+}
+
+// MSG_ENABLEDS with the source's dialog through `source` (anything with
+// Call(dg, dat, msg, data)): the dialog's window, or null.
+template <class Source>
+HWND EnableWithDialog(Source& source) {
+  TW_USERINTERFACE ui = {};
+  ui.ShowUI = 1;
+  if (source.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return nullptr;
+  Pump();
+  return FindMainDialog();
+}
+
+// The application's event loop until the source says an image is ready.
+template <class Source>
+bool WaitXferReady(Source& source) {
+  for (int i = 0; i < 20; ++i) {
+    MSG msg = {};
+    TW_EVENT event = {&msg, MSG_NULL};
+    if (source.Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT &&
+        event.TWMessage == MSG_XFERREADY)
+      return true;
+    Pump();
+  }
+  return false;
+}
+
+}  // namespace mainuitest
