@@ -1,5 +1,8 @@
 #include "image_quantize.h"
 
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
 #include <cstring>
 
 namespace imagepx {
@@ -83,6 +86,112 @@ void DitherRow(uint8_t* dst, const uint8_t* src, uint32_t width, unsigned rowInd
   }
 }
 
+// Sixteen pixels at a time with byte shuffles (SSSE3, chosen at run time):
+// the three bytes of the pixels split into three planes, the arithmetic of
+// the tables done on eight 16-bit lanes at once. Same answers as the tables.
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+#define ZB_SSSE3 __attribute__((target("ssse3")))
+
+struct PlaneMasks {
+  alignas(16) int8_t m[3][3][16];  // [plane][input vector][lane]
+  PlaneMasks() {
+    for (int p = 0; p < 3; ++p)
+      for (int lane = 0; lane < 16; ++lane) {
+        const int from = 3 * lane + p;
+        for (int v = 0; v < 3; ++v) m[p][v][lane] = (int8_t)(from / 16 == v ? from % 16 : -1);
+      }
+  }
+};
+
+const PlaneMasks& Masks() {
+  static const PlaneMasks masks;
+  return masks;
+}
+
+ZB_SSSE3 inline __m128i Plane(const __m128i in[3], const PlaneMasks& k, int p) {
+  const __m128i* m = reinterpret_cast<const __m128i*>(k.m[p]);
+  return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], _mm_load_si128(m)),
+                                   _mm_shuffle_epi8(in[1], _mm_load_si128(m + 1))),
+                      _mm_shuffle_epi8(in[2], _mm_load_si128(m + 2)));
+}
+
+// c / 51 for c of 0 to 255 in 16-bit lanes; c / 13 likewise.
+inline __m128i Div51(__m128i c) { return _mm_mulhi_epu16(c, _mm_set1_epi16(1286)); }
+inline __m128i Div13(__m128i c) { return _mm_mulhi_epu16(c, _mm_set1_epi16(5042)); }
+
+// The dithered cube level of eight bytes: c / 51, one more when the
+// remainder passes the threshold (t51 = t x 51 per lane).
+inline __m128i DitherLevel(__m128i c, __m128i t51) {
+  const __m128i l = Div51(c);
+  const __m128i r = _mm_sub_epi16(c, _mm_mullo_epi16(l, _mm_set1_epi16(51)));
+  const __m128i up = _mm_cmpgt_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(63)), t51);
+  return _mm_sub_epi16(l, up);
+}
+
+inline __m128i Index(__m128i l0, __m128i l1, __m128i l2) {
+  return _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(l0, _mm_set1_epi16(36)),
+                                     _mm_mullo_epi16(l1, _mm_set1_epi16(6))),
+                       l2);
+}
+
+// The grey ramp's index of eight grey bytes: 0 for black, 215 for white.
+inline __m128i GreyIndex(__m128i c, __m128i t13) {
+  __m128i l = Div13(c);
+  const __m128i r = _mm_sub_epi16(c, _mm_mullo_epi16(l, _mm_set1_epi16(13)));
+  const __m128i up = _mm_and_si128(_mm_cmpgt_epi16(_mm_mullo_epi16(r, _mm_set1_epi16(63)), t13),
+                                   _mm_cmplt_epi16(l, _mm_set1_epi16(19)));
+  l = _mm_sub_epi16(l, up);
+  __m128i g = _mm_add_epi16(l, _mm_set1_epi16(GreyBase));
+  const __m128i black = _mm_cmpeq_epi16(c, _mm_setzero_si128());
+  const __m128i white = _mm_cmpeq_epi16(c, _mm_set1_epi16(255));
+  g = _mm_andnot_si128(black, g);
+  return _mm_or_si128(_mm_andnot_si128(white, g), _mm_and_si128(white, _mm_set1_epi16(215)));
+}
+
+// Answers the pixels done (a multiple of 16); the caller does the rest.
+ZB_SSSE3 uint32_t QuantizeFast(uint8_t* dst, const uint8_t* src, uint32_t width, unsigned method,
+                               unsigned rowIndex, bool swapped) {
+  const PlaneMasks& k = Masks();
+  const __m128i zero = _mm_setzero_si128();
+  __m128i t51 = zero, t13 = zero;
+  if (method == MethodDither) {
+    const uint8_t* row = kBayer[rowIndex & 7];
+    alignas(16) int16_t a[8], b[8];
+    for (int i = 0; i < 8; ++i) {
+      a[i] = (int16_t)(row[i] * 51);
+      b[i] = (int16_t)(row[i] * 13);
+    }
+    t51 = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+    t13 = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+  }
+  uint32_t x = 0;
+  for (; x + 16 <= width; x += 16, src += 48) {
+    const __m128i in[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32))};
+    const __m128i p0 = Plane(in, k, swapped ? 2 : 0), p1 = Plane(in, k, 1), p2 = Plane(in, k, swapped ? 0 : 2);
+    __m128i out[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m128i c0 = h ? _mm_unpackhi_epi8(p0, zero) : _mm_unpacklo_epi8(p0, zero);
+      const __m128i c1 = h ? _mm_unpackhi_epi8(p1, zero) : _mm_unpacklo_epi8(p1, zero);
+      const __m128i c2 = h ? _mm_unpackhi_epi8(p2, zero) : _mm_unpacklo_epi8(p2, zero);
+      if (method == MethodReduce) {
+        out[h] = Index(Div51(c0), Div51(c1), Div51(c2));
+      } else {
+        const __m128i colour = Index(DitherLevel(c0, t51), DitherLevel(c1, t51), DitherLevel(c2, t51));
+        const __m128i grey = _mm_and_si128(_mm_cmpeq_epi16(c0, c1), _mm_cmpeq_epi16(c1, c2));
+        out[h] = _mm_or_si128(_mm_and_si128(grey, GreyIndex(c0, t13)), _mm_andnot_si128(grey, colour));
+      }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(out[0], out[1]));
+  }
+  return x;
+}
+
 }  // namespace
 
 void BuildReducedColorTable(uint8_t table[1024]) {
@@ -100,6 +209,13 @@ void BuildReducedColorTable(uint8_t table[1024]) {
 
 void QuantizeRow(uint8_t* dst, const uint8_t* src, uint32_t width, unsigned method,
                  unsigned rowIndex, bool swapped) {
+  if ((method == MethodReduce || method == MethodDither) && HasSsse3()) {
+    const uint32_t done = QuantizeFast(dst, src, width, method, rowIndex, swapped);
+    dst += done;
+    src += 3 * (size_t)done;
+    width -= done;
+    // The matrix column of a pixel is x mod 8; done is a multiple of 16.
+  }
   if (method == MethodReduce) {
     if (swapped)
       ReduceRow<2, 0>(dst, src, width);

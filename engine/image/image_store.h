@@ -99,8 +99,39 @@ class CImageStore {
   BOOL DitherToFile(const char* name, uint16_t method);
   HGLOBAL DitherToMemory(uint16_t method);
 
-  // Copy, crop and transforms (built with the rotation workers).
+  // Copy, crop and transforms: the stored image byte for byte into a new
+  // file, a rectangle of it into a new file, or the image rotated and
+  // mirrored as the transform field says, into a new file or a packed DIB
+  // owned by the caller. Crop rectangles: columns left .. right - 1, rows
+  // top .. bottom - 1 counted from the top of the image.
+  BOOL TransformToFile(const char* name);
   HGLOBAL TransformToMemory();
+  BOOL CopyToFile(const char* name);
+  BOOL CropToFile(const char* name, uint16_t left, uint16_t top, uint16_t right, uint16_t bottom);
+  BOOL CropTransformToFile(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom,
+                           const char* name);
+  HGLOBAL CropTransformToMemory(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom);
+  HGLOBAL GetCroppedDIB(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom);
+  // The file that crops pass through on their way to a transform.
+  static const char* CropTempName();
+
+  // The workers of the transforms, one per transform code and target. The
+  // file workers go through a second store in bands that the free memory
+  // sizes; the memory workers build the whole DIB at once.
+  BOOL Rotate90ToFile(const char* name);
+  BOOL Rotate180ToFile(const char* name);
+  BOOL Rotate270ToFile(const char* name);
+  BOOL MirrorToFile(const char* name);
+  BOOL Mirror90ToFile(const char* name);
+  BOOL Mirror180ToFile(const char* name);
+  BOOL Mirror270ToFile(const char* name);
+  HGLOBAL Rotate90ToMemory();
+  HGLOBAL Rotate180ToMemory();
+  HGLOBAL Rotate270ToMemory();
+  HGLOBAL MirrorToMemory();
+  HGLOBAL Mirror90ToMemory();
+  HGLOBAL Mirror180ToMemory();
+  HGLOBAL Mirror270ToMemory();
 
   // What the store holds.
   uint16_t GetMode() const { return m_wMode; }
@@ -164,6 +195,20 @@ class CImageStore {
   void BuildColorTable(uint8_t* table);
   void DumpImage();
   void DumpInfo();
+  // True when name is the store's own open file (under any spelling).
+  bool IsOwnFile(const char* name) const;
+
+  // The helpers of the rotation workers. ReadColumnBand reads rows of the
+  // source into the row buffer, starting at file row firstRow: with a strip
+  // width, the strip of each row that starts at the first column, one after
+  // the other; without one (0), whole rows in one read. It answers the
+  // distance between two rows in the buffer. PutBand appends a band of
+  // gathered columns to the output store and steps the progress display.
+  // ReverseRow writes a row with its pixels in reverse order (destination
+  // and source may be the same row), the padding bytes zero.
+  uint32_t ReadColumnBand(uint32_t first, uint32_t firstRow, uint32_t rows, uint32_t strip);
+  void PutBand(CImageStore* out, uint8_t* band, uint32_t bytes, uint32_t lastColumn);
+  void ReverseRow(uint8_t* destination, const uint8_t* source);
 
   // The colour-reduction kernels (rows of width 3-byte pixels into indices).
   void QuantizeRow(uint8_t* dst, const uint8_t* src, uint16_t method, uint32_t rowIndex);
@@ -208,6 +253,31 @@ class CImageStore {
   void CloseAndRemove();
   void ReadHeader(uint64_t fileSize);
   void DeleteOwnDialog();
+  // The transform dispatch and the shared bodies of the workers.
+  template <class Run>
+  auto RunTransform(bool memory, Run run) -> decltype(run((const void*)nullptr));
+  BOOL QuarterTurnToFile(const char* name, uint16_t code);
+  BOOL RowTransformToFile(const char* name, uint16_t code);
+  void TurnRows(uint8_t* rows, uint32_t count, uint16_t code);
+  HGLOBAL QuarterTurnToMemory(uint16_t code);
+  HGLOBAL RowTransformToMemory(uint16_t code);
+  void NewOutputStore(CImageStore*& out, const char* name, uint16_t code, uint16_t interleave,
+                      uint32_t width, uint32_t length);
+  void CopyColorTableTo(CImageStore* out);
+  void GrowForTransform(uint64_t share, uint64_t limit, CImageStore* second);
+  void RestoreBuffer(uint32_t size);
+  template <class Body, class Cleanup>
+  auto Guard(bool adopt, Body body, Cleanup cleanup) -> decltype(body());
+  template <class Body>
+  auto Logged(uint16_t code, Body& body) -> decltype(body());
+  template <class Body>
+  auto FileWorker(uint16_t code, CImageStore*& out, ImageBlock& band, Body body) -> decltype(body());
+  template <class Body>
+  auto MemoryWorker(uint16_t code, ImageBlock& block, Body body) -> decltype(body());
+  std::string CropTempPath() const;
+  template <class Body>
+  auto CropTransform(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, bool memory,
+                     Body body) -> decltype(body((CImageStore*)nullptr));
   // Runs a public operation: log failures become EX_LOG, memory failures
   // EX_MEMORY, after cleanup(); the store's own exceptions pass on.
   template <class Body, class Cleanup>

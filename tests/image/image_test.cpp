@@ -579,9 +579,10 @@ TEST_F(ImageTest, GetDIBLimit) {
   DeleteFileA(path.c_str());
 }
 
-TEST_F(ImageTest, GetDIBWithATransformIsRefusedUntilTheWorkersExist) {
+TEST_F(ImageTest, GetDIBAppliesTheTransformAndRefusesUnknownCodes) {
   std::string path = File("t.bmp");
-  WriteAll(path, oracle::Bmp(oracle::Make(3, 3, 8, 2), 72, 72, -1, oracle::RowOrder::FromTop, 1, 1));
+  const Image img = oracle::Make(3, 3, 8, 2);
+  WriteAll(path, oracle::Bmp(img, 72, 72, -1, oracle::RowOrder::FromTop, 1, 1));
   CImageStore store(nullptr);
   store.OpenRead(path.c_str());
   store.SetRotation(1);
@@ -591,6 +592,16 @@ TEST_F(ImageTest, GetDIBWithATransformIsRefusedUntilTheWorkersExist) {
   EXPECT_EQ(0x82, store.GetTransform());
   store.SetMirror(0);
   EXPECT_EQ(2, store.GetTransform());
+  // Rotated by 180 degrees: pixel (x, y) comes from (2 - x, 2 - y).
+  HGLOBAL dib = store.GetDIB();
+  ASSERT_NE(nullptr, dib);
+  const uint8_t* p = static_cast<const uint8_t*>(GlobalLock(dib));
+  const uint8_t* rows = p + 40 + 1024;
+  for (uint32_t y = 0; y < 3; ++y)
+    for (uint32_t x = 0; x < 3; ++x) EXPECT_EQ(img.rows[2 - y][2 - x], rows[(2 - y) * 4 + x]);
+  GlobalUnlock(dib);
+  GlobalFree(dib);
+  store.SetRotation(3);
   EXPECT_EQ(E::EX_BAD_TRANSFORM, CodeOf([&] { store.GetDIB(); }));
   store.OpenRead(path.c_str());
   EXPECT_EQ(0, store.GetTransform());  // OpenRead clears it
