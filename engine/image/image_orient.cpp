@@ -53,12 +53,11 @@ inline uint64_t Load64(const uint8_t* p) {
 }
 inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
+bool s_bVectors = true;
+
 // Byte shuffles need SSSE3, which the build does not assume: the kernels
 // that use it are compiled for it and chosen when the processor has it.
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
+bool HasSsse3() { return VectorKernels(); }
 
 #define ZB_SSSE3 __attribute__((target("ssse3")))
 
@@ -413,6 +412,16 @@ void GatherColumns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff
     default: break;
   }
 }
+
+bool VectorKernels() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has && s_bVectors;
+}
+
+void SetVectorKernels(bool on) { s_bVectors = on; }
 
 uint32_t GatherBlock(unsigned bpp) {
   switch (bpp) {

@@ -34,4 +34,10 @@ void GatherColumns(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff
 // The number of columns GatherColumns works best with at a time.
 uint32_t GatherBlock(unsigned bpp);
 
+// Whether the kernels of the store (these and the colour reduction's) use
+// the processor's byte shuffles (SSSE3) where it has them; on by default.
+// Off, every kernel takes its plain path: for tests of that path.
+bool VectorKernels();
+void SetVectorKernels(bool on);
+
 }  // namespace imagepx

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "image_orient.h"
+
 namespace imagepx {
 
 const uint8_t kBayer[8][8] = {
@@ -89,10 +91,7 @@ void DitherRow(uint8_t* dst, const uint8_t* src, uint32_t width, unsigned rowInd
 // Sixteen pixels at a time with byte shuffles (SSSE3, chosen at run time):
 // the three bytes of the pixels split into three planes, the arithmetic of
 // the tables done on eight 16-bit lanes at once. Same answers as the tables.
-bool HasSsse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
+bool HasSsse3() { return VectorKernels(); }
 
 #define ZB_SSSE3 __attribute__((target("ssse3")))
 

@@ -124,7 +124,7 @@ class XformTest : public scratch::Test {
 // ---------------------------------------------------------------------------
 // The kernels
 
-TEST(OrientKernels, ShiftBitsLeft) {
+TEST(OrientBits, ShiftBitsLeft) {
   const uint8_t in[] = {0xB5, 0x3C, 0xF0, 0x81};
   struct Case {
     unsigned shift;
@@ -154,7 +154,21 @@ TEST(OrientKernels, ShiftBitsLeft) {
   }
 }
 
-TEST(OrientKernels, ReverseRowAndGatherColumnsMatchThePixelMapping) {
+// Each kernel test runs twice: with the vector paths (where the processor
+// has them) and with the plain paths alone.
+class OrientKernels : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { imagepx::SetVectorKernels(GetParam()); }
+  void TearDown() override { imagepx::SetVectorKernels(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, OrientKernels, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Vector" : "Plain"; });
+
+TEST_P(OrientKernels, ReverseRowAndGatherColumnsMatchThePixelMapping) {
+  if (!GetParam()) {
+    EXPECT_FALSE(imagepx::VectorKernels());
+  }
   for (unsigned bpp : kDepths)
     for (uint32_t w : {1u, 2u, 7u, 8u, 9u, 17u, 63u, 64u, 65u, 130u}) {
       SCOPED_TRACE("bpp " + std::to_string(bpp) + " width " + std::to_string(w));
@@ -202,7 +216,7 @@ TEST(OrientKernels, ReverseRowAndGatherColumnsMatchThePixelMapping) {
     }
 }
 
-TEST(OrientKernels, QuantizeRowMatchesTheArithmeticAtEveryWidth) {
+TEST_P(OrientKernels, QuantizeRowMatchesTheArithmeticAtEveryWidth) {
   // The vector path takes sixteen pixels at a time, the table path the rest:
   // every width from 1 to 70, every matrix row, both byte orders, with grey,
   // black, white and two-equal pixels among the colours.
@@ -264,6 +278,24 @@ TEST_F(XformTest, EveryCodeAtEveryDepthToFileAndToMemory) {
         EXPECT_EQ(CImageStore::ModeRead, store.GetMode());
         store.Close();
       }
+}
+
+TEST_F(XformTest, ThePlainPathsGiveTheSameBytes) {
+  imagepx::SetVectorKernels(false);
+  for (unsigned bpp : kDepths)
+    for (unsigned code : kCodes) {
+      SCOPED_TRACE("bpp " + std::to_string(bpp) + " code " + std::to_string(code));
+      Image img = Clean(45, 33, bpp, bpp + code);
+      Source(img);
+      const std::vector<uint8_t> want = xoracle::File(xoracle::Transform(img, code), 300, 600, 1);
+      CImageStore store(nullptr);
+      Open(store, code);
+      store.TransformToFile(out.c_str());
+      EXPECT_TRUE(SameBytes(want, ReadAll(out)));
+      EXPECT_TRUE(SameBytes(xoracle::Dib(want), DibBytes(store.TransformToMemory())));
+      store.Close();
+    }
+  imagepx::SetVectorKernels(true);
 }
 
 TEST_F(XformTest, OneBitImageNineByThreeTurnedByNinetyDegrees) {
