@@ -112,7 +112,7 @@ TEST_F(DeviceTest, ConstructorGivesEveryFieldItsStartValue) {
   EXPECT_EQ(0u, d.m_dwError);
   EXPECT_EQ(1, d.m_wScsiMode);
   EXPECT_EQ(1, d.m_wScannerType);
-  EXPECT_EQ(nullptr, d.m_pNegotiator);
+  EXPECT_NE(nullptr, d.m_pNegotiator);  // the framework's capability object
   EXPECT_EQ(nullptr, d.m_pProgress);
   EXPECT_EQ(nullptr, d.m_pfnCheckProgress);
   EXPECT_EQ(nullptr, d.m_pCatalog);
@@ -429,10 +429,13 @@ TEST_F(DeviceTest, RootOperations) {
   EXPECT_EQ(1, d.CreatePages(nullptr));
   EXPECT_EQ(0, d.m_pPageList->m_nCount);
   // Without a capability negotiator no capability is the device's.
-  TW_CAPABILITY cap = {};
+  CDeviceCapabilityNegotiator* negotiator = d.m_pNegotiator;
+  d.m_pNegotiator = nullptr;
+  TW_CAPABILITY cap = {ICAP_BRIGHTNESS, TWON_ONEVALUE, nullptr};
   d.m_wConditionCode = 0;
   EXPECT_EQ(TWRC_FAILURE, d.Negotiate(MSG_GET, &cap));
   EXPECT_EQ(TWCC_BADCAP, d.m_wConditionCode);
+  d.m_pNegotiator = negotiator;
 }
 
 TEST_F(DeviceTest, PixelsFromUnitsUsesTheXResolution) {

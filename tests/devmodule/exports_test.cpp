@@ -141,7 +141,7 @@ TEST_F(ModuleTest, DeviceEntriesRunTheirOperations) {
   for (DWORD k = 0; k < 400; ++k) ASSERT_EQ(k % 251, buf[k]) << k;  // byte k of the scan
   EXPECT_EQ(200u, Entry<DEVFUNC7>("FUNC7")(d, buf.data(), 400));
   EXPECT_EQ(1, Entry<DEVFUNC8>("FUNC8")(d));
-  TW_CAPABILITY cap = {ICAP_BRIGHTNESS, TWON_ONEVALUE, nullptr};
+  TW_CAPABILITY cap = {ICAP_GAMMA, TWON_ONEVALUE, nullptr};  // one the device leaves to the engine
   EXPECT_EQ(TWRC_FAILURE, Entry<DEVFUNC14>("FUNC14")(d, MSG_GET, &cap));
   EXPECT_EQ(TWCC_BADCAP, d->m_wConditionCode);
   EXPECT_EQ(0, Entry<DEVFUNC15>("FUNC15")(d, 2));
@@ -159,7 +159,7 @@ TEST_F(ModuleTest, DeviceEntriesRunTheirOperations) {
                                    "Read 400 -> 400",
                                    "Read 400 -> 200",
                                    "StopScan",
-                                   "Negotiate 1 4353",
+                                   "Negotiate 1 4360",
                                    "GetThumbImage 2",
                                    "GetThumbCount",
                                    "SetADFPageSize 65535",

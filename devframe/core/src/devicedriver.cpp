@@ -7,6 +7,7 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "devframe/device_negotiator.h"
 #include "devframe/driverapp.h"
 #include "devframe/driverlog.h"
 #include "devframe/profilesection.h"
@@ -169,6 +170,7 @@ CDeviceDriver::CDeviceDriver(const char* engineName)
 
     try {
       m_pPageList = new CPageListNode;
+      m_pNegotiator = NewDeviceNegotiator(this);
       m_pDriverLog = new CDriverLog(this);
       m_pColorHalftoneStore = new std::vector<std::string>;
       m_pBWHalftoneStore = new std::vector<std::string>;
@@ -238,6 +240,8 @@ CDeviceDriver::~CDeviceDriver() {
   m_pDriverLog = nullptr;
   if (m_pszHostName) GlobalFree(m_pszHostName);
   m_pszHostName = nullptr;
+  delete m_pNegotiator;
+  m_pNegotiator = nullptr;
 
   // The engine library last: nothing may call into it after this.
   m_pfnLogString = nullptr;
@@ -264,8 +268,11 @@ void CDeviceDriver::WriteColorSettings() {
 }
 
 WORD CDeviceDriver::Negotiate(WORD msg, pTW_CAPABILITY capability) {
-  (void)msg;
-  (void)capability;
+  if (m_pNegotiator) {
+    WORD rc = m_pNegotiator->Negotiate(msg, capability);
+    m_wConditionCode = m_pNegotiator->GetConditionCode();
+    return rc;
+  }
   // Without a capability negotiator the device answers no capability and
   // the engine negotiates it.
   m_wConditionCode = TWCC_BADCAP;
