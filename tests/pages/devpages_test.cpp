@@ -127,8 +127,12 @@ class DevicePages : public ::testing::Test {
  protected:
   void SetUp() override {
     pagetest::RegisterCustomClass();
-    engine = LoadLibraryA("dscore.dll");
-    ASSERT_NE(engine, nullptr) << "the engine library beside the tests";
+    // The engine from the scratch folder, so that its profile is made there;
+    // the module's load of "DSCORE.DLL" then finds this one.
+    const std::string enginePath = scratch.Copy(devtest::BinDir() + "dscore.dll", "dscore.dll");
+    ASSERT_FALSE(enginePath.empty());
+    engine = LoadLibraryA(enginePath.c_str());
+    ASSERT_NE(engine, nullptr) << "the engine library";
     ScannerDS::SetEngineModule(engine);
     modulePath = scratch.Copy(devtest::BinDir() + "pagedev\\pagedev.dll", "pagedev.dll");
     ASSERT_FALSE(modulePath.empty());
@@ -143,7 +147,8 @@ class DevicePages : public ::testing::Test {
     clearProc = reinterpret_cast<CLEARPROC>(GetProcAddress(module, "PagedevClearJournal"));
     ASSERT_TRUE(journalProc && clearProc);
     ASSERT_NE(device->m_pfnBroadcast, nullptr) << "bound to the engine's EXBROADCASTMSG";
-    ASSERT_EQ(reinterpret_cast<FARPROC>(device->m_pfnBroadcast), GetProcAddress(engine, "EXBROADCASTMSG"));
+    ASSERT_EQ(reinterpret_cast<FARPROC>(device->m_pfnBroadcast), GetProcAddress(engine, "EXBROADCASTMSG"))
+        << "the module bound the engine the test loaded";
 
     host.reset(new TestHost(&journal));
     host->m_bPagesLockUpdate = 1;  // as the main dialog has it

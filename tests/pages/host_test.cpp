@@ -563,6 +563,20 @@ TEST_F(Host, ClosingTheWindowTakesTheCurrentPagesControls) {
   EXPECT_EQ(host->GetCurrentPage(), nullptr);
 }
 
+TEST_F(Host, DeletingTheHostClosesItsWindowBeforeItsPagesGo) {
+  Open(false);
+  const std::vector<HWND> controls = a->GetControls();
+  journal.Clear();
+  host.reset();
+  // The current page was told while the host was whole, then every page
+  // went, last first.
+  ASSERT_GE(journal.lines.size(), 4u);
+  EXPECT_EQ(journal.lines[0], "A destroy");
+  EXPECT_EQ(journal.lines[journal.lines.size() - 3], "C delete");
+  EXPECT_EQ(journal.lines.back(), "A delete");
+  for (HWND h : controls) EXPECT_FALSE(IsWindow(h));
+}
+
 // --- the contract ---------------------------------------------------------------------
 
 // The slot of a virtual member function in its class's table: the
