@@ -1,0 +1,61 @@
+#include "expected.h"
+
+#include <algorithm>
+
+#include "sim.h"
+#include "twain.h"
+
+namespace e2e {
+
+const Model kIII = {"ScanMakerIII", 600, 1200};
+const Model kII = {"ScanMakerII", 300, 600};
+
+acqtest::Image MicrotekImage(const Model& m, unsigned res, const Frame& f, int pixelType) {
+  // The window in pixels at the resolution, then in the scanner's base units
+  // (1/optical inch).
+  const unsigned U = m.optical;
+  const unsigned left = unsigned(f.left) * res / 1200, top = unsigned(f.top) * res / 1200;
+  const unsigned width = unsigned(f.width) * res / 1200, height = unsigned(f.height) * res / 1200;
+  const unsigned x1 = left * U / res, y1 = top * U / res;
+  const unsigned x2 = x1 + width * U / res, y2 = y1 + height * U / res;
+  // Resolution percent of the optical (or, above it, of the largest)
+  // resolution; the scan resolution it gives.
+  const bool expanded = res > U;
+  const unsigned percent = res * 100 / (expanded ? m.largest : U);
+  const unsigned D = percent * (expanded ? m.largest : U) / 100;
+  unsigned P = (x2 - x1) * D / U;
+  const unsigned N = (y2 - y1) * D / U;
+  if (pixelType == TWPT_BW) P = P / 8 * 8;  // whole bytes of a line only
+
+  acqtest::Image image;
+  image.ok = true;
+  image.width = P;
+  image.height = N;
+  image.bits = pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : 24;
+  const uint32_t rowBytes = image.RowBytes();
+  image.rows.assign(size_t(rowBytes) * N, 0);
+  for (unsigned j = 0; j < N; ++j) {
+    uint8_t* row = &image.rows[size_t(N - 1 - j) * rowBytes];
+    for (unsigned i = 0; i < P; ++i) {
+      const fwscsi::Rgb c = fwscsi::Chart(x1 * 1200 / U + i * 1200 / D, y1 * 1200 / U + j * 1200 / D);
+      const int grey = (77 * c.r + 150 * c.g + 29 * c.b) / 256;
+      if (pixelType == TWPT_BW) {
+        if (grey >= 128) row[i / 8] |= uint8_t(0x80 >> (i % 8));  // index 1 = white
+      } else if (pixelType == TWPT_GRAY) {
+        row[i] = uint8_t(grey);
+      } else {
+        row[3 * i] = uint8_t(c.b);
+        row[3 * i + 1] = uint8_t(c.g);
+        row[3 * i + 2] = uint8_t(c.r);
+      }
+    }
+  }
+  if (pixelType == TWPT_BW) {
+    image.table = {0, 0, 0, 0, 255, 255, 255, 0};
+  } else if (pixelType == TWPT_GRAY) {
+    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
+  }
+  return image;
+}
+
+}  // namespace e2e

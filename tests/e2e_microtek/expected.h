@@ -1,0 +1,32 @@
+// The image a simulated Microtek ScanMaker III or II delivers through the
+// whole chain for a frame, a resolution and a pixel type, computed from the
+// bed (the test chart) and the scanners' documented sampling alone: the
+// frame in base units, the scan resolution from the resolution percent, the
+// pixel and line counts, the bed position of every pixel and the grey and
+// black-and-white rules, as a bottom-up DIB.
+#pragma once
+
+#include <cstdint>
+
+#include "acquire_fixture.h"
+
+namespace e2e {
+
+struct Model {
+  const char* name;      // the simulator's Model setting
+  unsigned optical;      // dpi
+  unsigned largest;      // dpi
+};
+extern const Model kIII;
+extern const Model kII;
+
+// A frame in 1/1200 inch.
+struct Frame {
+  long left, top, width, height;
+};
+
+// The DIB for a scan of `frame` at `res` dpi (both axes), pixel type
+// TWPT_BW, TWPT_GRAY or TWPT_RGB.
+acqtest::Image MicrotekImage(const Model& model, unsigned res, const Frame& frame, int pixelType);
+
+}  // namespace e2e
