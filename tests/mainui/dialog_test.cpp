@@ -143,6 +143,7 @@ TEST_F(Dialog, EnablingWithTheInterfaceOpensTheDialogWithItsTexts) {
     EXPECT_TRUE(IsWindowEnabled(button)) << b.id;
   }
   EXPECT_EQ("QZPreviewButton", ClassOf(GetDlgItem(dialog, 4636)));
+  EXPECT_EQ("DLLClassTabList", ClassOf(GetDlgItem(dialog, 4642)));
   // A picture for a person to look at.
   EXPECT_TRUE(mainuitest::Screenshot(dialog, "mainui_dialog.bmp"));
 }
@@ -182,22 +183,25 @@ TEST_F(Dialog, CancelEndsTheDialogUntilTheSourceIsDisabled) {
   EXPECT_FALSE(IsWindow(dialog));
 }
 
-// Help calls are recorded only where the platform has the help seam.
-#if __has_include("afx/help.h")
 TEST_F(Dialog, HelpOpensTheModulesIndexAndF1TheDialogsContext) {
   ASSERT_EQ(TWRC_SUCCESS, Open());
   ASSERT_EQ(TWRC_SUCCESS, Enable(true));
   HWND dialog = TheDialog();
   ASSERT_NE(nullptr, dialog);
   Click(dialog, 57669);
+  // F1 with the focus on the Scan button: the dialog's own map 7.
+  SetFocus(GetDlgItem(dialog, 4416));
   HELPINFO info = {sizeof info};
   SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   std::vector<std::string> calls = HelpCalls();
   ASSERT_EQ(2u, calls.size());
   EXPECT_EQ(m_folder.Path("devbanu.hlp") + "\t" + std::to_string(HELP_INDEX) + "\t0", calls[0]);
   EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t40", calls[1]);
+  // On the tab strip F1 asks the current page, and no page has a map.
+  SetFocus(GetDlgItem(dialog, 4642));
+  SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(2u, HelpCalls().size());
 }
-#endif
 
 TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {
   ASSERT_EQ(TWRC_SUCCESS, Open());

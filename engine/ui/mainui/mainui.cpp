@@ -4,13 +4,11 @@
 
 #include <algorithm>
 
-#if __has_include("afx/help.h")
 #include "afx/help.h"
-#define ZB_MAINUI_HELP_SEAM 1
-#endif
 #include "afx/module.h"
 #include "afx/seams.h"
 #include "binding/scannerds.h"
+#include "ctl3d/ctl3d.h"
 #include "engine/progressdlg.h"
 #include "entry/instance.h"
 #include "entry/links.h"
@@ -111,7 +109,11 @@ bool CExPreview::FrameSizeLocked() { return m_pDialog && m_pDialog->IsPaperChose
 // ---------------------------------------------------------------------------
 // CMainUI
 
-CMainUI::CMainUI(CDataSourceInstance* instance, CWnd* parent) : CDialog(IDD_MAINUI, parent), m_pInstance(instance) {
+CMainUI::CMainUI(CDataSourceInstance* instance, CWnd* parent)
+    : CTabPageDialog(IDD_MAINUI, parent), m_pInstance(instance) {
+  m_bPagesLockUpdate = 1;
+  m_bBoxedPageArea = 0;
+  m_bOwnsPages = 0;
   m_preview.SetDialog(this);
   try {
     static const UINT kDepthIds[4] = {IDS_MAINUI_DEPTH_16M, IDS_MAINUI_DEPTH_256COLOR, IDS_MAINUI_DEPTH_256GRAY,
@@ -182,6 +184,9 @@ BOOL CMainUI::OnInitDialog() {
       if (vendor) SetItemText(IDC_MAINUI_VENDOR, vendor);
       if (product) SetItemText(IDC_MAINUI_PRODUCT, product);
     }
+    SetTabListId(IDC_MAINUI_TABLIST);
+    SetPageAreaId(IDC_MAINUI_PAGE_AREA);
+    CTabPageDialog::OnInitDialog();
     SetDialogFont(nullptr, TRUE);
     CenterWindow();
     if (m_pInstance && m_pInstance->GetImageInfo()) m_strTempDir = dslink::GetJobTempDir(m_pInstance->GetImageInfo());
@@ -196,7 +201,7 @@ BOOL CMainUI::OnInitDialog() {
                   static_cast<int16_t>(frame.right), static_cast<int16_t>(frame.bottom)};
     SendNotify(kNotifyFrame, 0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(&p)));
     m_bInitialised = 1;
-    CDialog::OnInitDialog();
+    Ctl3dSubclassDlg(m_hWnd, 0xFFFF);
   } catch (CException* e) {
     e->Delete();
     LogMainUIException(this, CZMainUIException::EX_INITIALIZE);
@@ -238,6 +243,11 @@ void CMainUI::SetDialogFont(HWND control, BOOL redraw) {
   EnumChildWindows(m_hWnd, SetFontOfChild, reinterpret_cast<LPARAM>(m_hFont));
 }
 
+void CMainUI::PrepareControl(HWND control) {
+  SetDialogFont(control, FALSE);
+  Ctl3dSubclassCtl(control);
+}
+
 // ---- scan buttons and busy state ----------------------------------------------
 
 void CMainUI::DisableScanButtons() {
@@ -275,13 +285,6 @@ BOOL CMainUI::EndScanUI() {
 }
 
 // ---- notifications ------------------------------------------------------------
-
-void CMainUI::Broadcast(WORD code, WORD wParam, DWORD lParam) { OnPageNotify(code, wParam, lParam); }
-
-void CMainUI::SendNotify(WORD, WORD, DWORD) {
-  // The engine's pages join the dialog with the page host; until then no
-  // page listens.
-}
 
 void CMainUI::OnPageNotify(WORD code, WORD wParam, DWORD lParam) {
   try {
@@ -427,40 +430,15 @@ void CMainUI::RefreshPreview() {
 
 // ---- help -----------------------------------------------------------------------
 
-namespace {
-
-// Every help call goes through the help seam where the platform has it.
-BOOL CallWinHelp(HWND window, const std::string& file, UINT command, ULONG_PTR data) {
-#ifdef ZB_MAINUI_HELP_SEAM
-  return afx::WinHelp(window, file.c_str(), command, data);
-#else
-  return ::WinHelpA(window, file.c_str(), command, data);
-#endif
-}
-
-}  // namespace
-
 std::string CMainUI::HelpFilePath() const {
   return m_pInstance ? ReplaceExtension(m_pInstance->GetDriverPath(), "hlp") : std::string();
 }
 
-void CMainUI::OnHelpIndex() { CallWinHelp(m_hWnd, HelpFilePath(), HELP_INDEX, 0); }
-
-BOOL CMainUI::OnHelpKey(UINT key) {
-  if (key != VK_F1) return FALSE;
-  HINSTANCE module = afx::ThisModule();
-  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(IDD_MAINUI), MAKEINTRESOURCEA(4096));
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const DWORD* map = loaded ? static_cast<const DWORD*>(LockResource(loaded)) : nullptr;
-  if (!map || SizeofResource(module, found) < 2 * sizeof(DWORD)) return FALSE;
-  std::string help = ReplaceExtension(afx::ModulePath(module), "hlp");
-  CallWinHelp(m_hWnd, help, HELP_CONTEXT, map[1]);
-  return TRUE;
-}
+void CMainUI::OnHelpIndex() { afx::WinHelp(m_hWnd, HelpFilePath().c_str(), HELP_INDEX, 0); }
 
 BOOL CMainUI::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYUP && msg->wParam == VK_F1) {
-    OnHelpKey(VK_F1);
+    OnHelpKey();
     return TRUE;
   }
   return m_hWnd && IsDialogMessageA(m_hWnd, msg);
@@ -492,13 +470,5 @@ BOOL CMainUI::OnCommand(WPARAM wParam, LPARAM lParam) {
     OnHelpIndex();
     return TRUE;
   }
-  return CDialog::OnCommand(wParam, lParam);
-}
-
-LRESULT CMainUI::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_HELP) {
-    OnHelpKey(VK_F1);
-    return TRUE;
-  }
-  return CDialog::WindowProc(message, wParam, lParam);
+  return CTabPageDialog::OnCommand(wParam, lParam);
 }

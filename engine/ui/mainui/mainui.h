@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "afx/dialog.h"
+#include "pages/tabpage.h"
 #include "except/zexception.h"
 #include "mainui_ids.h"
 #include "preview.h"
@@ -46,7 +46,7 @@ class CExPreview : public CPreview {
   CMainUI* m_pDialog = nullptr;
 };
 
-class CMainUI : public CDialog {
+class CMainUI : public CTabPageDialog {
  public:
   CMainUI(CDataSourceInstance* instance, CWnd* parent = nullptr);
   ~CMainUI() override;
@@ -66,12 +66,11 @@ class CMainUI : public CDialog {
   // The whole bed at the prescan resolution into the preview file.
   void Prescan();
 
-  // --- page notifications ---------------------------------------------------------
+  // --- page host ------------------------------------------------------------------
   // A notification from a page, the preview or the instance.
-  virtual void Broadcast(WORD code, WORD wParam, DWORD lParam);
-  virtual void OnPageNotify(WORD code, WORD wParam, DWORD lParam);
-  // A notification the dialog itself originates (to the pages).
-  void SendNotify(WORD code, WORD wParam, DWORD lParam);
+  void OnPageNotify(WORD code, WORD wParam, DWORD lParam) override;
+  // Every control a page creates gets the dialog font and the 3-D look.
+  void PrepareControl(HWND control) override;
 
   // --- status lines ---------------------------------------------------------------
   void UpdateFreeMemory();
@@ -81,8 +80,7 @@ class CMainUI : public CDialog {
   static std::string FormatThousands(uint64_t value);
 
   // --- help -----------------------------------------------------------------------
-  // F1: the help map of the dialog (id 7) and the engine's help file.
-  BOOL OnHelpKey(UINT key);
+  // (F1 is the page host's: the help maps and the engine's help file.)
   // The Help button and the help commands: the index of the device module's
   // help file.
   void OnHelpIndex();
@@ -110,7 +108,6 @@ class CMainUI : public CDialog {
   std::string HelpFilePath() const;
 
   BOOL OnInitDialog() override;
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  protected:
   void OnCancel() override;
