@@ -8,6 +8,9 @@
 #include "entry/links.h"
 #include "mainui.h"
 #include "params/scan_parameters.h"
+#ifdef ZB_MAINUI_HAVE_ACQUIRE
+#include "acquire/image_info.h"
+#endif
 
 namespace {
 
@@ -78,7 +81,19 @@ void CMainUI::OnScan() {
     }
     if (job && dslink::StartScan(job)) {
       m_bScanning = 1;
+#ifdef ZB_MAINUI_HAVE_ACQUIRE
+      // The device took another resolution: the pages follow the FINAL set.
+      if (job->GetResolutionChanged() && m_pScanParams)
+        SendNotify(4104, 0, (static_cast<DWORD>(m_pScanParams->GetXResolution()) << 16) |
+                                m_pScanParams->GetYResolution());
+#endif
       RefreshPreview();
+      {
+        RECT frame = GetFrameRect();
+        int16_t edges[4] = {static_cast<int16_t>(frame.left), static_cast<int16_t>(frame.top),
+                            static_cast<int16_t>(frame.right), static_cast<int16_t>(frame.bottom)};
+        SendNotify(4130, 0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(edges)));
+      }
       UpdateImageSize();
       // The dialog stays busy and the progress dialog stays with the job:
       // the instance ends both when the transfers are over.
