@@ -135,7 +135,9 @@ class Chain {
       CloseHandle(pi.hThread);
       CloseHandle(pi.hProcess);
     }
-    child.out = s.folder().ReadFile("twacquire.out");
+    // Text-mode output: one "\n" a line.
+    for (char ch : s.folder().ReadFile("twacquire.out"))
+      if (ch != '\r') child.out += ch;
     DeleteFileA(outPath.c_str());
     return child;
   }
@@ -195,6 +197,171 @@ TEST_P(Transfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
 
 INSTANTIATE_TEST_SUITE_P(Microtek, Transfers, ::testing::ValuesIn(kScans),
                          [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// After a fault: the scanner without it, and a scan that delivers the bed.
+void NextScanWorks(Chain& chain, const Model& model) {
+  chain.Scanner(model);
+  const Settings settings = {TWPT_GRAY, 150, kFrame};
+  Child child = chain.Scan(settings, "native");
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), MicrotekImage(model, 150, kFrame, TWPT_GRAY)));
+  EXPECT_EQ("", chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+}
+
+struct FaultCase {
+  const char* name;
+  const Model* model;
+  const char* device;  // more settings of the scanner; null: no scanner on the bus
+  int pixel;
+  const char* xfer;
+  const char* failure;  // what twacquire prints of the failing triplet
+  const char* boxes;    // the message boxes, caption and text
+};
+
+const FaultCase kFaults[] = {
+    {"no_scanner", &kIII, nullptr, TWPT_GRAY, "native",
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", "SCSI Error!\tNo Scanner!\n"},
+    // The search looks only for the two products it knows.
+    {"unknown_product", &kIII, "Product=ScanMaker IV\r\n", TWPT_GRAY, "native",
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", "SCSI Error!\tNo Scanner!\n"},
+    // A failed READ of a straight or one-pass read is logged as a driver
+    // error without a box; the three-pass read shows the scanner's sense.
+    {"check_during_read_native", &kIII, "Faults=check 08 1 3 82 01\r\n", TWPT_GRAY, "native",
+     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    {"check_during_read_memory", &kIII, "Faults=check 08 1 3 82 01\r\n", TWPT_RGB, "memory",
+     "DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    {"check_during_read_file", &kII, "Faults=check 08 2 3 82 01\r\n", TWPT_RGB, "file",
+     "DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR",
+     "SK=3, SA=130, SQ=1\tDevice Reports a CPU RAM failure\n"},
+    // A scanner that stays busy: the start fails, so does MSG_ENABLEDS
+    // (condition code 11, the source stays in state 5).
+    {"busy", &kIII, "Faults=busy 1000 1B\r\n", TWPT_GRAY, "memory",
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "SK=0, SA=0, SQ=0\tDevice Reports Unknown Sense Information\n"},
+    // A ScanMaker II that calls itself a ScanMaker III gets the III's one-pass
+    // settings, and refuses them before the scan starts.
+    {"sm2_as_sm3", &kII, "Product=ScanMakerIII\r\n", TWPT_RGB, "native",
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "SK=5, SA=38, SQ=0\tDevice Reports Illegal Paper Length Setting\n"},
+};
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
+  const FaultCase& c = GetParam();
+  Chain chain;
+  if (c.device) chain.Scanner(*c.model, c.device); else chain.Bus("");
+  const Settings settings = {c.pixel, 150, kFrame};
+  Child child = chain.Scan(settings, c.xfer);
+  EXPECT_EQ(1u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find(std::string("twacquire: ") + c.failure + "\n")) << child.out;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  EXPECT_EQ(c.boxes, chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+  NextScanWorks(chain, *c.model);
+}
+
+INSTANTIATE_TEST_SUITE_P(Microtek, Faults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+// The ScanMaker II scans colour in three passes, blue, green, red, and is
+// never asked for one pass: the starts on the bus say so.
+TEST(Microtek, TheScanMakerIIIsNeverAskedForOnePassColour) {
+  Chain chain;
+  chain.Scanner(kII, "TraceFile=" + chain.s.folder().Path("bus.trc") + "\r\n");
+  std::string ini = chain.s.folder().ReadFile("ZQJASP16.INI");
+  ini.insert(ini.find("TransferBuffer"), "Trace=On\r\n");
+  chain.s.folder().WriteFile("ZQJASP16.INI", ini);
+  const Settings settings = {TWPT_RGB, 150, kFrame};
+  Child child = chain.Scan(settings, "memory");
+  ASSERT_EQ(0u, child.exitCode) << child.out;
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), MicrotekImage(kII, 150, kFrame, TWPT_RGB)));
+  const std::string trace = chain.s.folder().ReadFile("bus.trc");
+  std::vector<int> starts;
+  for (size_t at = trace.find("CDB=1B"); at != std::string::npos; at = trace.find("CDB=1B", at + 1)) {
+    const int flags = std::stoi(trace.substr(at + 4 + 3 * 4, 2), nullptr, 16);
+    if (flags & 1) starts.push_back(flags);
+  }
+  // Blue (3), green (2), red (1); 8-bit samples, bit 2, never bit 5.
+  EXPECT_EQ((std::vector<int>{0x40 | 0x18 | 0x04 | 1, 0x40 | 0x10 | 0x04 | 1, 0x40 | 0x08 | 0x04 | 1}), starts)
+      << trace.substr(0, 2000);
+  DeleteFileA(chain.s.folder().Path("bus.trc").c_str());
+}
+
+// Cancel in the progress dialog, pressed from outside the application as a
+// user's click: a posted WM_COMMAND IDCANCEL to the child's "Progress" window
+// as soon as it exists, until the child ends.
+struct FindProgress {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
+  auto* f = reinterpret_cast<FindProgress*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char text[64] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
+    f->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct CancelCase {
+  const char* name;
+  const Model* model;
+  int pixel;
+  unsigned res;
+  const char* xfer;
+  long inches;  // the frame's width; its height is 1.25 times that
+};
+
+const CancelCase kCancels[] = {
+    {"grey_memory", &kIII, TWPT_GRAY, 600, "memory", 8},
+    {"one_pass_native", &kIII, TWPT_RGB, 300, "native", 4},
+    {"three_pass_file", &kII, TWPT_RGB, 300, "file", 8},
+};
+
+class Cancel : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
+  const CancelCase& c = GetParam();
+  Chain chain;
+  // Polls that answer busy after each start keep the scan going long
+  // enough for the click, on the real clock.
+  chain.Scanner(*c.model, "BusyPolls=4\r\n");
+  const Settings settings = {c.pixel, c.res, {0, 0, c.inches * 1200, c.inches * 1500}};
+  bool clicked = false;
+  Child child = chain.Run(std::string("--xfer ") + c.xfer + Apply(chain.s, settings),
+                          [&](DWORD pid) {
+                            FindProgress find = {pid, nullptr};
+                            EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
+                            if (!find.found) return;
+                            PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                         reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
+                            clicked = true;
+                          },
+                          false);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(1u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  EXPECT_EQ("", chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+  NextScanWorks(chain, *c.model);
+}
+
+INSTANTIATE_TEST_SUITE_P(Microtek, Cancel, ::testing::ValuesIn(kCancels),
+                         [](const ::testing::TestParamInfo<CancelCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace e2e
