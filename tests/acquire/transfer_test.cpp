@@ -507,14 +507,14 @@ TEST_F(Transfer, AnImageTooLargeForANativeTransferIsALowMemoryFailure) {
   EndAndClose();
 }
 
-TEST_F(Transfer, StartScanFailingInEnableAnswersSeqErrorAndStaysInStateFive) {
+TEST_F(Transfer, StartScanFailingInEnableAnswersSeqErrorAndStaysInStateFour) {
   s.Device("Fail.StartScan", "0x600");
   Rgb(16, 16);
   ASSERT_TRUE(s.Open());
   TW_USERINTERFACE ui = {};
   EXPECT_EQ(TWRC_FAILURE, s.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
   EXPECT_EQ(TWCC_SEQERROR, s.ConditionCode());
-  EXPECT_EQ(TWRC_SUCCESS, s.Disable());  // state 5 back to 4
+  EXPECT_EQ(TWRC_FAILURE, s.Disable());  // nothing was enabled
   EXPECT_EQ(0, Count(s.Trace(), "StopScan"));
 }
 

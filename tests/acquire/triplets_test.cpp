@@ -30,12 +30,9 @@ bool ToState(Source& s, int state) {
   if (!s.Open()) return false;
   if (state == 4) return true;
   if (state == 5) {
-    // A start that fails leaves the source enabled in state 5.
-    s.Device("Fail.StartScan", "0x600");
-    TW_USERINTERFACE ui = {};
-    bool failed = s.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) == TWRC_FAILURE;
-    s.Device("Fail.StartScan", "0");
-    return failed;
+    // Enabled with the source's own dialog: state 5 until the user scans.
+    TW_USERINTERFACE ui = {1, 0, nullptr};
+    return s.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) == TWRC_SUCCESS;
   }
   if (!s.Enable()) return false;
   return state == 6 || s.Native(nullptr) == TWRC_XFERDONE;

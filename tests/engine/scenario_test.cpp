@@ -448,7 +448,7 @@ TEST_F(Scenario, RefusedNotificationLeavesStateFive) {
   EXPECT_EQ(1, folder_->Dsm()->xferReady);
 }
 
-TEST_F(Scenario, FailedStartWithoutDialogStaysInStateFive) {
+TEST_F(Scenario, FailedStartWithoutDialogStaysInStateFour) {
   for (int answer : {0, -1}) {
     SCOPED_TRACE(answer);
     Use(SourceFolder::Options());
@@ -456,15 +456,22 @@ TEST_F(Scenario, FailedStartWithoutDialogStaysInStateFive) {
     ASSERT_EQ(TWRC_SUCCESS, Open());
     EXPECT_EQ(TWRC_FAILURE, Enable(false));
     EXPECT_EQ(11, Code());
-    EXPECT_EQ(5, State());
+    EXPECT_EQ(4, State());
     EXPECT_EQ(0, folder_->Dsm()->xferReady);
-    ASSERT_EQ(TWRC_SUCCESS, Control(DAT_USERINTERFACE, MSG_DISABLEDS, nullptr));
+    // Nothing was enabled, so there is nothing to disable.
+    EXPECT_EQ(TWRC_FAILURE, Control(DAT_USERINTERFACE, MSG_DISABLEDS, nullptr));
     EXPECT_EQ(4, State());
     // Starting again does not leave the first start's progress dialog behind.
     fake_->startAnswer = 1;
     ASSERT_EQ(TWRC_SUCCESS, Enable(false));
     EXPECT_EQ(1, fake_->progressLive);
   }
+  // The application that saw its enable refused closes the source from 4.
+  Use(SourceFolder::Options());
+  fake_->startAnswer = 0;
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  EXPECT_EQ(TWRC_FAILURE, Enable(false));
+  EXPECT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
 }
 
 TEST_F(Scenario, EnableWithDialogShowsItAndDisableDestroysIt) {

@@ -169,7 +169,12 @@ WORD CControlTriplets::EnableDS(pTW_USERINTERFACE ui) {
     if (CMainUI* dialog = m_pInstance->GetMainUI()) dslink::CreateModeless(dialog);
     return TWRC_SUCCESS;
   }
-  if (!StartScanWithProgress(false)) return Fail(TWCC_SEQERROR);
+  if (!StartScanWithProgress(false)) {
+    // The application takes a failed MSG_ENABLEDS as still being in state 4
+    // and closes the source from there; staying in 5 would refuse that close.
+    m_pInstance->SetState(4);
+    return Fail(TWCC_SEQERROR);
+  }
   m_pInstance->NotifyXferReady();
   return TWRC_SUCCESS;
 }
