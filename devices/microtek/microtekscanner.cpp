@@ -570,18 +570,9 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
     cmd->SetTransferBuffer(out, block);
     m_pDriverLog->WriteLabelNumber("Trying to read ", block);
     cmd->SetMaxTransfer(m_dwMaxChunk);
-    auto failed = [&]() -> WORD {
-      m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
-      const WORD error = cmd->GetLastError();
-      if (char* text = m_pLibrary->GetErrorMessage(m_pLibrary->GetInitStatus())) {
-        m_pDriverLog->WriteLine(text);
-        std::free(text);
-      }
-      return error;
-    };
     if (!cmd->TransferInChunks(m_dwBytesPerLine, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
                                kScsiModeDataIn)) {
-      ReadError(failed());
+      ReadError(LogReadFailure(cmd.get()));
       m_dwDelivered = 0;
       return 0;
     }
@@ -598,7 +589,7 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
           m_dwBytesRead += cmd->GetTransferredBytes();
           continue;
         }
-        const WORD error = failed();
+        const WORD error = LogReadFailure(cmd.get());
         if (error == kScsiErrCancelled) {
           m_pDriverLog->WriteLine(kCancelled);
           m_dwError = kUserCancel;
@@ -645,12 +636,7 @@ DWORD CMicrotekScanner::ReadLines(void* buffer, DWORD count) {
       cmd->SetMaxTransfer(m_dwMaxChunk);
       if (!cmd->TransferInChunks(m_dwBytesPerLine, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
                                  kScsiModeDataIn)) {
-        m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
-        const WORD error = cmd->GetLastError();
-        if (char* text = m_pLibrary->GetErrorMessage(m_pLibrary->GetInitStatus())) {
-          m_pDriverLog->WriteLine(text);
-          std::free(text);
-        }
+        const WORD error = LogReadFailure(cmd.get());
         if (error != kScsiErrCancelled) ThrowScsiError();
         // A cancelled plane ends the scan as a cancel.
         m_pDriverLog->WriteLine(kCancelled);

@@ -162,12 +162,7 @@ DWORD CScsiScanner::Read(void* buffer, DWORD count) {
       const DWORD unit = std::min(m_dwBytesPerLine, m_dwChunk);
       if (!cmd->TransferInChunks(unit, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
                                  kScsiModeDataIn)) {
-        m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
-        const WORD error = cmd->GetLastError();
-        if (char* text = m_pLibrary->GetErrorMessage(m_pLibrary->GetInitStatus())) {
-          m_pDriverLog->WriteLine(text);
-          std::free(text);
-        }
+        const WORD error = LogReadFailure(cmd.get());
         if (error != kScsiErrCancelled) ThrowScsiError();
         return m_dwDelivered;
       }
@@ -453,6 +448,15 @@ void CScsiScanner::ShowSenseMessage(UINT textId) {
   std::snprintf(caption, sizeof caption, "SK=%d, SA=%d, SQ=%d", key, asc, ascq);
   const std::string text = afx::LoadString(textId);
   MessageBoxFromStrings(text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
+}
+
+WORD CScsiScanner::LogReadFailure(CScsiCommand* cmd) {
+  m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
+  if (char* text = m_pLibrary->GetErrorMessage(m_pLibrary->GetInitStatus())) {
+    m_pDriverLog->WriteLine(text);
+    std::free(text);
+  }
+  return cmd->GetLastError();
 }
 
 void CScsiScanner::ThrowScsiError() {

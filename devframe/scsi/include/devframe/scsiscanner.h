@@ -97,6 +97,9 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
 
   // The report of the last command's failure, then EX_ERROR.
   [[noreturn]] void ThrowScsiError();
+  // Logs a read that failed (bytes delivered so far and the library's text)
+  // and answers the command's error word.
+  WORD LogReadFailure(CScsiCommand* cmd);
   void LogSenseData(UINT textId);
   void LogTransportInfo();
   void ShowSenseMessage(UINT textId);
