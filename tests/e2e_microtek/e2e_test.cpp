@@ -22,10 +22,10 @@ namespace {
 using acqtest::Image;
 
 // How the scan settings reach the source: through the application's
-// capability negotiation (twacquire's --pixel, --dpi and --frame), or, while
-// the source answers those with TWCC_BADCAP, through the engine's "FINAL"
-// set written to its profile before the run.
-constexpr bool kThroughCapabilities = false;
+// capability negotiation (twacquire's --pixel, --dpi and --frame), or
+// (false) through the engine's "FINAL" set written to its profile before the
+// run, for a source that answers those with TWCC_BADCAP.
+constexpr bool kThroughCapabilities = true;
 
 struct Settings {
   int pixel;      // TWPT_BW, TWPT_GRAY, TWPT_RGB
@@ -43,14 +43,28 @@ std::string Inches(long units) {
   return b;
 }
 
+// The frame's edges in inches as the application gives them: left, top,
+// right, bottom.
+std::string FrameArg(const Frame& f) {
+  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
+}
+
+// The frame the source scans for `f`: through the capabilities the inches of
+// --frame as the source converts them (0.48 inch is 575 units, not 576);
+// through the profile the units themselves.
+Frame Held(const Frame& f) {
+  if (!kThroughCapabilities) return f;
+  double edges[4];
+  const std::string arg = FrameArg(f);
+  std::sscanf(arg.c_str(), "%lf,%lf,%lf,%lf", &edges[0], &edges[1], &edges[2], &edges[3]);
+  return LayoutFrame(edges[0], edges[1], edges[2], edges[3]);
+}
+
 // The one place the settings go to the source: the arguments for twacquire.
 std::string Apply(acqtest::Source& s, const Settings& c) {
-  if (kThroughCapabilities) {
-    const Frame& f = c.frame;
+  if (kThroughCapabilities)
     return std::string(" --pixel ") + PixelArg(c.pixel) + " --dpi " + std::to_string(c.res) + " --frame " +
-           Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," +
-           Inches(f.top + f.height);
-  }
+           FrameArg(c.frame);
   s.Final("FINALPixelType", std::to_string(c.pixel));
   s.Final("FINALXResolution", std::to_string(c.res));
   s.Final("FINALYResolution", std::to_string(c.res));
@@ -187,7 +201,7 @@ TEST_P(Transfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
       const Settings settings = {c.pixel, res, kFrame};
       Child child = chain.Scan(settings, xfer);
       ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();
-      const Image want = MicrotekImage(*c.model, res, kFrame, c.pixel);
+      const Image want = MicrotekImage(*c.model, res, Held(kFrame), c.pixel);
       EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), want)) << child.out;
       EXPECT_EQ("", chain.Boxes());
       EXPECT_EQ("", chain.Temp());
@@ -210,7 +224,7 @@ void NextScanWorks(Chain& chain, const Model& model) {
   const Settings settings = {TWPT_GRAY, 150, kFrame};
   Child child = chain.Scan(settings, "native");
   ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();
-  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), MicrotekImage(model, 150, kFrame, TWPT_GRAY)));
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), MicrotekImage(model, 150, Held(kFrame), TWPT_GRAY)));
   EXPECT_EQ("", chain.Boxes());
   EXPECT_EQ("", chain.Temp());
 }
@@ -282,7 +296,7 @@ TEST(Microtek, TheScanMakerIIIsNeverAskedForOnePassColour) {
   const Settings settings = {TWPT_RGB, 150, kFrame};
   Child child = chain.Scan(settings, "memory");
   ASSERT_EQ(0u, child.exitCode) << child.out;
-  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), MicrotekImage(kII, 150, kFrame, TWPT_RGB)));
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), MicrotekImage(kII, 150, Held(kFrame), TWPT_RGB)));
   const std::string trace = chain.s.folder().ReadFile("bus.trc");
   std::vector<int> starts;
   for (size_t at = trace.find("CDB=1B"); at != std::string::npos; at = trace.find("CDB=1B", at + 1)) {

@@ -1,6 +1,7 @@
 #include "expected.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "sim.h"
 #include "twain.h"
@@ -9,6 +10,15 @@ namespace e2e {
 
 const Model kIII = {"ScanMakerIII", 600, 1200};
 const Model kII = {"ScanMakerII", 300, 600};
+
+Frame LayoutFrame(double left, double top, double right, double bottom) {
+  auto edge = [](double inches) {
+    const long long fix32 = std::llround(inches * 65536.0);
+    return long(fix32 * 1200 / 65536);  // edges on the bed are not negative
+  };
+  const long l = edge(left), t = edge(top);
+  return {l, t, edge(right) - l, edge(bottom) - t};
+}
 
 acqtest::Image MicrotekImage(const Model& m, unsigned res, const Frame& f, int pixelType) {
   // The window in pixels at the resolution, then in the scanner's base units

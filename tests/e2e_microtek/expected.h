@@ -25,6 +25,12 @@ struct Frame {
   long left, top, width, height;
 };
 
+// The frame a source keeps for a DAT_IMAGELAYOUT frame the application gives
+// in inches: each edge as the application's TW_FIX32 (nearest 1/65536 inch),
+// then truncated to 1/1200 inch as the source converts it, so an edge whose
+// inch value is not exact in TW_FIX32 can come out one unit short.
+Frame LayoutFrame(double left, double top, double right, double bottom);
+
 // The DIB for a scan of `frame` at `res` dpi (both axes), pixel type
 // TWPT_BW, TWPT_GRAY or TWPT_RGB.
 acqtest::Image MicrotekImage(const Model& model, unsigned res, const Frame& frame, int pixelType);
