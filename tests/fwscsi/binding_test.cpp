@@ -56,7 +56,7 @@ TEST_F(BindingTest, LoadsTheLibraryAndOpensAConnection) {
     EXPECT_EQ(0, lib.GetInitStatus());
     EXPECT_EQ(before + 1, TheSim().Value(ZQ_SIM_LIBRARY, 0, 0, "connections"));
     WORD count = 0;
-    TheSim().SetAdapters(3);
+    TheSim().SimSetAdapters(3);
     lib.GetHostAdapterCount(&count);
     EXPECT_EQ(3, count);
     EXPECT_EQ(1, lib.SetMode(0));  // the previous mode word of a new connection
@@ -106,7 +106,7 @@ TEST_F(BindingTest, ALibraryLackingFunc26IsGivenUpAndFreed) {
 }
 
 TEST_F(BindingTest, ALibraryThatRefusesToStartStaysLoadedWithoutAConnection) {
-  TheSim().SetStartupStatus(ZQ_ERR_MANAGER_BUSY);
+  TheSim().SimSetStartupStatus(ZQ_ERR_MANAGER_BUSY);
   const DWORD connections = TheSim().Value(ZQ_SIM_LIBRARY, 0, 0, "connections");
   CAspiLibrary lib;
   EXPECT_TRUE(lib.IsLoaded());

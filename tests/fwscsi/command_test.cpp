@@ -33,7 +33,7 @@ class CommandTest : public BusTest {
   // A grey window of 300 x 300 pixels at 300 dpi and its SCAN: 90000 image
   // bytes to read.
   void StartImage() {
-    TheSim().SetTransferBuffer(65536);
+    TheSim().SimSetTransferBuffer(65536);
     CSetWindowCmd window(48);
     window.SetScsiLibrary(m_lib.get());
     window.SetDescriptorLength(40);
@@ -306,7 +306,7 @@ TEST_F(CommandTest, ChunkedTransfersMoveWholeUnitsInPieces) {
   for (const ChunkCase& c : cases) {
     SCOPED_TRACE(c.name);
     StartImage();
-    TheSim().SetTransferBuffer(c.buffer);
+    TheSim().SimSetTransferBuffer(c.buffer);
     std::vector<BYTE> buffer(c.length, 0xEE);
     CReadCmd read(buffer.data(), c.length);
     read.SetScsiLibrary(m_lib.get());
@@ -339,7 +339,7 @@ TEST_F(CommandTest, ChunkedTransfersMoveWholeUnitsInPieces) {
 
 TEST_F(CommandTest, AnOwnedBufferSurvivesAChunkedTransfer) {
   StartImage();
-  TheSim().SetTransferBuffer(300);
+  TheSim().SimSetTransferBuffer(300);
   CReadCmd read(1000);
   read.SetScsiLibrary(m_lib.get());
   BYTE* const owned = read.GetData();
@@ -352,7 +352,7 @@ TEST_F(CommandTest, AnOwnedBufferSurvivesAChunkedTransfer) {
 
 TEST_F(CommandTest, ARefusedCdbAndAFailedPieceSetTheirErrorWords) {
   StartImage();
-  TheSim().SetTransferBuffer(300);
+  TheSim().SimSetTransferBuffer(300);
   std::vector<BYTE> buffer(1000);
   {
     Fault(0, 3, 0, "reject 28");
@@ -379,7 +379,7 @@ TEST_F(CommandTest, ARefusedCdbAndAFailedPieceSetTheirErrorWords) {
 
 TEST_F(CommandTest, AShortPieceEndsTheTransferWithTheBytesMoved) {
   StartImage();
-  TheSim().SetTransferBuffer(300);
+  TheSim().SimSetTransferBuffer(300);
   Fault(0, 3, 0, "short 28 1 150");
   std::vector<BYTE> buffer(1000, 0xEE);
   CReadCmd read(buffer.data(), 1000);
@@ -392,7 +392,7 @@ TEST_F(CommandTest, AShortPieceEndsTheTransferWithTheBytesMoved) {
 
 TEST_F(CommandTest, CallbacksThatAreNoCodeAreNotCalled) {
   StartImage();
-  TheSim().SetTransferBuffer(300);
+  TheSim().SimSetTransferBuffer(300);
   std::vector<BYTE> buffer(1000);
   CReadCmd read(buffer.data(), 1000);
   read.SetScsiLibrary(m_lib.get());
@@ -403,7 +403,7 @@ TEST_F(CommandTest, CallbacksThatAreNoCodeAreNotCalled) {
 
 TEST_F(CommandTest, ACancelTheLibraryAcceptsEndsTheTransferWithoutABox) {
   StartImage();
-  TheSim().SetTransferBuffer(300);
+  TheSim().SimSetTransferBuffer(300);
   std::vector<BYTE> buffer(1000);
   CReadCmd read(buffer.data(), 1000);
   read.SetScsiLibrary(m_lib.get());
@@ -439,7 +439,7 @@ TEST_F(CommandTest, ACancelTheLibraryRefusesAsksRetryOrCancel) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartImage();
-    TheSim().SetTransferBuffer(300);
+    TheSim().SimSetTransferBuffer(300);
     Fault(0, 3, 0, "none");
     Fault(0, 3, 0, c.fault);
     TheSeams().answers.assign(c.answers.begin(), c.answers.end());

@@ -81,7 +81,7 @@ std::string ReadList(const char* key) {
 
 BusTest::BusTest() : m_tracePath(Scratch().Path("bus.TRC")) {
   Sim& sim = TheSim();
-  sim.Reset();
+  sim.SimReset();
   WriteLists(nullptr, nullptr, nullptr);
   ClearSeams();
   TheSeams().answers.clear();
@@ -94,11 +94,11 @@ BusTest::~BusTest() {
 }
 
 void BusTest::AddScanner(WORD host, WORD target, WORD lun, const std::string& settings) {
-  ASSERT_TRUE(TheSim().AddTarget(host, target, lun, kGeneric, settings.c_str()));
+  ASSERT_TRUE(TheSim().SimAddTarget(host, target, lun, kGeneric, settings.c_str()));
 }
 
 void BusTest::Fault(WORD host, WORD target, WORD lun, const std::string& spec) {
-  ASSERT_TRUE(TheSim().SetFault(host, target, lun, spec.c_str())) << spec;
+  ASSERT_TRUE(TheSim().SimSetFault(host, target, lun, spec.c_str())) << spec;
 }
 
 void BusTest::ClearSeams() {

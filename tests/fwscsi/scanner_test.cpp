@@ -210,11 +210,11 @@ TEST_F(ScannerTest, ALibraryThatIsMissingOrDoesNotStartLeavesTheObjectUnusable) 
   for (const Case& c : {Case{"missing", true, 0, "There was a problem loading ZQJASP16.DLL."},
                         Case{"no adapter", false, ZQ_ERR_NO_ADAPTER, "No SCSI host adapter was found."}}) {
     SCOPED_TRACE(c.name);
-    TheSim().Reset();
+    TheSim().SimReset();
     AddScanner(0, 3);
     ClearSeams();
     CAspiLibrary::SetLibraryFileForTest(c.missing ? Scratch().Path("NOSUCH.DLL").c_str() : nullptr);
-    TheSim().SetStartupStatus(c.startup);
+    TheSim().SimSetStartupStatus(c.startup);
     CFwTestScanner* s = Make();
     EXPECT_EQ(0x400u, s->m_dwError);
     ASSERT_EQ(1u, TheSeams().boxes.size());
@@ -238,7 +238,7 @@ TEST_F(ScannerTest, AnEngineThatIsMissingKeepsItsCodeAndStartsNoScsi) {
 
 TEST_F(ScannerTest, TheStandardCommandsGoToTheScannersAddress) {
   CFwTestScanner* s = Ready(1, 256, {0, 0, 100, 100});
-  TheSim().AddTarget(0, 4, 0, kGeneric, "");
+  TheSim().SimAddTarget(0, 4, 0, kGeneric, "");
   ScsiAddress elsewhere = {0, 4, 0};
   s->GetLibrary()->SelectDevice(&elsewhere);
   m_trace->Clear();
@@ -430,9 +430,9 @@ TEST_F(ScannerTest, ScansTheChartAsTheDeviceSamplesIt) {
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TheSim().Reset();
+    TheSim().SimReset();
     CFwTestScanner* s = Ready(c.mode, c.bits, c.window);
-    TheSim().SetTransferBuffer(c.transferBuffer);
+    TheSim().SimSetTransferBuffer(c.transferBuffer);
     m_trace->Clear();  // the reset switched the trace off
     ASSERT_EQ(1, s->StartScan());
     const DeviceWindow& w = s->m_window;
@@ -564,7 +564,7 @@ TEST_F(ScannerTest, TheTransportReportNamesHostAndTargetStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TheSim().Reset();
+    TheSim().SimReset();
     CFwTestScanner* s = Ready(1, 256, {0, 0, 100, 60});
     m_log.lines.clear();
     ClearSeams();
@@ -624,7 +624,7 @@ TEST_F(ScannerTest, ReadReportsEveryPieceToTheEngine) {
   CFwTestScanner* s = Ready(1, 256, {0, 0, 100, 10});
   ASSERT_EQ(1, s->StartScan());
   AttachEngine();
-  TheSim().SetTransferBuffer(300);
+  TheSim().SimSetTransferBuffer(300);
   std::vector<BYTE> buffer(1000);
   EXPECT_EQ(1000u, s->Read(buffer.data(), 1000));
   const std::vector<std::pair<int32_t, int32_t>> want = {{0, 100}, {32, 100}, {65, 100}, {100, 100}};
@@ -636,7 +636,7 @@ TEST_F(ScannerTest, ACancelEndsReadWithTheBytesDeliveredSoFar) {
   CFwTestScanner* s = Ready(2, 16777216, {0, 0, 100, 60});
   ASSERT_EQ(1, s->StartScan());
   AttachEngine();
-  TheSim().SetTransferBuffer(1000);
+  TheSim().SimSetTransferBuffer(1000);
   m_engine.abortAbove = 60;  // during the second step of the Read
   std::vector<BYTE> buffer(10000);
   EXPECT_EQ(6000u, s->Read(buffer.data(), 10000));
@@ -652,7 +652,7 @@ TEST_F(ScannerTest, ACancelTheLibraryRefusesCanBeGivenUpInTheBox) {
   CFwTestScanner* s = Ready(1, 256, {0, 0, 100, 60});
   ASSERT_EQ(1, s->StartScan());
   AttachEngine();
-  TheSim().SetTransferBuffer(1000);
+  TheSim().SimSetTransferBuffer(1000);
   Fault(0, 3, 0, "abort refuse");
   m_engine.abortAbove = 0;
   TheSeams().answers = {IDCANCEL};

@@ -46,8 +46,8 @@ TEST_F(SearchTest, TheProfileStageWalksBothListsSideBySide) {
   };
   for (const WalkCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TheSim().Reset();
-    TheSim().SetAdapters(c.adapters);
+    TheSim().SimReset();
+    TheSim().SimSetAdapters(c.adapters);
     for (auto& s : c.scanners) AddScanner(s.first, s.second);
     m_trace->Clear();
     WriteLists(c.hosts, c.devices, "0 ");
@@ -122,7 +122,7 @@ TEST_F(SearchTest, TheWholeBusStageProbesEveryTargetAndShowsItsProgress) {
 }
 
 TEST_F(SearchTest, AllLunsProbesEightLunsOfEveryTarget) {
-  TheSim().SetAdapters(2);
+  TheSim().SimSetAdapters(2);
   AddScanner(1, 2, 5);
   CScsiSearch search;
   EXPECT_EQ(1, search.SetAllLuns(1));
@@ -194,7 +194,7 @@ TEST_F(SearchTest, AWholeBusScanStartsAfresh) {
 
 TEST_F(SearchTest, ALibraryThatDoesNotStartStopsBothStages) {
   AddScanner(0, 0);
-  TheSim().SetStartupStatus(ZQ_ERR_NO_ADAPTER);
+  TheSim().SimSetStartupStatus(ZQ_ERR_NO_ADAPTER);
   CScsiDeviceSearch search;
   EXPECT_EQ(0, search.SearchProfileLists());
   EXPECT_EQ(0, search.ScanWholeBus());

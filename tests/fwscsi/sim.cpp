@@ -7,52 +7,26 @@
 
 namespace fwscsi {
 
-namespace {
-
-template <class T>
-void Bind(HMODULE module, T& fn, const char* name) {
-  fn = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-}  // namespace
-
 Sim& TheSim() {
-  static Sim sim;
-  if (!sim.module) {
-    sim.module = LoadLibraryA("ZQJASP16.DLL");
-    Bind(sim.module, sim.Reset, "SimReset");
-    Bind(sim.module, sim.SetAdapters, "SimSetAdapters");
-    Bind(sim.module, sim.SetTransferBuffer, "SimSetTransferBuffer");
-    Bind(sim.module, sim.SetStartupStatus, "SimSetStartupStatus");
-    Bind(sim.module, sim.AddTarget, "SimAddTarget");
-    Bind(sim.module, sim.RemoveTarget, "SimRemoveTarget");
-    Bind(sim.module, sim.SetFault, "SimSetFault");
-    Bind(sim.module, sim.Trace, "SimTrace");
-    Bind(sim.module, sim.Query, "SimQuery");
-  }
+  Sim& sim = zbtest::TheZqLibrary();
+  if (!sim.module) sim.Load();
   return sim;
-}
-
-DWORD Sim::Value(WORD host, WORD target, WORD lun, const char* key) const {
-  uint32_t value = 0xFFFFFFFFu;
-  if (!Query || !Query(host, target, lun, key, &value)) return 0xFFFFFFFFu;
-  return value;
 }
 
 Trace::Trace(const std::string& path) : m_path(path) {
   DeleteFileA(m_path.c_str());
-  TheSim().Trace(m_path.c_str());
+  TheSim().SimTrace(m_path.c_str());
 }
 
 Trace::~Trace() {
-  TheSim().Trace(nullptr);
+  TheSim().SimTrace(nullptr);
   DeleteFileA(m_path.c_str());
 }
 
 void Trace::Clear() {
-  TheSim().Trace(nullptr);
+  TheSim().SimTrace(nullptr);
   DeleteFileA(m_path.c_str());
-  TheSim().Trace(m_path.c_str());
+  TheSim().SimTrace(m_path.c_str());
 }
 
 std::vector<TraceLine> Trace::Lines() const {
@@ -102,36 +76,6 @@ std::vector<TraceLine> Trace::Of(int opcode) const {
   for (const TraceLine& l : all)
     if (!l.abort && !l.cdb.empty() && l.cdb[0] == opcode) some.push_back(l);
   return some;
-}
-
-Rgb Chart(unsigned x, unsigned y) {
-  const unsigned band = (y / 1200) % 8, v = y % 1200, col = (x / 1200) % 8, g = (x / 40) % 256;
-  const Rgb white{255, 255, 255}, black{0, 0, 0};
-  switch (band) {
-    case 0:
-      return {int(g), int(g), int(g)};
-    case 1:
-      return {int(g), int(v * 255 / 1199), int(255 - g)};
-    case 2: {
-      static const Rgb a[8] = {white,       black,         {255, 0, 0},   {0, 255, 0},
-                               {0, 0, 255}, {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
-      if (v < 600) return a[col];
-      const int grey = int(255 * col / 7);
-      return {grey, grey, grey};
-    }
-    case 3:
-      return ((x >> col) & 1) ? black : white;
-    case 4:
-      return ((v >> col) & 1) ? black : white;
-    case 5: {
-      static const Rgb s[6] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}};
-      return s[((x + y) / 100) % 6];
-    }
-    case 6:
-      return ((x / 75 + y / 75) % 2) ? black : white;
-    default:
-      return {int(x % 256), int(y % 256), int(((x ^ y) / 8) % 256)};
-  }
 }
 
 std::vector<BYTE> Expected(unsigned x0, unsigned y0, unsigned width, unsigned length, unsigned xres,

@@ -1,6 +1,6 @@
 // The simulated bus as the SCSI tests set it up: ZQJASP16.DLL's control
-// exports, its trace read back line by line, and the test chart computed
-// from its documentation.
+// exports, its trace read back line by line, and the bytes a window of the
+// test chart gives.
 #pragma once
 
 #include <windows.h>
@@ -8,27 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
 
 namespace fwscsi {
 
 // The library, loaded once for the whole test program (so that its bus
 // outlives every CAspiLibrary the tests create and free).
-struct Sim {
-  HMODULE module = nullptr;
-  PFN_ZQ_SimReset Reset = nullptr;
-  PFN_ZQ_SimSetAdapters SetAdapters = nullptr;
-  PFN_ZQ_SimSetTransferBuffer SetTransferBuffer = nullptr;
-  PFN_ZQ_SimSetStartupStatus SetStartupStatus = nullptr;
-  PFN_ZQ_SimAddTarget AddTarget = nullptr;
-  PFN_ZQ_SimRemoveTarget RemoveTarget = nullptr;
-  PFN_ZQ_SimSetFault SetFault = nullptr;
-  PFN_ZQ_SimTrace Trace = nullptr;
-  PFN_ZQ_SimQuery Query = nullptr;
-
-  // A number of the device's (or, with host 0xFFFF, the library's) state.
-  DWORD Value(WORD host, WORD target, WORD lun, const char* key) const;
-};
+using Sim = zbtest::ZqLibrary;
 Sim& TheSim();
 
 // One trace line.
@@ -60,10 +47,8 @@ class Trace {
 };
 
 // The chart's colour at (x, y) in 1/1200 inch.
-struct Rgb {
-  int r, g, b;
-};
-Rgb Chart(unsigned x, unsigned y);
+using Rgb = zbtest::Colour;
+using zbtest::Chart;
 
 // The bytes the generic scanner sends for a window (1/1200 inch), per its
 // sampling rules: composition 0 with 1 bit (line art, RIF set: black = 0),

@@ -20,8 +20,8 @@ double Inches(const TW_FIX32& f) { return f.Whole + f.Frac / 65536.0; }
 class ScanMakerIII : public ::testing::Test {
  protected:
   ScanMakerIII() {
-    fwscsi::TheSim().Reset();
-    EXPECT_EQ(1, fwscsi::TheSim().AddTarget(0, 4, 0, "Microtek", "Model=ScanMakerIII;"));
+    fwscsi::TheSim().SimReset();
+    EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(0, 4, 0, "Microtek", "Model=ScanMakerIII;"));
     SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
     SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
     // The Microtek module in place of the tests' module.

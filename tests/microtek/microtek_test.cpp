@@ -101,7 +101,7 @@ class MicrotekTest : public BusTest {
     SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
   }
   void AddMicrotek(const Model& m, const std::string& more = "") {
-    ASSERT_EQ(1, TheSim().AddTarget(0, kTarget, 0, "Microtek", (std::string("Model=") + m.name + ";" + more).c_str()));
+    ASSERT_EQ(1, TheSim().SimAddTarget(0, kTarget, 0, "Microtek", (std::string("Model=") + m.name + ";" + more).c_str()));
   }
   std::string Boxes() { return m_folder.ReadFile("boxes.txt"); }
   DWORD Query(const char* key) { return TheSim().Value(0, kTarget, 0, key); }
@@ -233,7 +233,7 @@ TEST_F(MicrotekTest, NoScannerAndAnUnknownProductLeaveTheModuleUnusable) {
   EXPECT_NE(0u, Code([&] { Ds().InitLibrary(m_path.c_str()); }));
   EXPECT_EQ("SCSI Error!\tNo Scanner!\n", Boxes());
   Fresh();
-  ASSERT_EQ(1, TheSim().AddTarget(0, kTarget, 0, "Microtek", "Product=ScanMaker IV"));
+  ASSERT_EQ(1, TheSim().SimAddTarget(0, kTarget, 0, "Microtek", "Product=ScanMaker IV"));
   EXPECT_NE(0u, Code([&] { Ds().InitLibrary(m_path.c_str()); }));
 }
 

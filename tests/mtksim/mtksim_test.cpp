@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
 
 namespace {
@@ -22,85 +23,15 @@ namespace {
 // ---------------------------------------------------------------------------
 // The library, bound by name as the framework binds it.
 
-struct Library {
-  HMODULE module = nullptr;
-  PFN_ZQ_FUNC2 Open = nullptr;
-  PFN_ZQ_FUNC3 Close = nullptr;
-  PFN_ZQ_FUNC5 LastStatus = nullptr;
-  PFN_ZQ_FUNC7 GetStatus = nullptr;
-  PFN_ZQ_FUNC8 Select = nullptr;
-  PFN_ZQ_FUNC10 SetCdb = nullptr;
-  PFN_ZQ_FUNC11 SetBuffer = nullptr;
-  PFN_ZQ_FUNC12 Execute = nullptr;
-  PFN_ZQ_FUNC17 Release = nullptr;
-  PFN_ZQ_FUNC21 Abort = nullptr;
-  PFN_ZQ_SimReset SimReset = nullptr;
-  PFN_ZQ_SimAddTarget SimAddTarget = nullptr;
-  PFN_ZQ_SimSetFault SimSetFault = nullptr;
-  PFN_ZQ_SimQuery SimQuery = nullptr;
-  PFN_ZQ_SimQueryConnection SimQueryConnection = nullptr;
-  PFN_ZQ_SimLastError SimLastError = nullptr;
+using Library = zbtest::ZqLibrary;
 
-  template <class T>
-  bool Bind(T& fn, const char* name) {
-    fn = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    return fn != nullptr;
-  }
-  bool Load() {
-    module = LoadLibraryA("ZQJASP16.DLL");
-    return module && Bind(Open, "FUNC2") && Bind(Close, "FUNC3") && Bind(LastStatus, "FUNC5") && Bind(GetStatus, "FUNC7") &&
-           Bind(Select, "FUNC8") && Bind(SetCdb, "FUNC10") && Bind(SetBuffer, "FUNC11") && Bind(Execute, "FUNC12") &&
-           Bind(Release, "FUNC17") && Bind(Abort, "FUNC21") && Bind(SimReset, "SimReset") &&
-           Bind(SimAddTarget, "SimAddTarget") && Bind(SimSetFault, "SimSetFault") && Bind(SimQuery, "SimQuery") &&
-           Bind(SimQueryConnection, "SimQueryConnection") && Bind(SimLastError, "SimLastError");
-  }
-  std::string LastError() {
-    char text[512] = {};
-    SimLastError(text, sizeof text);
-    return text;
-  }
-};
-
-Library& Lib() {
-  static Library lib;
-  return lib;
-}
+Library& Lib() { return zbtest::TheZqLibrary(); }
 
 // ---------------------------------------------------------------------------
 // The bed and the image rules, computed from their documentation.
 
-struct Colour {
-  int r, g, b;
-};
-
-Colour Chart(uint32_t x, uint32_t y) {
-  const uint32_t band = (y / 1200) % 8, v = y % 1200, col = (x / 1200) % 8, g = (x / 40) % 256;
-  const Colour white{255, 255, 255}, black{0, 0, 0};
-  switch (band) {
-    case 0:
-      return {(int)g, (int)g, (int)g};
-    case 1:
-      return {(int)g, (int)(v * 255 / 1199), (int)(255 - g)};
-    case 2: {
-      const Colour a[8] = {white, black, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
-      if (v < 600) return a[col];
-      const int grey = (int)(255 * col / 7);
-      return {grey, grey, grey};
-    }
-    case 3:
-      return ((x / (1u << col)) % 2) ? black : white;
-    case 4:
-      return ((v / (1u << col)) % 2) ? black : white;
-    case 5: {
-      const Colour s[6] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}};
-      return s[((x + y) / 100) % 6];
-    }
-    case 6:
-      return ((x / 75 + y / 75) % 2) ? black : white;
-    default:
-      return {(int)(x % 256), (int)(y % 256), (int)(((x ^ y) / 8) % 256)};
-  }
-}
+using zbtest::Chart;
+using zbtest::Colour;
 
 // What lies on the glass: the chart, or a bitmap of D dpi at the top left.
 struct Bed {
@@ -734,7 +665,7 @@ TEST_F(MtkTest, AScanMakerIIRefusesOnePassColour) {
   Result r = StartStop(0x61);  // one-pass colour as a ScanMaker III is started
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(ZQ_HOST_OK, r.status.wHostStatus);
-  EXPECT_EQ(ZQ_ERR_CHECK, L().LastStatus(m_conn));
+  EXPECT_EQ(ZQ_ERR_CHECK, L().Status(m_conn));
   EXPECT_EQ(5, r.status.wSenseKey);
   EXPECT_EQ(0x24, r.status.wAdditionalSenseCode);
   EXPECT_EQ((VendorBytes{0x83, 0x00, 0x08, 0x00}), RequestSense());  // illegal bits per pixel

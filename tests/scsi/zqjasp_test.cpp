@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
 
 namespace {
@@ -23,91 +24,9 @@ namespace {
 // ---------------------------------------------------------------------------
 // The library, bound as a caller binds it.
 
-struct Library {
-  HMODULE module = nullptr;
-  FARPROC entry[27] = {};
-  PFN_ZQ_FUNC2 Open = nullptr;
-  PFN_ZQ_FUNC3 Close = nullptr;
-  PFN_ZQ_FUNC4 HostCount = nullptr;
-  PFN_ZQ_FUNC5 InitStatus = nullptr;
-  PFN_ZQ_FUNC6 ErrorText = nullptr;
-  PFN_ZQ_FUNC7 GetStatus = nullptr;
-  PFN_ZQ_FUNC8 Select = nullptr;
-  PFN_ZQ_FUNC10 SetCdb = nullptr;
-  PFN_ZQ_FUNC11 SetBuffer = nullptr;
-  PFN_ZQ_FUNC12 Execute = nullptr;
-  PFN_ZQ_FUNC13 TransferSize = nullptr;
-  PFN_ZQ_FUNC17 Release = nullptr;
-  PFN_ZQ_FUNC21 Abort = nullptr;
-  PFN_ZQ_FUNC24 SetMode = nullptr;
-  PFN_ZQ_SimReset SimReset = nullptr;
-  PFN_ZQ_SimLoadProfile SimLoadProfile = nullptr;
-  PFN_ZQ_SimSetAdapters SimSetAdapters = nullptr;
-  PFN_ZQ_SimSetTransferBuffer SimSetTransferBuffer = nullptr;
-  PFN_ZQ_SimSetStartupStatus SimSetStartupStatus = nullptr;
-  PFN_ZQ_SimAddTarget SimAddTarget = nullptr;
-  PFN_ZQ_SimRemoveTarget SimRemoveTarget = nullptr;
-  PFN_ZQ_SimSetFault SimSetFault = nullptr;
-  PFN_ZQ_SimTrace SimTrace = nullptr;
-  PFN_ZQ_SimQuery SimQuery = nullptr;
-  PFN_ZQ_SimQueryConnection SimQueryConnection = nullptr;
-  PFN_ZQ_SimLastError SimLastError = nullptr;
+using Library = zbtest::ZqLibrary;
 
-  std::string LastError() {
-    char text[512] = {};
-    if (SimLastError) SimLastError(text, sizeof text);
-    return text;
-  }
-
-  template <class T>
-  void Bind(T& fn, const char* name) {
-    fn = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  }
-
-  bool Load() {
-    module = LoadLibraryA("ZQJASP16.DLL");
-    if (!module) return false;
-    for (int n = 1; n <= 26; ++n) {
-      char name[16];
-      std::snprintf(name, sizeof name, "FUNC%d", n);
-      entry[n] = GetProcAddress(module, name);
-      if (!entry[n]) return false;
-    }
-    Bind(Open, "FUNC2");
-    Bind(Close, "FUNC3");
-    Bind(HostCount, "FUNC4");
-    Bind(InitStatus, "FUNC5");
-    Bind(ErrorText, "FUNC6");
-    Bind(GetStatus, "FUNC7");
-    Bind(Select, "FUNC8");
-    Bind(SetCdb, "FUNC10");
-    Bind(SetBuffer, "FUNC11");
-    Bind(Execute, "FUNC12");
-    Bind(TransferSize, "FUNC13");
-    Bind(Release, "FUNC17");
-    Bind(Abort, "FUNC21");
-    Bind(SetMode, "FUNC24");
-    Bind(SimReset, "SimReset");
-    Bind(SimLoadProfile, "SimLoadProfile");
-    Bind(SimSetAdapters, "SimSetAdapters");
-    Bind(SimSetTransferBuffer, "SimSetTransferBuffer");
-    Bind(SimSetStartupStatus, "SimSetStartupStatus");
-    Bind(SimAddTarget, "SimAddTarget");
-    Bind(SimRemoveTarget, "SimRemoveTarget");
-    Bind(SimSetFault, "SimSetFault");
-    Bind(SimTrace, "SimTrace");
-    Bind(SimQuery, "SimQuery");
-    Bind(SimQueryConnection, "SimQueryConnection");
-    Bind(SimLastError, "SimLastError");
-    return SimReset && SimLoadProfile && SimSetAdapters && SimSetTransferBuffer && SimSetStartupStatus &&
-           SimAddTarget && SimRemoveTarget && SimSetFault && SimTrace && SimQuery && SimQueryConnection && SimLastError;
-  }
-};
-
-Library& Lib() {
-  static Library lib;
-  return lib;
-}
+Library& Lib() { return zbtest::TheZqLibrary(); }
 
 // A scratch folder of the test's own, removed with everything in it.
 class Scratch {
@@ -158,38 +77,8 @@ std::vector<std::string> ReadLines(const std::string& path) {
 // ---------------------------------------------------------------------------
 // The chart and the sampling, computed from their documentation.
 
-struct Colour {
-  int r, g, b;
-};
-
-Colour Chart(uint32_t x, uint32_t y) {
-  const uint32_t band = (y / 1200) % 8, v = y % 1200, col = (x / 1200) % 8, g = (x / 40) % 256;
-  const Colour white{255, 255, 255}, black{0, 0, 0};
-  switch (band) {
-    case 0:
-      return {(int)g, (int)g, (int)g};
-    case 1:
-      return {(int)g, (int)(v * 255 / 1199), (int)(255 - g)};
-    case 2: {
-      const Colour a[8] = {white, black, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 255, 255}, {255, 0, 255}, {255, 255, 0}};
-      if (v < 600) return a[col];
-      const int grey = (int)(255 * col / 7);
-      return {grey, grey, grey};
-    }
-    case 3:
-      return ((x / (1u << col)) % 2) ? black : white;
-    case 4:
-      return ((v / (1u << col)) % 2) ? black : white;
-    case 5: {
-      const Colour s[6] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}};
-      return s[((x + y) / 100) % 6];
-    }
-    case 6:
-      return ((x / 75 + y / 75) % 2) ? black : white;
-    default:
-      return {(int)(x % 256), (int)(y % 256), (int)(((x ^ y) / 8) % 256)};
-  }
-}
+using zbtest::Chart;
+using zbtest::Colour;
 
 struct Win {
   uint16_t xres = 300, yres = 300;
@@ -420,11 +309,11 @@ TEST_F(ScsiTest, EntriesTheFrameworkNeverCallsExistAndAnswerZero) {
   EXPECT_EQ(0, f26());
   // The stack stays balanced across the stdcall entries (a wrong argument
   // count would have corrupted it before here): the connection still works.
-  EXPECT_EQ(ZQ_OK, L().InitStatus(m_conn));
+  EXPECT_EQ(ZQ_OK, L().Status(m_conn));
 }
 
 TEST_F(ScsiTest, StartUpOpensConnectionsWithHandlesOfTheirOwn) {
-  EXPECT_EQ(ZQ_OK, L().InitStatus(0));
+  EXPECT_EQ(ZQ_OK, L().Status(0));
   uint32_t second = L().Open();
   ASSERT_NE(0u, second);
   EXPECT_NE(m_conn, second);
@@ -445,13 +334,13 @@ TEST_F(ScsiTest, StartUpOpensConnectionsWithHandlesOfTheirOwn) {
   EXPECT_EQ(0, L().Release(second));
   EXPECT_EQ(0, L().Abort(second));
   EXPECT_EQ(0, L().SetMode(0, second));
-  EXPECT_EQ(ZQ_ERR_NO_CONNECTION, L().InitStatus(second));
-  EXPECT_EQ(ZQ_OK, L().InitStatus(m_conn));
+  EXPECT_EQ(ZQ_ERR_NO_CONNECTION, L().Status(second));
+  EXPECT_EQ(ZQ_OK, L().Status(m_conn));
 }
 
 TEST_F(ScsiTest, AFailingStartUpRefusesConnectionsAndDescribesItsStatus) {
   ASSERT_EQ(1, L().SimSetStartupStatus(ZQ_ERR_NO_ADAPTER));
-  EXPECT_EQ(ZQ_ERR_NO_ADAPTER, L().InitStatus(0));
+  EXPECT_EQ(ZQ_ERR_NO_ADAPTER, L().Status(0));
   EXPECT_EQ(0u, L().Open());
   EXPECT_EQ("No SCSI host adapter was found.", Text(ZQ_ERR_NO_ADAPTER));
   uint16_t count = 99;
@@ -521,7 +410,7 @@ TEST_F(ScsiTest, InquiryAnswersTheConfiguredIdentification) {
   EXPECT_EQ("ACME    ", std::string(d.begin() + 8, d.begin() + 16));
   EXPECT_EQ("FlatBed 9000    ", std::string(d.begin() + 16, d.begin() + 32));
   EXPECT_EQ("2.1 ", std::string(d.begin() + 32, d.begin() + 36));
-  EXPECT_EQ(ZQ_OK, L().InitStatus(m_conn));
+  EXPECT_EQ(ZQ_OK, L().Status(m_conn));
 }
 
 TEST_F(ScsiTest, InquiryHonoursTheAllocationLengthAndAnswersAResidual) {
@@ -567,13 +456,13 @@ TEST_F(ScsiTest, AnEmptyAddressAnswersASelectionTimeout) {
   EXPECT_EQ(ZQ_TARGET_GOOD, r.status.wTargetStatus);
   EXPECT_EQ(36u, r.status.dwResidual);
   EXPECT_EQ(0xEE, d[0]);
-  EXPECT_EQ(ZQ_ERR_SELECTION, L().InitStatus(m_conn));
+  EXPECT_EQ(ZQ_ERR_SELECTION, L().Status(m_conn));
   // Another LUN of an existing target is an empty address too.
   ASSERT_TRUE(SelectAt(0, 3, 1));
   EXPECT_EQ(ZQ_HOST_SELECTION_TIMEOUT, Inquiry(d).status.wHostStatus);
   ASSERT_TRUE(SelectAt(0, 3, 0));
   EXPECT_TRUE(Inquiry(d).ok);
-  EXPECT_EQ(ZQ_OK, L().InitStatus(m_conn));
+  EXPECT_EQ(ZQ_OK, L().Status(m_conn));
 }
 
 TEST_F(ScsiTest, CheckConditionFaultsGiveTheirSenseOnTheKthCommandOfTheirKind) {
@@ -603,7 +492,7 @@ TEST_F(ScsiTest, CheckConditionFaultsGiveTheirSenseOnTheKthCommandOfTheirKind) {
         EXPECT_EQ(c.asc, r.status.wAdditionalSenseCode) << c.fault;
         EXPECT_EQ(c.ascq, r.status.wAdditionalSenseQualifier) << c.fault;
         EXPECT_EQ(ZQ_STATUS_SENSE_VALID, r.flags & ZQ_STATUS_SENSE_VALID);
-        EXPECT_EQ(ZQ_ERR_CHECK, L().InitStatus(m_conn));
+        EXPECT_EQ(ZQ_ERR_CHECK, L().Status(m_conn));
       } else {
         EXPECT_EQ(0, r.status.wSenseKey);
         EXPECT_EQ(0, r.flags);
@@ -808,7 +697,7 @@ TEST_F(ScsiTest, BusyFaultsAnswerBusyNTimesThenTheCommandRuns) {
     EXPECT_EQ(ZQ_TARGET_BUSY, r.status.wTargetStatus);
     EXPECT_EQ(ZQ_HOST_OK, r.status.wHostStatus);
     EXPECT_EQ(0, r.flags);
-    EXPECT_EQ(ZQ_ERR_BUSY, L().InitStatus(m_conn));
+    EXPECT_EQ(ZQ_ERR_BUSY, L().Status(m_conn));
   }
   EXPECT_TRUE(Inquiry(d).ok);
   // Busy for one kind leaves the others alone.
@@ -870,7 +759,7 @@ TEST_F(ScsiTest, RefusedAndRejectedCdbs) {
   EXPECT_EQ(1, L().SetCdb(read.data(), 10, m_conn));
   EXPECT_EQ(0, L().SetCdb(read.data(), 10, m_conn));  // the second READ CDB
   EXPECT_EQ(0, L().Execute(0, m_conn));                // nothing is prepared now
-  EXPECT_EQ(ZQ_ERR_NO_CDB, L().InitStatus(m_conn));
+  EXPECT_EQ(ZQ_ERR_NO_CDB, L().Status(m_conn));
   EXPECT_EQ(1, L().SetCdb(read.data(), 10, m_conn));
   // CDBs the library cannot take at all.
   EXPECT_EQ(0, L().SetCdb(nullptr, 6, m_conn));
@@ -893,7 +782,7 @@ TEST_F(ScsiTest, DataLongerThanTheBufferIsADataOverrun) {
   EXPECT_EQ(ZQ_HOST_DATA_RUN, r.status.wHostStatus);
   EXPECT_EQ(ZQ_TARGET_GOOD, r.status.wTargetStatus);
   EXPECT_EQ(0u, r.status.dwResidual);
-  EXPECT_EQ(ZQ_ERR_DATA_RUN, L().InitStatus(m_conn));
+  EXPECT_EQ(ZQ_ERR_DATA_RUN, L().Status(m_conn));
   std::vector<uint8_t> expect = Expected(w, Chart);
   EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + 500, expect.begin()));
   EXPECT_EQ(0xEE, buf[500]);
@@ -1179,7 +1068,7 @@ TEST_F(ScsiTest, TheStatusStaysValidUntilTheNextExecution) {
   // After FUNC17 the command is gone.
   EXPECT_EQ(0, L().Execute(3, m_conn));
   ASSERT_EQ(1, L().GetStatus(&st, m_conn));
-  EXPECT_EQ(ZQ_ERR_NO_CDB, L().InitStatus(m_conn));
+  EXPECT_EQ(ZQ_ERR_NO_CDB, L().Status(m_conn));
   EXPECT_EQ((uint32_t)ZQ_ERR_NO_CDB, ConnectionValue("status"));
   EXPECT_EQ(0, st.wSenseKey);
   EXPECT_EQ(nullptr, st.lpSenseData);
@@ -1205,7 +1094,7 @@ TEST_F(ScsiTest, AbortIsAcceptedOrRefusedAsTheDeviceIsSetUp) {
   // Accepted: the scan ends and the status tells the cancel.
   EXPECT_EQ(1, L().Abort(m_conn));
   EXPECT_EQ((uint32_t)ZQ_STATUS_ABORTED, ConnectionValue("flags") & ZQ_STATUS_ABORTED);
-  EXPECT_EQ(ZQ_ERR_ABORTED, L().InitStatus(m_conn));
+  EXPECT_EQ(ZQ_ERR_ABORTED, L().Status(m_conn));
   EXPECT_EQ(0u, Query(0, 6, 0, "remaining"));
   EXPECT_EQ(0x2C, Read(buf.data(), 1200).status.wAdditionalSenseCode);
   // Refused twice, then accepted.
