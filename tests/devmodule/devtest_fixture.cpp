@@ -104,4 +104,32 @@ int Count(const std::vector<std::string>& lines, const std::string& line) {
   return n;
 }
 
+StubCaller::StubCaller(const ScratchFolder& folder, TW_UINT32 appId, const char* productName) : m_folder(folder) {
+  m_app.Id = appId;
+  m_app.ProtocolMajor = 1;
+  m_app.ProtocolMinor = 5;
+  m_app.SupportedGroups = DG_CONTROL | DG_IMAGE;
+  lstrcpynA(m_app.Manufacturer, "Zembra Tests", sizeof m_app.Manufacturer);
+  lstrcpynA(m_app.ProductName, productName, sizeof m_app.ProductName);
+}
+
+StubCaller::~StubCaller() {
+  if (m_stub) FreeLibrary(m_stub);
+}
+
+WORD StubCaller::Control(WORD dat, WORD msg, void* data) {
+  if (!m_entry) {
+    m_stub = LoadLibraryA(m_folder.Path("dsbanu.ds").c_str());
+    if (m_stub) m_entry = reinterpret_cast<DSENTRYPROC>(GetProcAddress(m_stub, "DS_Entry"));
+    if (!m_entry) return 0xFFFF;
+  }
+  return m_entry(&m_app, DG_CONTROL, dat, msg, data);
+}
+
+WORD StubCaller::Open(TW_UINT32 sourceId) {
+  TW_IDENTITY source = {};
+  source.Id = sourceId;
+  return Control(DAT_IDENTITY, MSG_OPENDS, &source);
+}
+
 }  // namespace devtest

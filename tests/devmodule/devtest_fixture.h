@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "twain.h"
+
 #include <string>
 #include <vector>
 
@@ -65,5 +67,29 @@ BOOL WINAPI RecordLogLine(void* recorder, LPCSTR text);
 
 // How often a trace holds a line.
 int Count(const std::vector<std::string>& lines, const std::string& line);
+
+// An application that calls the Microtek stub of a scratch folder directly,
+// without a Source Manager: its identity, and the stub loaded at the first
+// call (freed with the object).
+class StubCaller {
+ public:
+  StubCaller(const ScratchFolder& folder, TW_UINT32 appId, const char* productName);
+  ~StubCaller();
+  StubCaller(const StubCaller&) = delete;
+  StubCaller& operator=(const StubCaller&) = delete;
+
+  // A DG_CONTROL triplet; 0xFFFF when the stub cannot be loaded.
+  WORD Control(WORD dat, WORD msg, void* data);
+  // MSG_OPENDS with a source identity of that Id; MSG_CLOSEDS.
+  WORD Open(TW_UINT32 sourceId);
+  WORD Close() { return Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr); }
+  bool Loaded() const { return m_entry != nullptr; }
+
+ private:
+  const ScratchFolder& m_folder;
+  TW_IDENTITY m_app = {};
+  HMODULE m_stub = nullptr;
+  DSENTRYPROC m_entry = nullptr;
+};
 
 }  // namespace devtest

@@ -23,36 +23,15 @@ class Source : public ::testing::Test {
     m_folder.Copy(devtest::BinDir() + "dscore.dll", "dscore.DLL");
     m_folder.WriteFile("dscore.INI", "[Error Logging]\r\nLogFileName=" + m_folder.Path("zembrads.log") +
                                          "\r\nLOGMODE=1\r\nDebug=On\r\n");
-    m_app.Id = 11;
-    m_app.ProtocolMajor = 1;
-    m_app.ProtocolMinor = 5;
-    m_app.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    lstrcpynA(m_app.Manufacturer, "Zembra Tests", sizeof m_app.Manufacturer);
-    lstrcpynA(m_app.ProductName, "Device Tests", sizeof m_app.ProductName);
   }
-  ~Source() override {
-    if (m_stub) FreeLibrary(m_stub);
-  }
-
   void Module(const char* variant = "devtest.dll") { ASSERT_FALSE(m_folder.CopyModule(kDevice, variant).empty()); }
   void Script(const std::string& key, const std::string& value) { m_folder.Script(kDevice, key, value); }
   std::vector<std::string> Trace() { return m_folder.Trace(kDevice); }
   std::string Log() { return m_folder.ReadFile("zembrads.log"); }
 
-  WORD Control(WORD dat, WORD msg, void* data) {
-    if (!m_entry) {
-      m_stub = LoadLibraryA(m_folder.Path("dsbanu.ds").c_str());
-      if (m_stub) m_entry = reinterpret_cast<DSENTRYPROC>(GetProcAddress(m_stub, "DS_Entry"));
-      if (!m_entry) return 0xFFFF;
-    }
-    return m_entry(&m_app, DG_CONTROL, dat, msg, data);
-  }
-  WORD Open() {
-    TW_IDENTITY source = {};
-    source.Id = 21;
-    return Control(DAT_IDENTITY, MSG_OPENDS, &source);
-  }
-  WORD Close() { return Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr); }
+  WORD Control(WORD dat, WORD msg, void* data) { return m_caller.Control(dat, msg, data); }
+  WORD Open() { return m_caller.Open(21); }
+  WORD Close() { return m_caller.Close(); }
   WORD ConditionCode() {
     TW_STATUS status = {};
     Control(DAT_STATUS, MSG_GET, &status);
@@ -62,9 +41,7 @@ class Source : public ::testing::Test {
 
   static constexpr const char* kDevice = "devbanu.DLL";
   devtest::ScratchFolder m_folder;
-  TW_IDENTITY m_app = {};
-  HMODULE m_stub = nullptr;
-  DSENTRYPROC m_entry = nullptr;
+  devtest::StubCaller m_caller{m_folder, 11, "Device Tests"};
 };
 
 TEST_F(Source, DeviceCallsArriveInTheEnginesOrder) {

@@ -16,40 +16,20 @@ class SourceTest : public BusTest {
     m_folder.Copy(devtest::BinDir() + "fwscsi\\fwscsi_module.dll", kDevice);
     SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
     SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    m_app.Id = 12;
-    m_app.ProtocolMajor = 1;
-    m_app.ProtocolMinor = 5;
-    m_app.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    lstrcpynA(m_app.Manufacturer, "Zembra Tests", sizeof m_app.Manufacturer);
-    lstrcpynA(m_app.ProductName, "SCSI Tests", sizeof m_app.ProductName);
   }
   ~SourceTest() override {
-    if (m_stub) FreeLibrary(m_stub);
     SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
     SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
   }
-  WORD Control(WORD dat, WORD msg, void* data) {
-    if (!m_entry) {
-      m_stub = LoadLibraryA(m_folder.Path("dsbanu.ds").c_str());
-      if (m_stub) m_entry = reinterpret_cast<DSENTRYPROC>(GetProcAddress(m_stub, "DS_Entry"));
-      if (!m_entry) return 0xFFFF;
-    }
-    return m_entry(&m_app, DG_CONTROL, dat, msg, data);
-  }
-  WORD Open() {
-    TW_IDENTITY source = {};
-    source.Id = 22;
-    return Control(DAT_IDENTITY, MSG_OPENDS, &source);
-  }
-  WORD Close() { return Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr); }
+  WORD Control(WORD dat, WORD msg, void* data) { return m_caller.Control(dat, msg, data); }
+  WORD Open() { return m_caller.Open(22); }
+  WORD Close() { return m_caller.Close(); }
   bool ModuleLoaded() { return GetModuleHandleA(m_folder.Path(kDevice).c_str()) != nullptr; }
   std::string List(const char* key) { return m_folder.ReadProfile(kDevice, "SCSI", key); }
 
   static constexpr const char* kDevice = "devbanu.DLL";
   devtest::ScratchFolder m_folder;
-  TW_IDENTITY m_app = {};
-  HMODULE m_stub = nullptr;
-  DSENTRYPROC m_entry = nullptr;
+  devtest::StubCaller m_caller{m_folder, 12, "SCSI Tests"};
 };
 
 TEST_F(SourceTest, OpeningTheSourceFindsTheScannerOnTheBus) {

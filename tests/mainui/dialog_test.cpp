@@ -49,38 +49,20 @@ class Dialog : public ::testing::Test {
     m_folder.CopyModule(kDevice, "devtest.dll");
     m_folder.Script(kDevice, "BedSize", "10200,14040");
     SetEnvironmentVariableA("ZB_WINHELP_LOG", m_folder.Path("help.log").c_str());
-    m_app.Id = 11;
-    m_app.ProtocolMajor = 1;
-    m_app.ProtocolMinor = 5;
-    m_app.SupportedGroups = DG_CONTROL | DG_IMAGE;
-    lstrcpynA(m_app.Manufacturer, "Zembra Tests", sizeof m_app.Manufacturer);
-    lstrcpynA(m_app.ProductName, "Dialog Tests", sizeof m_app.ProductName);
   }
   ~Dialog() override {
     Pump();
-    if (m_entry) {
+    if (m_caller.Loaded()) {
       TW_USERINTERFACE ui = {};
       Control(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
       Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr);
     }
     SetEnvironmentVariableA("ZB_WINHELP_LOG", nullptr);
     SetEnvironmentVariableA("ZB_FREE_MEMORY", nullptr);
-    if (m_stub) FreeLibrary(m_stub);
   }
 
-  WORD Control(WORD dat, WORD msg, void* data) {
-    if (!m_entry) {
-      m_stub = LoadLibraryA(m_folder.Path("dsbanu.ds").c_str());
-      if (m_stub) m_entry = reinterpret_cast<DSENTRYPROC>(GetProcAddress(m_stub, "DS_Entry"));
-      if (!m_entry) return 0xFFFF;
-    }
-    return m_entry(&m_app, DG_CONTROL, dat, msg, data);
-  }
-  WORD Open() {
-    TW_IDENTITY source = {};
-    source.Id = 21;
-    return Control(DAT_IDENTITY, MSG_OPENDS, &source);
-  }
+  WORD Control(WORD dat, WORD msg, void* data) { return m_caller.Control(dat, msg, data); }
+  WORD Open() { return m_caller.Open(21); }
   WORD Enable(bool showUI) {
     TW_USERINTERFACE ui = {};
     ui.ShowUI = showUI;
@@ -112,9 +94,7 @@ class Dialog : public ::testing::Test {
 
   static constexpr const char* kDevice = "devbanu.DLL";
   devtest::ScratchFolder m_folder;
-  TW_IDENTITY m_app = {};
-  HMODULE m_stub = nullptr;
-  DSENTRYPROC m_entry = nullptr;
+  devtest::StubCaller m_caller{m_folder, 11, "Dialog Tests"};
 };
 
 TEST_F(Dialog, EnablingWithTheInterfaceOpensTheDialogWithItsTexts) {
