@@ -17,31 +17,16 @@
 #include "image_quantize.h"
 #include "image_store.h"
 #include "oracle.h"
+#include "zbtest/scratch.h"
 
 using oracle::Image;
 using E = CZImageException;
 
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::vector<uint8_t> data;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-    std::fclose(f);
-  }
-  return data;
-}
-
-void WriteAll(const std::string& path, const std::vector<uint8_t>& data) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(nullptr, f);
-  if (!data.empty()) std::fwrite(data.data(), 1, data.size(), f);
-  std::fclose(f);
-}
-
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+using scratch::Exists;
+using scratch::ReadAll;
+using scratch::WriteAll;
 
 // The code of the store exception that f throws; 0 when none.
 template <class F>
@@ -56,17 +41,12 @@ uint32_t CodeOf(F f) {
   return 0;
 }
 
-// Every test works in a scratch directory of its own and must leave it empty.
-class ImageTest : public ::testing::Test {
+// Every test works in a scratch directory of its own and must leave it empty;
+// the store logs into a file there.
+class ImageTest : public scratch::Test {
  protected:
   void SetUp() override {
-    char tmp[MAX_PATH];
-    GetTempPathA(MAX_PATH, tmp);
-    static int serial = 0;
-    char name[64];
-    std::snprintf(name, sizeof name, "zbimg%lu_%d\\", GetCurrentProcessId(), ++serial);
-    dir = std::string(tmp) + name;
-    ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
+    scratch::Test::SetUp();
     logPath = dir + "log.txt";
     log.SetFileName(logPath.c_str());
     log.SetMode(1);
@@ -74,28 +54,7 @@ class ImageTest : public ::testing::Test {
   }
   void TearDown() override {
     DeleteFileA(logPath.c_str());
-    for (const std::string& f : expected) DeleteFileA(f.c_str());
-    if (!RemoveDirectoryA(dir.c_str())) {
-      std::string left;
-      WIN32_FIND_DATAA fd;
-      HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-      if (h != INVALID_HANDLE_VALUE) {
-        do {
-          if (fd.cFileName[0] == '.') continue;
-          left += std::string(" ") + fd.cFileName;
-          DeleteFileA((dir + fd.cFileName).c_str());
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-      }
-      RemoveDirectoryA(dir.c_str());
-      ADD_FAILURE() << "files left behind:" << left;
-    }
-  }
-  // A file of the test: removed at the end, not a leftover.
-  std::string File(const char* name) {
-    std::string p = dir + name;
-    expected.push_back(p);
-    return p;
+    scratch::Test::TearDown();
   }
   std::string Log() {
     std::vector<uint8_t> v = ReadAll(logPath);
@@ -103,8 +62,7 @@ class ImageTest : public ::testing::Test {
   }
   void ClearLog() { DeleteFileA(logPath.c_str()); }
 
-  std::string dir, logPath;
-  std::vector<std::string> expected;
+  std::string logPath;
   CErrorLog log;
 };
 

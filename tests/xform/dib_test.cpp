@@ -13,7 +13,7 @@
 
 #include "dib_util.h"
 #include "oracle.h"
-#include "scratch.h"
+#include "zbtest/scratch.h"
 
 using X = CZDIBUtilException;
 

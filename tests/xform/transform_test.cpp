@@ -17,7 +17,7 @@
 #include "image_quantize.h"
 #include "image_store.h"
 #include "oracle.h"
-#include "scratch.h"
+#include "zbtest/scratch.h"
 #include "xform_oracle.h"
 
 using oracle::Image;

@@ -1,4 +1,4 @@
-// What the area's tests share: a scratch directory of their own that must be
+// What the image tests share: a scratch directory of their own that must be
 // left empty, and whole-file reads and writes.
 #pragma once
 
@@ -42,7 +42,7 @@ class Test : public ::testing::Test {
     GetTempPathA(MAX_PATH, tmp);
     static int serial = 0;
     char name[64];
-    std::snprintf(name, sizeof name, "zbxf%lu_%d\\", GetCurrentProcessId(), ++serial);
+    std::snprintf(name, sizeof name, "zbimg%lu_%d\\", GetCurrentProcessId(), ++serial);
     dir = std::string(tmp) + name;
     ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
   }
