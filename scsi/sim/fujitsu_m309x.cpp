@@ -49,9 +49,9 @@ bool CSimM309x::Query(const std::string& key, uint32_t& value) const {
   if (k == "SHEETS") value = m_sheets;
   else if (k == "LOADED") value = m_loaded;
   else if (k == "FED") value = m_fed;
-  else if (k.rfind("VENDOR.", 0) == 0) {
+  else if (k.rfind("LIST.", 0) == 0) {
     uint32_t n = 0;
-    if (!ParseNumber(k.substr(7), n) || n < 48 || n >= m_list.size()) return false;
+    if (!ParseNumber(k.substr(5), n) || n >= m_list.size()) return false;
     value = m_list[n];
   } else {
     return CSimScanner::Query(key, value);

@@ -34,7 +34,7 @@
 //                      (halftone) at 1 bit, or 2 (grey) at 8 bits (not on an
 //                      M3097: 5/26/00), no colour; a window whose last pixel
 //                      or line lies past the bed is refused (5/26/00).
-//                      Bytes 48-71 are vendor fields (kept, see Query);
+//                      Bytes 48-71 are vendor fields (kept: see Query);
 //                      byte 61 non-zero marks a feeder window. The window
 //                      starts its image at once: no SCAN is needed.
 // 1B SCAN              accepted and ignored (the image is already started).
@@ -53,7 +53,7 @@
 //
 // Query keys besides the generic ones: "sheets" (left in the chute),
 // "loaded" (1 while a sheet is in position), "fed" (sheets fed so far),
-// "vendor.N" (byte N, 48 to 71, of the last window's parameter list).
+// "list.N" (byte N, 0 to 71, of the last accepted window's parameter list).
 #pragma once
 
 #include "scanner.h"
