@@ -2,6 +2,7 @@
 // from CSimScanner in a file of its own under sim/ and adds one line here.
 #include <memory>
 
+#include "coolscan.h"
 #include "microtek.h"
 #include "scanner.h"
 
@@ -22,6 +23,7 @@ std::unique_ptr<CSimTarget> Make() {
 const Family kFamilies[] = {
     {"Generic", &Make<CSimScanner>},
     {"Microtek", &Make<CSimMicrotek>},
+    {"CoolScan", &Make<CSimCoolScan>},
 };
 
 }  // namespace
