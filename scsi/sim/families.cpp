@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "microtek.h"
+#include "scanjet.h"
 #include "scanner.h"
 
 namespace zqsim {
@@ -22,6 +23,7 @@ std::unique_ptr<CSimTarget> Make() {
 const Family kFamilies[] = {
     {"Generic", &Make<CSimScanner>},
     {"Microtek", &Make<CSimMicrotek>},
+    {"ScanJet", &Make<CSimScanJet>},
 };
 
 }  // namespace
