@@ -212,6 +212,8 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   Family=Generic            which simulated scanner answers there: "Generic"
 //                             (below) or "Microtek" (ScanMaker II/III, whose
 //                             commands and settings sim/microtek.h documents)
+//                             "ScanJet": HP ScanJet, whose escape sequences
+//                             and settings sim/scanjet.h documents
 //   Model=                    the family's model name (the family reads it)
 //   Vendor=ZEMBRA             INQUIRY vendor, padded with blanks to 8
 //   Product=SCSI-2 SCANNER    INQUIRY product, padded to 16
