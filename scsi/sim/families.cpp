@@ -4,6 +4,7 @@
 
 #include "coolscan.h"
 #include "microtek.h"
+#include "scanjet.h"
 #include "scanner.h"
 
 namespace zqsim {
@@ -24,6 +25,7 @@ const Family kFamilies[] = {
     {"Generic", &Make<CSimScanner>},
     {"Microtek", &Make<CSimMicrotek>},
     {"CoolScan", &Make<CSimCoolScan>},
+    {"ScanJet", &Make<CSimScanJet>},
 };
 
 }  // namespace
