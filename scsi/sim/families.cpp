@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "coolscan.h"
+#include "fujitsu_m309x.h"
 #include "microtek.h"
 #include "scanjet.h"
 #include "scanner.h"
@@ -26,6 +27,7 @@ const Family kFamilies[] = {
     {"Microtek", &Make<CSimMicrotek>},
     {"CoolScan", &Make<CSimCoolScan>},
     {"ScanJet", &Make<CSimScanJet>},
+    {"M309x", &Make<CSimM309x>},
 };
 
 }  // namespace
