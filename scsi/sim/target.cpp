@@ -1,5 +1,6 @@
 #include "target.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zqsim {
@@ -39,7 +40,8 @@ bool CRequest::Receive(size_t n, std::vector<uint8_t>& out) {
   size_t take = n < room ? n : room;
   out.assign(m_buffer + m_moved, m_buffer + m_moved + take);
   m_moved += (uint32_t)take;
-  if (m_received.size() < 16) m_received.insert(m_received.end(), out.begin(), out.begin() + (take < 16 ? take : 16));
+  if (m_received.size() < kTracedBytes)
+    m_received.insert(m_received.end(), out.begin(), out.begin() + std::min<size_t>(take, kTracedBytes - m_received.size()));
   if (take < n) {
     m_overrun = true;
     return false;

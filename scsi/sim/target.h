@@ -34,6 +34,9 @@ enum : uint8_t {
 
 enum class Direction { None, In, Out, Any };
 
+// Bytes of a command's data out that the trace shows.
+constexpr size_t kTracedBytes = 64;
+
 // One execution as the device sees it: the CDB and the host's data buffer.
 class CRequest {
  public:
@@ -63,7 +66,8 @@ class CRequest {
   uint32_t Moved() const { return m_moved; }
   bool Overrun() const { return m_overrun; }
   Direction Moving() const { return m_moving; }
-  // The first bytes the device received, for the trace.
+  // The first bytes the device received (at most kTracedBytes), for the
+  // trace.
   const std::vector<uint8_t>& Received() const { return m_received; }
 
  private:
