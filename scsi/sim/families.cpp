@@ -6,6 +6,7 @@
 #include "fujitsu_m309x.h"
 #include "microtek.h"
 #include "scanjet.h"
+#include "panasonic.h"
 #include "scanner.h"
 
 namespace zqsim {
@@ -28,6 +29,7 @@ const Family kFamilies[] = {
     {"CoolScan", &Make<CSimCoolScan>},
     {"ScanJet", &Make<CSimScanJet>},
     {"M309x", &Make<CSimM309x>},
+    {"Panasonic", &Make<CSimPanasonic>},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "target.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zqsim {

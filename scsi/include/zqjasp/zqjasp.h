@@ -212,10 +212,12 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //
 //   [Device H:T:L]            one section per device, e.g. [Device 0:3:0]
 //   Family=Generic            which simulated scanner answers there: "Generic"
-//                             (below) or "Microtek" (ScanMaker II/III, whose
-//                             commands and settings sim/microtek.h documents)
-//                             "ScanJet": HP ScanJet, whose escape sequences
-//                             and settings sim/scanjet.h documents
+//                             (below) or a family of its own, whose commands
+//                             and settings its header under sim/ documents:
+//                             "Microtek" (ScanMaker II/III, microtek.h),
+//                             "ScanJet" (HP ScanJet, scanjet.h), "Panasonic"
+//                             (FX-RS308C with or without its feeder,
+//                             panasonic.h)
 //   Model=                    the family's model name (the family reads it)
 //   Vendor=ZEMBRA             INQUIRY vendor, padded with blanks to 8
 //   Product=SCSI-2 SCANNER    INQUIRY product, padded to 16
