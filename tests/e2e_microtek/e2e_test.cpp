@@ -109,8 +109,16 @@ class Chain {
   // is called every 20 ms until the child ends, with its process id.
   Child Run(const std::string& args, const std::function<void(DWORD)>& whileRunning = nullptr,
             bool virtualClock = true) {
-    Child child;
     DeleteFileA(Out().c_str());
+    return RunProgram("\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + acqtest::Source::kProduct +
+                          "\" --out \"" + Out() + "\" " + args,
+                      whileRunning, virtualClock);
+  }
+
+  // Runs a command line from the folder, as Run does twacquire.
+  Child RunProgram(const std::string& command, const std::function<void(DWORD)>& whileRunning = nullptr,
+                   bool virtualClock = true) {
+    Child child;
     DeleteFileA(s.folder().Path("boxes.txt").c_str());
     const std::string outPath = s.folder().Path("twacquire.out");
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
@@ -122,8 +130,6 @@ class Chain {
     si.hStdError = out;
     si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi = {};
-    std::string command = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" +
-                          acqtest::Source::kProduct + "\" --out \"" + Out() + "\" " + args;
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
     SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
@@ -376,6 +382,57 @@ TEST_P(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Microtek, Cancel, ::testing::ValuesIn(kCancels),
                          [](const ::testing::TestParamInfo<CancelCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// What appsoak printed on its line `tag`: handles, free TLS slots, heap bytes.
+struct Holdings {
+  bool ok = false;
+  unsigned long handles = 0, tls = 0, heap = 0;
+};
+
+Holdings HeldOn(const std::string& out, const std::string& tag) {
+  Holdings h;
+  const size_t at = out.find(tag + " handles=");
+  if (at != std::string::npos)
+    h.ok = std::sscanf(out.c_str() + at + tag.size(), " handles=%lu tls=%lu heap=%lu", &h.handles, &h.tls,
+                       &h.heap) == 3;
+  return h;
+}
+
+// An application that opens and closes the source, or lists the sources,
+// again and again in one process: every round loads and frees the stubs, the
+// engine, the device module and the SCSI library, and none of them may leave
+// a handle, a TLS slot or heap behind (the process would die after a few
+// dozen rounds).
+TEST(Soak, OpeningAndListingAgainAndAgainKeepHandlesTlsAndHeapFlat) {
+  Chain chain;
+  chain.Scanner(kIII);
+  chain.s.folder().Copy(devtest::BinDir() + "appsoak.exe", "appsoak.exe");
+  SetEnvironmentVariableA("ZB_SOAK_SOURCE", acqtest::Source::kProduct);
+  for (const char* mode : {"open", "list"}) {
+    SCOPED_TRACE(mode);
+    constexpr int kRounds = 200;
+    Child child = chain.RunProgram("\"" + chain.s.folder().Path("appsoak.exe") + "\" " + mode + " " +
+                                   std::to_string(kRounds));
+    ASSERT_EQ(0u, child.exitCode) << child.out;
+    EXPECT_NE(std::string::npos, child.out.find("done " + std::to_string(kRounds))) << child.out;
+    const Holdings before = HeldOn(child.out, "before"), after = HeldOn(child.out, "after");
+    ASSERT_TRUE(before.ok && after.ok) << child.out;
+    EXPECT_LE(after.handles, before.handles + 2) << child.out;
+    EXPECT_GE(after.tls + 2, before.tls) << child.out;
+    // Under 1 KB a round (a round loaded and freed four libraries): what
+    // winpthread keeps of the unwinder's static locks, a few dozen bytes a
+    // load, stays; the 19 KB a load of before must not.
+    EXPECT_LT(after.heap, before.heap + 1024ul * kRounds) << child.out;
+    EXPECT_EQ("", chain.Boxes());
+  }
+  SetEnvironmentVariableA("ZB_SOAK_SOURCE", nullptr);
+}
 
 }  // namespace
 }  // namespace e2e
