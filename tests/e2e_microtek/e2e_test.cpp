@@ -111,10 +111,17 @@ class Chain {
   Child Run(const std::string& args, const std::function<void(DWORD)>& whileRunning = nullptr,
             bool virtualClock = true) {
     DeleteFileA(Out().c_str());
+    return RunProgram("\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + acqtest::Source::kProduct +
+                          "\" --out \"" + Out() + "\" " + args,
+                      whileRunning, virtualClock);
+  }
+
+  // Runs a command line from the folder, as Run does twacquire.
+  Child RunProgram(const std::string& command, const std::function<void(DWORD)>& whileRunning = nullptr,
+                   bool virtualClock = true) {
     DeleteFileA(s.folder().Path("boxes.txt").c_str());
     zbtest::ChildOptions o;
-    o.commandLine = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + acqtest::Source::kProduct +
-                    "\" --out \"" + Out() + "\" " + args;
+    o.commandLine = command;
     o.directory = s.folder().dir();
     // Busy waits of the scanner's polls on virtual time.
     o.environment = {{"ZB_TWAIN_DIR", s.folder().dir()},
@@ -398,6 +405,51 @@ INSTANTIATE_TEST_SUITE_P(Microtek, MissingModule,
                          ::testing::Values(MissingModuleCase{"boxes_on_standard_error", "-", false},
                                            MissingModuleCase{"nobody_answers", "", true}),
                          [](const ::testing::TestParamInfo<MissingModuleCase>& i) { return std::string(i.param.name); });
+
+// What appsoak printed on its line `tag`: handles, free TLS slots, heap bytes.
+struct Holdings {
+  bool ok = false;
+  unsigned long handles = 0, tls = 0, heap = 0;
+};
+
+Holdings HeldOn(const std::string& out, const std::string& tag) {
+  Holdings h;
+  const size_t at = out.find(tag + " handles=");
+  if (at != std::string::npos)
+    h.ok = std::sscanf(out.c_str() + at + tag.size(), " handles=%lu tls=%lu heap=%lu", &h.handles, &h.tls,
+                       &h.heap) == 3;
+  return h;
+}
+
+// An application that opens and closes the source, or lists the sources,
+// again and again in one process: every round loads and frees the stubs, the
+// engine, the device module and the SCSI library, and none of them may leave
+// a handle, a TLS slot or heap behind (the process would die after a few
+// dozen rounds).
+TEST(Soak, OpeningAndListingAgainAndAgainKeepHandlesTlsAndHeapFlat) {
+  Chain chain;
+  chain.Scanner(kIII);
+  chain.s.folder().Copy(devtest::BinDir() + "appsoak.exe", "appsoak.exe");
+  SetEnvironmentVariableA("ZB_SOAK_SOURCE", acqtest::Source::kProduct);
+  for (const char* mode : {"open", "list"}) {
+    SCOPED_TRACE(mode);
+    constexpr int kRounds = 200;
+    Child child = chain.RunProgram("\"" + chain.s.folder().Path("appsoak.exe") + "\" " + mode + " " +
+                                   std::to_string(kRounds));
+    ASSERT_EQ(0u, child.exitCode) << child.out;
+    EXPECT_NE(std::string::npos, child.out.find("done " + std::to_string(kRounds))) << child.out;
+    const Holdings before = HeldOn(child.out, "before"), after = HeldOn(child.out, "after");
+    ASSERT_TRUE(before.ok && after.ok) << child.out;
+    EXPECT_LE(after.handles, before.handles + 2) << child.out;
+    EXPECT_GE(after.tls + 2, before.tls) << child.out;
+    // Under 1 KB a round (a round loaded and freed four libraries): what
+    // winpthread keeps of the unwinder's static locks, a few dozen bytes a
+    // load, stays; the 19 KB a load of before must not.
+    EXPECT_LT(after.heap, before.heap + 1024ul * kRounds) << child.out;
+    EXPECT_EQ("", chain.Boxes());
+  }
+  SetEnvironmentVariableA("ZB_SOAK_SOURCE", nullptr);
+}
 
 }  // namespace
 }  // namespace e2e
