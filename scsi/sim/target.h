@@ -15,6 +15,7 @@
 
 #include "config.h"
 #include "faults.h"
+#include "feeder.h"
 
 namespace zqsim {
 
@@ -148,10 +149,13 @@ class CSimTarget {
   uint8_t InvalidParameter(uint16_t byte, uint8_t bit = 8);
   // Sense for the next REQUEST SENSE; cleared when the next command arrives.
   Sense& PendingSense() { return m_sense; }
+  // A family's reset command: the next command reports the unit attention.
+  void RaiseUnitAttention() { m_unitAttention.Raise(); }
 
  private:
   std::map<uint8_t, Handler> m_handlers;
   CFaultSet m_faults;
+  CUnitAttention m_unitAttention;
   Sense m_sense;
   uint32_t m_commands = 0;
   std::map<uint8_t, uint32_t> m_opcodeCounts;

@@ -74,6 +74,7 @@ CScsiSearch::CScsiSearch()
       m_pLibrary(nullptr),
       m_inquiry(36),
       m_wAllLuns(0),
+      m_wTestFirst(0),
       m_wProbeCounter(0),
       m_nChosenHost(-1),
       m_wChosenTarget(0),
@@ -115,6 +116,12 @@ void CScsiSearch::SetMessageIds(UINT caption, UINT initFailed, UINT noScanner) {
 WORD CScsiSearch::SetAllLuns(WORD all) {
   m_wAllLuns = all;
   return 1;
+}
+
+WORD CScsiSearch::SetTestBeforeInquiry(WORD test) {
+  const WORD previous = m_wTestFirst;
+  m_wTestFirst = test;
+  return previous;
 }
 
 CScsiDeviceInfo* CScsiSearch::GetDevice(int index) const {
@@ -196,7 +203,7 @@ WORD CScsiSearch::ScanWholeBus() {
         m_wLun = lun;
         ScsiAddress address = {host, target, lun};
         library->SelectDevice(&address);
-        if (AcceptAddress() && InquiryMatches()) {
+        if ((!m_wTestFirst || m_testUnitReady.Send()) && AcceptAddress() && InquiryMatches()) {
           AppendFound(m_inquiry.GetDeviceType());
           OnDeviceFound();
         }

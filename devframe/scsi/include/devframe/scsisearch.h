@@ -78,6 +78,10 @@ class CScsiSearch : public CObject {
 
   // Non-zero: the whole-bus stage probes LUNs 0 to 7, else LUN 0 only.
   WORD SetAllLuns(WORD all);
+  // Non-zero: the whole-bus stage asks an address for INQUIRY only after a
+  // TEST UNIT READY there succeeded (for scanners that answer only when
+  // ready); answers the previous setting.
+  WORD SetTestBeforeInquiry(WORD test);
 
   // Probes every address; 1 when a matching device was found, else the
   // box "No Scanner!" and 0.
@@ -118,6 +122,7 @@ class CScsiSearch : public CObject {
   std::string m_strCaption;
   std::string m_strText;
   WORD m_wAllLuns;
+  WORD m_wTestFirst;
   WORD m_wProbeCounter;
   short m_nChosenHost;
   WORD m_wChosenTarget;
