@@ -22,19 +22,19 @@ class Feeder : public M309xTest {
 TEST_F(Feeder, EachSheetIsFedThenEjectedAndTheEmptyChuteEndsThePages) {
   Start("Sheets=2", 1);
   ASSERT_EQ(0u, Code([&] { EXPECT_EQ(1, Ds().StartScan()); }));
-  EXPECT_EQ(1u, Query("loaded"));
-  EXPECT_EQ(1u, Query("sheets"));
+  EXPECT_EQ(1u, Query("feeder.loaded"));
+  EXPECT_EQ(1u, Query("feeder.sheets"));
   std::vector<BYTE> got;
   ASSERT_EQ(0u, Code([&] { got = ReadAll(160 * 20); }));
   EXPECT_TRUE(ChartBytes(200, kWindow, 1) == got);
   ASSERT_EQ(0u, Code([&] { Ds().StopScan(); }));
-  EXPECT_EQ(0u, Query("loaded"));
+  EXPECT_EQ(0u, Query("feeder.loaded"));
   WORD pages = 0;
   ASSERT_EQ(0u, Code([&] { pages = Ds().GetNumPages(); }));
   EXPECT_EQ(0xFFFF, pages);
   // The second sheet is in position: the start feeds nothing more.
   ASSERT_EQ(0u, Code([&] { EXPECT_EQ(1, Ds().StartScan()); }));
-  EXPECT_EQ(2u, Query("fed"));
+  EXPECT_EQ(2u, Query("feeder.fed"));
   ASSERT_EQ(0u, Code([&] { got = ReadAll(160 * 20); }));
   ASSERT_EQ(0u, Code([&] { Ds().StopScan(); }));
   ASSERT_EQ(0u, Code([&] { pages = Ds().GetNumPages(); }));
@@ -42,38 +42,42 @@ TEST_F(Feeder, EachSheetIsFedThenEjectedAndTheEmptyChuteEndsThePages) {
   EXPECT_EQ("", Boxes());
 }
 
-TEST_F(Feeder, AJamBoxRetriedAfterClearingLoadsTheSheet) {
-  Start("Sheets=1", 1);
-  Fault(0, kTarget, 0, "check 31 1 3 80 01");
+// The first sheet jams: the box, and Retry feeds the next one.
+TEST_F(Feeder, AJamBoxRetriedAfterClearingLoadsTheNextSheet) {
+  Start("Sheets=2;JamAt=1", 1);
   Answer(IDRETRY);
   WORD pages = 0;
   ASSERT_EQ(0u, Code([&] { pages = Ds().GetNumPages(); }));
   EXPECT_EQ(0xFFFF, pages);
   EXPECT_EQ("ADF Problem\tScanner Reports an ADF Paper Jam, Please clean the feeder to continue.\n", Boxes());
   EXPECT_TRUE(Logged("Device Reports a Paper Jam"));
-  EXPECT_EQ(1u, Query("loaded"));
+  EXPECT_EQ(1u, Query("feeder.loaded"));
+  EXPECT_EQ(1u, Query("feeder.jams"));
 }
 
 TEST_F(Feeder, CancelOnAFeederProblemGivesNoPages) {
   struct Case {
+    const char* settings;
     const char* fault;
     const char* box;
   } cases[] = {
-      {"check 31 1 3 80 01", "ADF Problem\tScanner Reports an ADF Paper Jam, Please clean the feeder to continue.\n"},
-      {"check 31 1 3 80 02", "ADF Problem\tScanner Reports the ADF is Open, Please check the feeder to continue.\n"},
-      {"check 31 1 4 80 04", "ADF Problem\tDevice Reports a Blown Fuse for ADF\n"},
+      {"Sheets=2;JamAt=1", "", "ADF Problem\tScanner Reports an ADF Paper Jam, Please clean the feeder to continue.\n"},
+      {"Sheets=2;CoverOpen=1", "",
+       "ADF Problem\tScanner Reports the ADF is Open, Please check the feeder to continue.\n"},
+      {"Sheets=2", "check 31 1 4 80 04", "ADF Problem\tDevice Reports a Blown Fuse for ADF\n"},
   };
-  Start("Sheets=1", 1);
-  Answer(IDCANCEL);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
+    SCOPED_TRACE(c.settings);
+    fwscsi::TheSim().SimReset();
     ClearBoxes();
-    Fault(0, kTarget, 0, c.fault);
+    Start(c.settings, 1);
+    if (*c.fault) Fault(0, kTarget, 0, c.fault);
+    Answer(IDCANCEL);
     WORD pages = 0xAAAA;
     ASSERT_EQ(0u, Code([&] { pages = Ds().GetNumPages(); }));
     EXPECT_EQ(0, pages);
     EXPECT_EQ(c.box, Boxes());
-    EXPECT_EQ(0u, Query("loaded"));
+    EXPECT_EQ(0u, Query("feeder.loaded"));
   }
 }
 
