@@ -126,23 +126,25 @@ TEST_F(MainScan, TheDraggedFrameIsTheRegionScanDelivers) {
 
 // A top-level window of this process by its caption: other test programs
 // run beside this one on the same display and show windows of their own.
+struct OwnSearch {
+  const char* caption;
+  HWND found;
+};
+
+BOOL CALLBACK FindOwn(HWND hwnd, LPARAM param) {
+  auto* f = reinterpret_cast<OwnSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char text[64] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  if (pid != GetCurrentProcessId() || std::string(text) != f->caption) return TRUE;
+  f->found = hwnd;
+  return FALSE;
+}
+
 HWND OwnWindow(const char* caption) {
-  struct Search {
-    const char* caption;
-    HWND found;
-  } search = {caption, nullptr};
-  EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* f = reinterpret_cast<Search*>(param);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        char text[64] = {};
-        GetWindowTextA(hwnd, text, sizeof text);
-        if (pid != GetCurrentProcessId() || std::string(text) != f->caption) return TRUE;
-        f->found = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  OwnSearch search = {caption, nullptr};
+  EnumWindows(FindOwn, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
