@@ -225,6 +225,30 @@ std::vector<std::string> BuildHalftoneList(const std::string& depth, DWORD color
   return rows;
 }
 
+HalftoneChoice ChooseHalftone(const std::string& depth, DWORD colorFlags, const std::vector<std::string>& color256,
+                              const std::vector<std::string>& bw, const std::string& wanted256,
+                              const std::string& wantedBW) {
+  HalftoneChoice c;
+  c.rows = BuildHalftoneList(depth, colorFlags, color256, bw, &c.known);
+  const std::string& wanted = depth == kDepth256Colors ? wanted256 : depth == kDepthBW ? wantedBW : std::string();
+  for (size_t i = 0; i < c.rows.size() && !wanted.empty(); ++i)
+    if (c.rows[i] == wanted) c.row = static_cast<int>(i);
+  return c;
+}
+
+std::vector<std::string> BuildPrescanDepthList(DWORD bw, DWORD gray, DWORD color, bool displayShows16M) {
+  std::vector<std::string> rows;
+  if (color & (1u << 24)) {
+    if (displayShows16M) rows.push_back(kDepth16M);
+    rows.push_back(kDepth256Colors);
+  } else if (color & (1u << 8)) {
+    rows.push_back(kDepth256Colors);
+  }
+  if (gray & (1u << 8)) rows.push_back(kDepth256Grays);
+  if (bw & (1u << 1)) rows.push_back(kDepthBW);
+  return rows;
+}
+
 const char* DepthNameOfPixelType(WORD pixelType) {
   switch (pixelType) {
     case 1: return kDepth256Grays;
@@ -259,6 +283,19 @@ int RowOfTransform(WORD transform) {
     case 4: return 3;
     default: return 0;
   }
+}
+
+void FillCombo(HWND combo, const std::vector<std::string>& rows) {
+  if (!combo) return;
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  for (const std::string& row : rows) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+}
+
+int FindComboRow(HWND combo, const std::string& text) {
+  if (!combo) return -1;
+  const LRESULT i =
+      SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  return i == CB_ERR ? -1 : static_cast<int>(i);
 }
 
 }  // namespace layout

@@ -37,18 +37,6 @@ const int kSpinIds[5] = {IDC_LAYOUT_LEFT_SPIN, IDC_LAYOUT_TOP_SPIN, IDC_LAYOUT_W
 const char* const kRotationRows[4] = {"None", "90 Deg", "180 Deg", "270 Deg"};
 const LONG kSpinStep = 50;  // 1/24 inch
 
-void ResetCombo(HWND combo, const std::vector<std::string>& rows) {
-  if (!combo) return;
-  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-  for (const std::string& row : rows) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-}
-
-int FindRow(HWND combo, const std::string& text) {
-  if (!combo) return -1;
-  const LRESULT i = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
-  return i == CB_ERR ? -1 : static_cast<int>(i);
-}
-
 DWORD Entry(WORD x) { return MAKELONG(x, x); }
 
 }  // namespace
@@ -149,7 +137,7 @@ void CLayoutPage::OnInitPage() {
     m_bUseCustomRes = 0;
     m_strCustomRes = kNone;
   }
-  ResetCombo(Item(IDC_LAYOUT_ROTATION), std::vector<std::string>(kRotationRows, kRotationRows + 4));
+  FillCombo(Item(IDC_LAYOUT_ROTATION), std::vector<std::string>(kRotationRows, kRotationRows + 4));
   m_bControls = 1;
   SelectRotationRow();
   BuildCropSizeList();
@@ -257,7 +245,7 @@ void CLayoutPage::ShowFrame(const RECT& frame) {
 }
 
 void CLayoutPage::BuildUnitsList() {
-  ResetCombo(Item(IDC_LAYOUT_UNITS), std::vector<std::string>(kUnitNames, kUnitNames + kUnitsCount));
+  FillCombo(Item(IDC_LAYOUT_UNITS), std::vector<std::string>(kUnitNames, kUnitNames + kUnitsCount));
   if (m_bFirstDisplay && m_strUnits.empty()) m_strUnits = kUnitNames[kInches];
 }
 
@@ -342,8 +330,8 @@ void CLayoutPage::BuildCropSizeList() {
   m_strCropSize = list.name;
   m_bCustomSizeOffered = list.customOffered ? 1 : 0;
   if (HWND combo = Item(IDC_LAYOUT_CROP_SIZE)) {
-    ResetCombo(combo, list.rows);
-    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(FindRow(combo, m_strCropSize)), 0);
+    FillCombo(combo, list.rows);
+    SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(FindComboRow(combo, m_strCropSize)), 0);
     ::EnableWindow(combo, m_bFeederOff ? TRUE : FALSE);
   }
   m_bPaperChosen = list.paperChosen ? 1 : 0;
@@ -386,7 +374,7 @@ void CLayoutPage::BuildResolutionList() {
     for (DWORD i = 0; i < m_nStdCount; ++i) rows.push_back(ResolutionText(m_pStdList[m_nStdCount - 1 - i]));
     if (m_nCustomCount) rows.push_back(kCustom);
   }
-  ResetCombo(Item(IDC_LAYOUT_RESOLUTION), rows);
+  FillCombo(Item(IDC_LAYOUT_RESOLUTION), rows);
   if (m_bUseCustomRes && m_nCustomCount) m_nResRow = static_cast<int>(m_nStdCount);
 }
 
@@ -448,12 +436,12 @@ void CLayoutPage::BuildDepthList() {
   const std::vector<WORD> types = s.NegotiatedPixelTypes();
   const std::vector<std::string> rows = layout::BuildDepthList(s.BWDepth(), s.GrayDepth(), s.ColorDepth(), types);
   HWND combo = Item(IDC_LAYOUT_DEPTH);
-  ResetCombo(combo, rows);
+  FillCombo(combo, rows);
   if (!types.empty()) return;
   bool found = false;
   for (const std::string& r : rows) found = found || r == m_strDepth;
   if (((m_bFirstDisplay && m_strDepth.empty()) || !found) && !rows.empty()) m_strDepth = rows.front();
-  if (combo) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(FindRow(combo, m_strDepth)), 0);
+  if (combo) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(FindComboRow(combo, m_strDepth)), 0);
 }
 
 void CLayoutPage::OnDepthChange() {
@@ -464,21 +452,15 @@ void CLayoutPage::OnDepthChange() {
 
 void CLayoutPage::BuildHalftoneList() {
   ILayoutServices& s = *m_pServices;
-  bool known = false;
-  const std::vector<std::string> rows =
-      layout::BuildHalftoneList(m_strDepth, s.ColorDepth(), s.Color256Halftones(), s.BWHalftones(), &known);
+  const std::string wanted256 = m_strDepth == kDepth256Colors ? s.ReadProfile(IDS_KEY_COLOR256HT) : "";
+  const std::string wantedBW = m_strDepth == kDepthBW ? s.ReadProfile(IDS_KEY_BWHT) : "";
+  const HalftoneChoice c =
+      ChooseHalftone(m_strDepth, s.ColorDepth(), s.Color256Halftones(), s.BWHalftones(), wanted256, wantedBW);
   HWND combo = Item(IDC_LAYOUT_HALFTONE);
-  ResetCombo(combo, rows);
-  if (!known) return;
-  std::string wanted;
-  if (m_strDepth == kDepth256Colors) wanted = s.ReadProfile(IDS_KEY_COLOR256HT);
-  if (m_strDepth == kDepthBW) wanted = s.ReadProfile(IDS_KEY_BWHT);
-  int row = -1;
-  for (size_t i = 0; i < rows.size() && !wanted.empty(); ++i)
-    if (rows[i] == wanted) row = static_cast<int>(i);
-  if (row < 0) row = 0;
-  m_strHalftone = rows[row];
-  if (combo) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  FillCombo(combo, c.rows);
+  if (!c.known) return;
+  m_strHalftone = c.rows[c.row];
+  if (combo) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(c.row), 0);
 }
 
 void CLayoutPage::OnHalftoneChange() {

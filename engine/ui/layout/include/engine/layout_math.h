@@ -97,11 +97,32 @@ std::vector<std::string> BuildDepthList(DWORD bw, DWORD gray, DWORD color, const
 std::vector<std::string> BuildHalftoneList(const std::string& depth, DWORD colorFlags,
                                            const std::vector<std::string>& color256, const std::vector<std::string>& bw,
                                            bool* known);
+// The halftone rows of a depth and the row to select: the remembered name
+// of that depth's key (256 colours or black and white) when the list holds
+// it, else row 0 ("None"). `known` false: a depth without a list of its own,
+// the selection is left alone.
+struct HalftoneChoice {
+  std::vector<std::string> rows;
+  bool known = false;
+  int row = 0;
+};
+HalftoneChoice ChooseHalftone(const std::string& depth, DWORD colorFlags, const std::vector<std::string>& color256,
+                              const std::vector<std::string>& bw, const std::string& wanted256,
+                              const std::string& wantedBW);
+// The prescan depth list: like the output's without the application's
+// restriction, "16 Million" only when the display can show it.
+std::vector<std::string> BuildPrescanDepthList(DWORD bw, DWORD gray, DWORD color, bool displayShows16M);
 // Depth name of a pixel type.
 const char* DepthNameOfPixelType(WORD pixelType);
 // The transform code of a stored rotation (0..3) and of a rotation row.
 WORD TransformOfRotation(WORD rotation);
 WORD TransformOfRow(int row);
 int RowOfTransform(WORD transform);
+
+// ---- combo boxes ---------------------------------------------------------------------
+// Empties the list and adds the rows (nothing without a control).
+void FillCombo(HWND combo, const std::vector<std::string>& rows);
+// The row with exactly that text, or -1.
+int FindComboRow(HWND combo, const std::string& text);
 
 }  // namespace layout

@@ -7,20 +7,13 @@
 
 #include "engine/layout_page.h"
 #include "engine/layout_res.h"
+#include "page_host_fixture.h"
 #include "ui_fixture.h"
 
 namespace {
 
-struct Notice {
-  WORD code;
-  WORD wParam;
-  DWORD lParam;
-  std::string text;  // a depth name
-  RECT rect;         // a rectangle
-};
-
-const WORD kPointerTextCodes[] = {4105};
-const WORD kRectCodes[] = {4103, 4130};
+using enginepages::Host;
+using enginepages::Notice;
 
 // The device, instance and dialog the page reads: a legal-size bed, FINAL in
 // grey at 150 dpi, the frame kept in the bed view and turned for the output
@@ -84,41 +77,17 @@ class FakeServices : public ILayoutServices {
   void WriteProfile(UINT id, const std::string& value) override { profile[id] = value; }
 };
 
-// A page host that records what reaches the dialog and, like the main
-// dialog, takes a new frame into FINAL.
-class Host : public CTabPageDialog {
+// The page host, applying the frame and the rotation to the stand-ins as
+// the main dialog does.
+class LayoutHost : public Host {
  public:
-  explicit Host(FakeServices* s) : CTabPageDialog(1000, nullptr), services(s) {}
-  ~Host() override {
-    if (m_hWnd) DestroyWindow();
-  }
-  BOOL OnInitDialog() override {
-    SetTabListId(1001);
-    SetPageAreaId(1002);
-    return CTabPageDialog::OnInitDialog();
-  }
-  void OnPageNotify(WORD code, WORD wParam, DWORD lParam) override {
-    Notice n = {code, wParam, lParam, "", {}};
-    const void* p = reinterpret_cast<const void*>(static_cast<uintptr_t>(lParam));
-    for (WORD c : kPointerTextCodes)
-      if (c == code && p) n.text = static_cast<const char*>(p);
-    for (WORD c : kRectCodes)
-      if (c == code && p) {
-        const int16_t* r = static_cast<const int16_t*>(p);
-        n.rect = RECT{r[0], r[1], r[2], r[3]};
-      }
-    if (code == 4130 && p) services->SetFinalFrame(n.rect, true);
-    if (code == 4116) services->rotation = wParam == 1 ? 1 : wParam == 2 ? 2 : wParam == 4 ? 3 : 0;
-    notices.push_back(n);
-  }
-  std::vector<Notice> Of(WORD code) const {
-    std::vector<Notice> out;
-    for (const Notice& n : notices)
-      if (n.code == code) out.push_back(n);
-    return out;
+  explicit LayoutHost(FakeServices* s) : services(s) {
+    onNotice = [this](const Notice& n) {
+      if (n.code == 4130 && n.lParam) services->SetFinalFrame(n.rect, true);
+      if (n.code == 4116) services->rotation = n.wParam == 1 ? 1 : n.wParam == 2 ? 2 : n.wParam == 4 ? 3 : 0;
+    };
   }
   FakeServices* services;
-  std::vector<Notice> notices;
 };
 
 class LayoutPage : public ::testing::Test {
@@ -129,47 +98,20 @@ class LayoutPage : public ::testing::Test {
   }
   // Builds the page (constructor notices recorded) and shows it.
   void Open() {
-    host.reset(new Host(&services));
+    host.reset(new LayoutHost(&services));
     page = new CLayoutPage(host.get(), &services);
-    ASSERT_TRUE(host->Create(1000, nullptr));
-    ShowWindow(host->m_hWnd, SW_SHOWNA);
-    host->AddPage("Layout", page);
-    host->m_bOwnsPages = 1;
-    host->SelectPage(0);
+    ASSERT_TRUE(host->Show(page, "Layout"));
     ASSERT_TRUE(page->IsActive());
   }
-  HWND Item(int id) const { return GetDlgItem(host->m_hWnd, id); }
-  std::string Text(int id) const {
-    char t[64] = "";
-    GetWindowTextA(Item(id), t, sizeof t);
-    return t;
-  }
-  void Command(int id, int code) {
-    SendMessageA(host->m_hWnd, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(Item(id)));
-  }
-  void Choose(int id, const char* row) {
-    const LRESULT i = SendMessageA(Item(id), CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row));
-    ASSERT_NE(CB_ERR, i) << row;
-    SendMessageA(Item(id), CB_SETCURSEL, i, 0);
-    Command(id, CBN_SELCHANGE);
-  }
-  void Type(int id, const char* text) {
-    SetWindowTextA(Item(id), text);
-    Command(id, EN_KILLFOCUS);
-  }
-  std::vector<std::string> Rows(int id) const {
-    std::vector<std::string> rows;
-    const LRESULT n = SendMessageA(Item(id), CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      char t[64] = "";
-      SendMessageA(Item(id), CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(t));
-      rows.push_back(t);
-    }
-    return rows;
-  }
+  HWND Item(int id) const { return host->Item(id); }
+  std::string Text(int id) const { return host->Text(id); }
+  void Command(int id, int code) { host->Command(id, code); }
+  void Choose(int id, const char* row) { ASSERT_TRUE(host->Choose(id, row)) << row; }
+  void Type(int id, const char* text) { host->Type(id, text); }
+  std::vector<std::string> Rows(int id) const { return host->Rows(id); }
 
   FakeServices services;
-  std::unique_ptr<Host> host;
+  std::unique_ptr<LayoutHost> host;
   CLayoutPage* page = nullptr;
 };
 
@@ -379,7 +321,7 @@ TEST_F(LayoutPage, WithoutCustomResolutionsOrAnyListNothingReadsOutside) {
   // The application's X resolutions make both lists.
   FakeServices app;
   app.xList = {300, 600};
-  Host other(&app);
+  LayoutHost other(&app);
   CLayoutPage restricted(&other, &app);
   EXPECT_EQ(static_cast<DWORD>(MAKELONG(300, 300)), other.Of(4104).front().lParam);  // first not below 150
 }
