@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "coolscan.h"
+#include "fujitsu_m309x.h"
 #include "microtek.h"
 #include "scanjet.h"
+#include "panasonic.h"
 #include "scanner.h"
 
 namespace zqsim {
@@ -26,6 +28,8 @@ const Family kFamilies[] = {
     {"Microtek", &Make<CSimMicrotek>},
     {"CoolScan", &Make<CSimCoolScan>},
     {"ScanJet", &Make<CSimScanJet>},
+    {"M309x", &Make<CSimM309x>},
+    {"Panasonic", &Make<CSimPanasonic>},
 };
 
 }  // namespace

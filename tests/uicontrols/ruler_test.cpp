@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "screenshot.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -261,7 +260,7 @@ TEST_F(Rulers, TheScaleFollowsUnitsAndExtentOnScreen) {
     EXPECT_EQ(0, LabelPixels(hruler, 1, 40, ticks));
     EXPECT_GT(LabelPixels(hruler, 40, 80, ticks), 0);
   }
-  EXPECT_TRUE(mainuitest::Screenshot(parent.hwnd, "rulers_points.bmp"));
+  EXPECT_TRUE(uitest::Shot(parent.hwnd, "rulers_points.bmp"));
 
   for (HWND r : {hruler, vruler}) {
     SendMessageA(r, RM_SETUNITS, kRulerCentimetres, 0);
@@ -273,7 +272,7 @@ TEST_F(Rulers, TheScaleFollowsUnitsAndExtentOnScreen) {
     ExpectScaleOnScreen(hruler, false);
     ExpectScaleOnScreen(vruler, true);
   }
-  EXPECT_TRUE(mainuitest::Screenshot(parent.hwnd, "rulers_centimetres.bmp"));
+  EXPECT_TRUE(uitest::Shot(parent.hwnd, "rulers_centimetres.bmp"));
 
   // No extent: the border alone.
   SendMessageA(hruler, RM_SETEXTENT, 0, 0);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "screenshot.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -102,7 +101,7 @@ TEST_F(Spin, HoldingAnArrowStepsOncePerTickAndNotifiesEachStep) {
     EXPECT_EQ(MAKEWPARAM(4405, SPN_STEP), r.wParam);
     EXPECT_EQ(reinterpret_cast<LPARAM>(h), r.lParam);
   }
-  EXPECT_TRUE(mainuitest::Screenshot(parent.hwnd, "spin_pressed.bmp"));
+  EXPECT_TRUE(uitest::Shot(parent.hwnd, "spin_pressed.bmp"));
   // Sliding onto the other arrow turns the direction without a new press.
   SendMessageA(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(6, 15));
   Tick(h, 5);
@@ -163,7 +162,7 @@ TEST_F(Spin, PaintsTheFaceWithBothArrowsAndThePressedOneShifted) {
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE), PixelAt(v, 2, 6));
   EXPECT_EQ(RGB(0, 0, 0), PixelAt(hz, 3, 10));  // left triangle
   EXPECT_EQ(RGB(0, 0, 0), PixelAt(hz, 8, 10));  // right triangle
-  EXPECT_TRUE(mainuitest::Screenshot(parent.hwnd, "spin_released.bmp"));
+  EXPECT_TRUE(uitest::Shot(parent.hwnd, "spin_released.bmp"));
   // Pressed, the up triangle moves one pixel right and down.
   const COLORREF before = PixelAt(v, 6, 3);
   Press(v, 6, 2);

@@ -7,6 +7,7 @@
 #include "afx/wnd.h"
 #include "engine/rulers.h"
 #include "engine/spin.h"
+#include "screenshot.h"
 #include "test_windows.h"
 
 namespace uitest {
@@ -27,6 +28,13 @@ inline void RegisterOwnClasses() {
 
 inline bool IsFace(COLORREF c) {
   return c == GetSysColor(COLOR_BTNFACE) || c == GetSysColor(COLOR_BTNHIGHLIGHT) || c == GetSysColor(COLOR_BTNSHADOW);
+}
+
+// A picture of the window for a person to look at, once what is pending
+// has been painted and reached the screen.
+inline bool Shot(HWND window, const char* name) {
+  DispatchPending();
+  return mainuitest::Screenshot(window, name);
 }
 
 }  // namespace uitest
