@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "microtek.h"
+#include "ricoh.h"
 #include "scanner.h"
 
 namespace zqsim {
@@ -22,6 +23,7 @@ std::unique_ptr<CSimTarget> Make() {
 const Family kFamilies[] = {
     {"Generic", &Make<CSimScanner>},
     {"Microtek", &Make<CSimMicrotek>},
+    {"Ricoh", &Make<CSimRicoh>},
 };
 
 }  // namespace
