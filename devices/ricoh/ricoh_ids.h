@@ -6,6 +6,9 @@
 
 #define IDS_RICOH_VENDOR 1             /* "Ricoh" */
 #define IDS_RICOH_PRODUCT 2            /* "FS2" */
+#define IDS_RICOH_SEARCH_CAPTION 3     /* "SCSI Error!" */
+#define IDS_RICOH_SEARCH_INIT_FAILED 4 /* "SCSI Init Failed" */
+#define IDS_RICOH_SEARCH_NO_SCANNER 5  /* "No Scanner!" */
 #define IDS_RICOH_ADJUST 105           /* "Adjust": the page's tab and log name */
 #define IDS_RICOH_COLOR 110            /* "COLOR": profile section */
 #define IDS_RICOH_RED 117

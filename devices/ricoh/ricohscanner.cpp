@@ -83,6 +83,9 @@ CRicohScanner::CRicohScanner(const char* engineName)
 }
 
 void CRicohScanner::Construct() {
+  // The whole-bus search asks only a unit that is ready for its INQUIRY.
+  GetSearch()->SetTestBeforeInquiry(1);
+  GetSearch()->SetMessageIds(IDS_RICOH_SEARCH_CAPTION, IDS_RICOH_SEARCH_INIT_FAILED, IDS_RICOH_SEARCH_NO_SCANNER);
   GetSearch()->AddWantedVendor("RICOH");
   GetSearch()->AddWantedVendor("IBM");
   for (const char* product : kWantedProducts) GetSearch()->AddWantedProduct(product);
@@ -526,11 +529,8 @@ DWORD CRicohScanner::Read(void* buffer, DWORD count) {
 WORD CRicohScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
   try {
-    // Each dialog gets pages of its own: those of an earlier dialog go.
-    CPageListNode* fresh = Guarded([] { return new CPageListNode; });
-    delete m_pPageList;
-    m_pPageList = fresh;
-
+    // The pages of an earlier dialog are gone already (FUNC9 clears the
+    // list before each dialog's pages are made).
     CRicohAdjustPage* adjust = Guarded([&] { return new CRicohAdjustPage(host); });
     adjust->SetDriver(this);
     adjust->SetBroadcast(m_pfnBroadcast);

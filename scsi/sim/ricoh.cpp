@@ -101,6 +101,12 @@ bool CSimRicoh::Configure(const CConfig& config, std::string* error) {
     return false;
   }
   m_model = spec->name;
+  // A model with a feeder has it unless the settings say otherwise.
+  if (spec->feeder && !config.Has("Feeder")) {
+    CConfig withFeeder = config;
+    withFeeder.Set("Feeder", "On");
+    if (!m_feeder.Configure(withFeeder, error)) return false;
+  }
   m_widthIn8 = spec->widthIn8;
   m_vendor = config.Get("Vendor", spec->vendor);
   m_product = config.Get("Product", spec->product);
@@ -247,8 +253,16 @@ uint8_t CSimRicoh::OnReceiveDiagnostic(CRequest& r) {
   return Good();
 }
 
-bool CSimRicoh::FeederPresent() const { return false; }
-bool CSimRicoh::FeederLoaded() const { return false; }
+bool CSimRicoh::FeederPresent() const { return m_feeder.Present(); }
+bool CSimRicoh::FeederLoaded() const { return m_feeder.Loaded(); }
+
+uint8_t CSimRicoh::FeederCondition(CSheetFeeder::Status status) {
+  switch (status) {
+    case CSheetFeeder::Status::Jam: return CheckCondition(kMediumError, 0x89, 0x02);
+    case CSheetFeeder::Status::CoverOpen: return CheckCondition(kNotReady, 0x89, 0x00);
+    default: return CheckCondition(kNotReady, 0x3A, 0x00);
+  }
+}
 
 bool CSimRicoh::ResolutionAllowed(uint32_t dpi) const {
   if (std::find(m_standard.begin(), m_standard.end(), dpi) != m_standard.end()) return true;

@@ -146,6 +146,7 @@ class CSimRicoh : public CSimScanner {
   uint8_t ParseWindow(const uint8_t* desc, size_t length, size_t offset, Window& w) override;
   void Measure(Window& w) const override;
   void RenderLine(uint32_t line, uint8_t* out) override;
+  uint8_t FeederCondition(CSheetFeeder::Status status) override;
 
  private:
   uint8_t OnModeSelect(CRequest& r);
