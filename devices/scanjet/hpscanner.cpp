@@ -117,9 +117,12 @@ CHpScanner::~CHpScanner() {
 
 void CHpScanner::InitCapabilities() {
   CHpInquiryCommand& q = *m_pInquiry;
-  DWORD maximum = static_cast<DWORD>(std::min(q.XResolution('H'), q.YResolution('H')));
+  // In this order: X before Y, largest before smallest.
+  const LONG xHigh = q.XResolution('H'), yHigh = q.YResolution('H');
+  DWORD maximum = static_cast<DWORD>(std::min(xHigh, yHigh));
   if (maximum * 100 > m_dwResolutionCeiling) maximum = m_dwResolutionCeiling / 100;
-  const DWORD minimum = static_cast<DWORD>(std::min(q.XResolution('L'), q.YResolution('L')));
+  const LONG xLow = q.XResolution('L'), yLow = q.YResolution('L');
+  const DWORD minimum = static_cast<DWORD>(std::min(xLow, yLow));
   // Without a resolution nothing can be scanned (and the window could not
   // be worked out).
   if (minimum == 0 || maximum == 0) {
@@ -138,7 +141,8 @@ void CHpScanner::InitCapabilities() {
   if (maximum > last) AddStdRes(static_cast<WORD>(maximum), static_cast<WORD>(maximum));
   AddCustResRange(low, low, high, high, 1, 1);
 
-  const DWORD width = ExtentUnits(q.XExtent()), length = ExtentUnits(q.YExtent());
+  const DWORD width = ExtentUnits(q.XExtent());
+  const DWORD length = ExtentUnits(q.YExtent());
   m_dwBedSize = m_dwFullBedSize = m_dwPaperSize = MAKELONG(length, width);
   m_wScannerType = 1;
 

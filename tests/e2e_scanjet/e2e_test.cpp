@@ -112,5 +112,104 @@ TEST(ScanJet, EveryModelScans) {
   }
 }
 
+
+// ---------------------------------------------------------------------------
+// The escape sequences on the bus
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  return all;
+}
+
+// The whole conversation of one grey scan at 150 dpi: the module's start-up
+// (reset, capabilities, feeder), the scan and its end.
+TEST(ScanJet, TheCommandLogOfOneScanIsTheTable) {
+  Chain chain;
+  chain.Bus("Model=IIcx\r\n");
+  Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, "memory"));
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  const std::vector<std::string> want = {
+      // The device object: reset, resolutions, bed, data widths, feeder.
+      "ESCE",
+      "ESC*s10323H", "RECEIVE", "ESC*s10324H", "RECEIVE", "ESC*s10323L", "RECEIVE", "ESC*s10324L", "RECEIVE",
+      "ESC*s10481H", "RECEIVE", "ESC*s10482H", "RECEIVE",
+      "ESC*a0T", "ESC*s10312L", "RECEIVE", "ESC*a4T", "ESC*s10312H", "RECEIVE", "ESC*a5T", "ESC*s10312H", "RECEIVE",
+      "ESC*a0T",
+      "ESC*s24E", "RECEIVE",
+      // The scan: 0.48 inch (575/1200) is pixel 71, 142/300 inch.
+      "ESCE", "ESC*a100F", "ESC*a100E", "ESC*a150R", "ESC*a150S", "ESC*a1I", "ESC*a0B", "ESC*a1L", "ESC*a1K",
+      "ESC*a4T", "ESC*a8G", "ESC*f142X", "ESC*f480Y", "ESC*f576P", "ESC*f450Q",
+      "ESC*s1026E", "RECEIVE", "ESC*s1025E", "RECEIVE", "ESC*s1024E", "RECEIVE",
+      "ESC*f0S", "IMAGE 64800",  // 288 x 225 bytes, and not one RECEIVE more
+      "ESCE"};
+  EXPECT_EQ(Join(want), Join(chain.Commands()));
+}
+
+// What each setting puts into the scan's sequences, from the reset to the
+// start: resolution, data type and width, window (with the line-art width
+// stepped down to whole bytes), brightness, contrast, inverse image and
+// automatic background from the module's profile; and the image they give.
+struct SettingsCase {
+  const char* name;
+  int pixel;
+  unsigned res;
+  Tone tone;
+  int autoBackground;
+  std::vector<std::string> sequences;
+};
+
+const SettingsCase kSettings[] = {
+    // At 72 dpi the scanner's 1/300 inch give one pixel fewer than asked;
+    // the engine asks for 160 pixels (whole words of its rows).
+    {"bw_72_width_fixup", TWPT_BW, 72, {128, 128, 0}, 0,
+     {"ESCE", "ESC*a100F", "ESC*a100E", "ESC*a72R", "ESC*a72S", "ESC*a1I", "ESC*a0B", "ESC*a1L", "ESC*a1K",
+      "ESC*a0T", "ESC*a1G", "ESC*f150X", "ESC*f450Y", "ESC*f666P", "ESC*f450Q",
+      "ESC*s1026E", "RECEIVE", "ESC*s1025E", "RECEIVE", "ESC*s1024E", "RECEIVE",  // 159 pixels, 20 bytes
+      "ESC*f658P", "ESC*s1025E", "RECEIVE", "ESC*s1024E", "RECEIVE",            // 157, 20
+      "ESC*f650P", "ESC*s1025E", "RECEIVE", "ESC*s1024E", "RECEIVE",            // 156, 20
+      "ESC*f645P", "ESC*s1025E", "RECEIVE", "ESC*s1024E", "RECEIVE",            // 154, 20
+      "ESC*f637P", "ESC*s1025E", "RECEIVE", "ESC*s1024E", "RECEIVE",            // 152, 19
+      "ESC*f0S"}},
+    {"grey_extremes_inverse_background", TWPT_GRAY, 150, {0, 255, 1}, 1,
+     {"ESCE", "ESC*a100F", "ESC*a100E", "ESC*a150R", "ESC*a150S", "ESC*a0I", "ESC*a1B", "ESC*a-127L", "ESC*a128K",
+      "ESC*a4T", "ESC*a8G", "ESC*f150X", "ESC*f450Y", "ESC*f584P", "ESC*f450Q",
+      "ESC*s1026E", "RECEIVE", "ESC*s1025E", "RECEIVE", "ESC*s1024E", "RECEIVE", "ESC*f0S"}},
+    {"colour_200", TWPT_RGB, 200, {200, 60, 0}, 0,
+     {"ESCE", "ESC*a100F", "ESC*a100E", "ESC*a200R", "ESC*a200S", "ESC*a1I", "ESC*a0B", "ESC*a73L", "ESC*a-67K",
+      "ESC*a5T", "ESC*a24G", "ESC*f150X", "ESC*f450Y", "ESC*f582P", "ESC*f450Q",
+      "ESC*s1026E", "RECEIVE", "ESC*s1025E", "RECEIVE", "ESC*s1024E", "RECEIVE", "ESC*f0S"}},
+};
+
+class SettingsBytes : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsBytes, GoIntoTheSequencesAndTheImage) {
+  const SettingsCase& c = GetParam();
+  Chain chain;
+  chain.Bus("Model=IIcx\r\n");
+  chain.Module("Adjust", "Brightness", std::to_string(c.tone.brightness));
+  chain.Module("Adjust", "Contrast", std::to_string(c.tone.contrast));
+  chain.Module("HPSpecial", "InverseState", std::to_string(c.tone.inverse));
+  chain.Module("HPSpecial", "AutoBkState", std::to_string(c.autoBackground));
+  // Edges exact in inches and in 1/1200 inch: 0.5, 1.5, 2.4375, 3.0.
+  const Frame frame = {600, 1800, 2325, 1800};
+  Child child = chain.Run(ScanArgs(c.pixel, c.res, "native", frame));
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  const std::vector<std::string> all = chain.Commands();
+  // From the scan's reset (the second) to its start.
+  std::vector<std::string> scan;
+  int resets = 0;
+  for (const std::string& cmd : all) {
+    if (cmd == "ESCE") ++resets;
+    if (resets >= 2) scan.push_back(cmd);
+    if (cmd == "ESC*f0S") break;
+  }
+  EXPECT_EQ(Join(c.sequences), Join(scan));
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), HpImage(c.res, frame, c.pixel, c.tone)));
+}
+
+INSTANTIATE_TEST_SUITE_P(ScanJet, SettingsBytes, ::testing::ValuesIn(kSettings),
+                         [](const ::testing::TestParamInfo<SettingsCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace hpe2e
