@@ -211,5 +211,163 @@ TEST_P(SettingsBytes, GoIntoTheSequencesAndTheImage) {
 INSTANTIATE_TEST_SUITE_P(ScanJet, SettingsBytes, ::testing::ValuesIn(kSettings),
                          [](const ::testing::TestParamInfo<SettingsCase>& i) { return std::string(i.param.name); });
 
+// ---------------------------------------------------------------------------
+// Faults
+
+const char kFeeder[] = "FINALSheetFeeder";
+
+// After a fault: the scanner without it, and a scan that delivers the bed
+// (from the feeder when the fault was the feeder's).
+void NextScanWorks(Chain& chain, bool feeder) {
+  chain.Bus(feeder ? "Model=IIcx\r\nSheets=1\r\n" : "Model=IIcx\r\n");
+  Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), HpImage(150, Held(kFrame), TWPT_GRAY)));
+  EXPECT_EQ("", chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+}
+
+struct FaultCase {
+  const char* name;
+  const char* scanjet;  // the ScanJet's settings; null: none on the bus
+  bool feeder;
+  int pixel;
+  const char* xfer;
+  int answer;           // what the boxes answer (0: their default)
+  const char* failure;  // what twacquire prints of the failing call
+  const char* boxes;    // the message boxes, caption and text
+};
+
+// RECEIVE 14 is the first of the image: the module's start-up asks ten
+// inquiries, the scan three.
+const FaultCase kFaults[] = {
+    {"no_scanner", nullptr, false, TWPT_GRAY, "native", 0,
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", "SCSI Error!\tNo Scanner!\n"},
+    // The search wants the vendor HP; the Microtek beside it is never taken.
+    {"unknown_vendor", "Model=IIcx\r\nVendor=HEWLETT\r\n", false, TWPT_GRAY, "native", 0,
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", "SCSI Error!\tNo Scanner!\n"},
+    // A scanner that answers no resolution is refused.
+    {"no_resolution", "Model=IIcx\r\nUnanswered=10323\r\n", false, TWPT_GRAY, "native", 0,
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    {"replies_without_esc", "Model=IIcx\r\nNoEscape=10323,10324\r\n", false, TWPT_GRAY, "native", 0,
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    // A scanner that stays busy answers no inquiry either.
+    {"busy", "Model=IIcx\r\nFaults=busy 100000 08\r\n", false, TWPT_GRAY, "native", 0,
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    {"check_during_read_native", "Model=IIcx\r\nFaults=check 08 14 3 80 01\r\n", false, TWPT_GRAY, "native", 0,
+     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    {"check_during_read_memory", "Model=IIcx\r\nFaults=check 08 15 3 80 01\r\n", false, TWPT_RGB, "memory", 0,
+     "DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    {"check_during_read_file", "Model=IIcx\r\nFaults=check 08 14 3 80 01\r\n", false, TWPT_BW, "file", 0,
+     "DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    // The start sequence (SEND 34) fails: the scan is not started.
+    {"start_refused", "Model=IIcx\r\nFaults=check 0A 34 4 44 00\r\n", false, TWPT_GRAY, "memory", 0,
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR", ""},
+    // The feeder: Cancel in the box of an empty feeder or a jam.
+    {"feeder_empty", "Model=IIcx\r\nFeeder=On\r\n", true, TWPT_GRAY, "native", IDCANCEL,
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "Scanner Error!\tDevice Reports No Paper in ADF\n"},
+    {"feeder_jam", "Model=IIcx\r\nSheets=3\r\nJamAt=1\r\n", true, TWPT_GRAY, "memory", IDCANCEL,
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "Scanner Error!\tDevice Reports a ADF Paper Jam\n"},
+    // An open cover feeds nothing; the scanner then has no image to send.
+    {"feeder_cover_open", "Model=IIcx\r\nSheets=1\r\nCoverOpen=1\r\n", true, TWPT_GRAY, "file", 0,
+     "DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+};
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
+  const FaultCase& c = GetParam();
+  Chain chain;
+  chain.Bus(c.scanjet ? c.scanjet : "");
+  chain.Final(kFeeder, c.feeder ? "1" : "0");
+  Child child = chain.Run(ScanArgs(c.pixel, 150, c.xfer), c.answer);
+  EXPECT_EQ(1u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find(std::string("twacquire: ") + c.failure + "\n")) << child.out;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  EXPECT_EQ(c.boxes, chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+  NextScanWorks(chain, c.feeder);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScanJet, Faults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+// Retry in the jam box feeds the next sheet, and that one is scanned.
+TEST(ScanJet, RetryAfterAJamScansTheNextSheet) {
+  Chain chain;
+  chain.Bus("Model=IIcx\r\nSheets=2\r\nJamAt=1\r\n");
+  chain.Final(kFeeder, "1");
+  Child child = chain.Run(ScanArgs(TWPT_RGB, 150, "memory"), IDRETRY);
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), HpImage(150, Held(kFrame), TWPT_RGB)));
+  EXPECT_EQ("Scanner Error!\tDevice Reports a ADF Paper Jam\n", chain.Boxes());
+}
+
+// A scanner that reports a unit attention after power-on and after each
+// reset, and one that is busy for a while, still scan.
+TEST(ScanJet, UnitAttentionAndAPassingBusyDoNotSpoilTheScan) {
+  Chain chain;
+  for (const char* more : {"UnitAttention=On\r\n", "Faults=busy 12 0A\r\n"}) {
+    SCOPED_TRACE(more);
+    chain.Bus(std::string("Model=IIcx\r\n") + more);
+    Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));
+    ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+    EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), HpImage(150, Held(kFrame), TWPT_GRAY)));
+    EXPECT_EQ("", chain.Boxes());
+  }
+}
+
+// Cancel in the progress dialog, pressed from outside the application as a
+// user's click: a posted WM_COMMAND IDCANCEL to each of the child's
+// "Progress" windows (a file transfer shows the store's beside the scan's)
+// as soon as one exists, until the child ends.
+struct FindProgress {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
+  auto* f = reinterpret_cast<FindProgress*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char text[64] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
+    f->found = hwnd;
+    PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
+  }
+  return TRUE;
+}
+
+TEST(ScanJet, CancelInTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
+  for (const char* xfer : {"native", "memory", "file"}) {
+    SCOPED_TRACE(xfer);
+    Chain chain;
+    // Small transfers of a large image keep the scan going long enough for
+    // the click, on the real clock.
+    chain.Bus("Model=IIcx\r\n");
+    std::string bus = chain.folder().ReadFile("ZQJASP16.INI");
+    bus.replace(bus.find("TransferBuffer=65536"), 20, "TransferBuffer=4800");
+    chain.folder().WriteFile("ZQJASP16.INI", bus);
+    bool clicked = false;
+    Child child = chain.Run(ScanArgs(TWPT_GRAY, 600, xfer, {0, 0, 4800, 12000}), 0,
+                            [&](DWORD pid) {
+                              FindProgress find = {pid, nullptr};
+                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
+                              if (find.found) clicked = true;
+                            },
+                            false);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(1u, child.exitCode) << child.out;
+    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+    EXPECT_EQ("", chain.Boxes());
+    EXPECT_EQ("", chain.Temp());
+    NextScanWorks(chain, false);
+  }
+}
+
 }  // namespace
 }  // namespace hpe2e
