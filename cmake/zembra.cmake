@@ -32,4 +32,7 @@ function(zb_library name kind)
   endif()
   # Undecorated stdcall names come from the .def file alone.
   target_link_options(${name} PRIVATE -Wl,--enable-stdcall-fixup -Wl,--kill-at)
+  # What the statically linked run time takes at each load goes back when the
+  # library is freed.
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/runtime/runtime_release.cpp)
 endfunction()

@@ -1,5 +1,6 @@
 #include "target.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zqsim {
@@ -39,7 +40,9 @@ bool CRequest::Receive(size_t n, std::vector<uint8_t>& out) {
   size_t take = n < room ? n : room;
   out.assign(m_buffer + m_moved, m_buffer + m_moved + take);
   m_moved += (uint32_t)take;
-  if (m_received.size() < 16) m_received.insert(m_received.end(), out.begin(), out.begin() + (take < 16 ? take : 16));
+  // The trace shows at most kTraceDataMax bytes of the data to the device.
+  const size_t keep = m_received.size() < kTraceDataMax ? kTraceDataMax - m_received.size() : 0;
+  m_received.insert(m_received.end(), out.begin(), out.begin() + (take < keep ? take : keep));
   if (take < n) {
     m_overrun = true;
     return false;

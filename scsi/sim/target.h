@@ -35,6 +35,10 @@ enum : uint8_t {
 
 enum class Direction { None, In, Out, Any };
 
+// Data bytes to the device a request keeps for the trace (TraceData is at
+// most this).
+constexpr size_t kTraceDataMax = 256;
+
 // One execution as the device sees it: the CDB and the host's data buffer.
 class CRequest {
  public:
@@ -64,7 +68,8 @@ class CRequest {
   uint32_t Moved() const { return m_moved; }
   bool Overrun() const { return m_overrun; }
   Direction Moving() const { return m_moving; }
-  // The first bytes the device received, for the trace.
+  // The first bytes the device received (at most kTraceDataMax), for the
+  // trace.
   const std::vector<uint8_t>& Received() const { return m_received; }
 
  private:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "zbtest/child.h"
 #include "expected.h"
 #include "twain.h"
 
@@ -109,50 +110,28 @@ class Chain {
   // is called every 20 ms until the child ends, with its process id.
   Child Run(const std::string& args, const std::function<void(DWORD)>& whileRunning = nullptr,
             bool virtualClock = true) {
-    Child child;
     DeleteFileA(Out().c_str());
+    return RunProgram("\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + acqtest::Source::kProduct +
+                          "\" --out \"" + Out() + "\" " + args,
+                      whileRunning, virtualClock);
+  }
+
+  // Runs a command line from the folder, as Run does twacquire.
+  Child RunProgram(const std::string& command, const std::function<void(DWORD)>& whileRunning = nullptr,
+                   bool virtualClock = true) {
     DeleteFileA(s.folder().Path("boxes.txt").c_str());
-    const std::string outPath = s.folder().Path("twacquire.out");
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = out;
-    si.hStdError = out;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::string command = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" +
-                          acqtest::Source::kProduct + "\" --out \"" + Out() + "\" " + args;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
+    zbtest::ChildOptions o;
+    o.commandLine = command;
+    o.directory = s.folder().dir();
     // Busy waits of the scanner's polls on virtual time.
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  s.folder().dir().c_str(), &si, &pi);
-    CloseHandle(out);
-    SetEnvironmentVariableA("ZB_TWAIN_DIR", nullptr);
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-    if (started) {
-      DWORD waited = 0;
-      while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
-        if (whileRunning) whileRunning(pi.dwProcessId);
-        if ((waited += 20) > 120000) {
-          TerminateProcess(pi.hProcess, 99);
-          break;
-        }
-      }
-      GetExitCodeProcess(pi.hProcess, &child.exitCode);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
-    // Text-mode output: one "\n" a line.
-    for (char ch : s.folder().ReadFile("twacquire.out"))
-      if (ch != '\r') child.out += ch;
-    DeleteFileA(outPath.c_str());
+    o.environment = {{"ZB_TWAIN_DIR", s.folder().dir()},
+                     {"ZB_MSGBOX_LOG", s.folder().Path("boxes.txt")},
+                     {"ZB_VIRTUAL_CLOCK", virtualClock ? "250" : ""}};
+    o.whileRunning = whileRunning;
+    zbtest::ChildResult r = zbtest::RunChild(o);
+    Child child;
+    child.exitCode = r.exitCode;
+    child.out = r.out + r.err;
     return child;
   }
   // A scan with these settings by that transfer.
@@ -376,6 +355,101 @@ TEST_P(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Microtek, Cancel, ::testing::ValuesIn(kCancels),
                          [](const ::testing::TestParamInfo<CancelCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A source whose device module is not in its folder, as a user meets one:
+// the engine's box goes to standard error with the button it took and the
+// application ends with a failure; with nobody to answer the box, the child's
+// watchdog ends it and names the box.
+struct MissingModuleCase {
+  const char* name;
+  const char* boxes;  // ZB_MSGBOX_LOG for the child ("" : none)
+  bool timesOut;
+};
+
+class MissingModule : public ::testing::TestWithParam<MissingModuleCase> {};
+
+TEST_P(MissingModule, IsReportedInTheSourcesOwnWordsAndNothingWaitsForEver) {
+  const MissingModuleCase& c = GetParam();
+  Chain chain;
+  chain.Scanner(kIII);
+  ASSERT_TRUE(DeleteFileA(chain.s.folder().Path(acqtest::Source::kDevice).c_str()));
+  zbtest::ChildOptions o;
+  o.commandLine = "\"" + chain.s.folder().Path("twacquire.exe") + "\" --source \"" + acqtest::Source::kProduct +
+                  "\" --out \"" + chain.Out() + "\"";
+  o.directory = chain.s.folder().dir();
+  o.environment = {{"ZB_TWAIN_DIR", chain.s.folder().dir()}, {"ZB_MSGBOX_LOG", c.boxes}};
+  o.timeoutMs = c.timesOut ? 6000 : 60000;
+  o.separateErrors = true;
+  const zbtest::ChildResult r = zbtest::RunChild(o);
+  ASSERT_TRUE(r.started) << r.err;
+  EXPECT_EQ(c.timesOut, r.timedOut) << r.err;
+  const std::string text = "Could not find " + chain.s.folder().Path(acqtest::Source::kDevice);
+  if (c.timesOut) {
+    EXPECT_NE(std::string::npos, r.err.find("window \"Fatal Error\": ")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(text)) << r.err;
+  } else {
+    EXPECT_EQ(1u, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("message box \"Fatal Error\": " + text + " [answered OK]\n")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("MSG_OPENDS: TWRC_FAILURE")) << r.err;
+  }
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Microtek, MissingModule,
+                         ::testing::Values(MissingModuleCase{"boxes_on_standard_error", "-", false},
+                                           MissingModuleCase{"nobody_answers", "", true}),
+                         [](const ::testing::TestParamInfo<MissingModuleCase>& i) { return std::string(i.param.name); });
+
+// What appsoak printed on its line `tag`: handles, free TLS slots, heap bytes.
+struct Holdings {
+  bool ok = false;
+  unsigned long handles = 0, tls = 0, heap = 0;
+};
+
+Holdings HeldOn(const std::string& out, const std::string& tag) {
+  Holdings h;
+  const size_t at = out.find(tag + " handles=");
+  if (at != std::string::npos)
+    h.ok = std::sscanf(out.c_str() + at + tag.size(), " handles=%lu tls=%lu heap=%lu", &h.handles, &h.tls,
+                       &h.heap) == 3;
+  return h;
+}
+
+// An application that opens and closes the source, or lists the sources,
+// again and again in one process: every round loads and frees the stubs, the
+// engine, the device module and the SCSI library, and none of them may leave
+// a handle, a TLS slot or heap behind (the process would die after a few
+// dozen rounds).
+TEST(Soak, OpeningAndListingAgainAndAgainKeepHandlesTlsAndHeapFlat) {
+  Chain chain;
+  chain.Scanner(kIII);
+  chain.s.folder().Copy(devtest::BinDir() + "appsoak.exe", "appsoak.exe");
+  SetEnvironmentVariableA("ZB_SOAK_SOURCE", acqtest::Source::kProduct);
+  for (const char* mode : {"open", "list"}) {
+    SCOPED_TRACE(mode);
+    constexpr int kRounds = 200;
+    Child child = chain.RunProgram("\"" + chain.s.folder().Path("appsoak.exe") + "\" " + mode + " " +
+                                   std::to_string(kRounds));
+    ASSERT_EQ(0u, child.exitCode) << child.out;
+    EXPECT_NE(std::string::npos, child.out.find("done " + std::to_string(kRounds))) << child.out;
+    const Holdings before = HeldOn(child.out, "before"), after = HeldOn(child.out, "after");
+    ASSERT_TRUE(before.ok && after.ok) << child.out;
+    EXPECT_LE(after.handles, before.handles + 2) << child.out;
+    EXPECT_GE(after.tls + 2, before.tls) << child.out;
+    // Under 1 KB a round (a round loaded and freed four libraries): what
+    // winpthread keeps of the unwinder's static locks, a few dozen bytes a
+    // load, stays; the 19 KB a load of before must not.
+    EXPECT_LT(after.heap, before.heap + 1024ul * kRounds) << child.out;
+    EXPECT_EQ("", chain.Boxes());
+  }
+  SetEnvironmentVariableA("ZB_SOAK_SOURCE", nullptr);
+}
 
 }  // namespace
 }  // namespace e2e

@@ -177,10 +177,13 @@ TEST_F(Dialog, HelpOpensTheModulesIndexAndF1TheDialogsContext) {
   ASSERT_EQ(2u, calls.size());
   EXPECT_EQ(m_folder.Path("devbanu.hlp") + "\t" + std::to_string(HELP_INDEX) + "\t0", calls[0]);
   EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t40", calls[1]);
-  // On the tab strip F1 asks the current page, and no page has a map.
+  // On the tab strip F1 uses the current page's map: the Layout page's own
+  // context.
   SetFocus(GetDlgItem(dialog, 4642));
   SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-  EXPECT_EQ(2u, HelpCalls().size());
+  calls = HelpCalls();
+  ASSERT_EQ(3u, calls.size());
+  EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t60", calls[2]);
 }
 
 TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {

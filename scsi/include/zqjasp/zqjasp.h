@@ -207,13 +207,17 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   StartupStatus=0           non-zero: FUNC5(0) answers it, FUNC2 answers 0
 //   Trace=Off                 "On": write the trace
 //   TraceFile=ZQJASP16.TRC    trace file (relative names: beside the profile)
+//   TraceData=16              data bytes to the device a trace line shows
+//                             (1 to 256)
 //
 //   [Device H:T:L]            one section per device, e.g. [Device 0:3:0]
 //   Family=Generic            which simulated scanner answers there: "Generic"
-//                             (below) or "Microtek" (ScanMaker II/III, whose
-//                             commands and settings sim/microtek.h documents)
-//                             "ScanJet": HP ScanJet, whose escape sequences
-//                             and settings sim/scanjet.h documents
+//                             (below) or a family of its own, whose commands
+//                             and settings its header under sim/ documents:
+//                             "Microtek" (ScanMaker II/III, microtek.h),
+//                             "ScanJet" (HP ScanJet, scanjet.h), "Panasonic"
+//                             (FX-RS308C with or without its feeder,
+//                             panasonic.h)
 //   Model=                    the family's model name (the family reads it)
 //   Vendor=ZEMBRA             INQUIRY vendor, padded with blanks to 8
 //   Product=SCSI-2 SCANNER    INQUIRY product, padded to 16
@@ -268,7 +272,7 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   H:T:L CDB=24 00 00 00 00 00 00 00 30 00 DIR=OUT LEN=48 DATA=00 00 ... HOST=00 TARGET=00 SENSE=0/00/00 MOVED=48
 //   H:T:L ABORT ACCEPTED        (or REFUSED)
 // DIR is the direction of the device's data phase (NONE: it had none), LEN
-// the buffer length, DATA the first 16 bytes sent to the device, SENSE
+// the buffer length, DATA the first bytes sent to the device (TraceData), SENSE
 // key/ASC/ASCQ in hex, MOVED the bytes moved. Commands that never reach the
 // bus (nothing prepared, no address selected) write no line.
 //

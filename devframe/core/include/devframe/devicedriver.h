@@ -188,6 +188,10 @@ class CDeviceDriver {
   WORD AddBWHalftoneName(const char* name);
   WORD PublishBWHalftoneNames();
   void FreeBWHalftoneNames();
+  // Deletes every page of the page list (the pages of an earlier dialog,
+  // whose host is gone) and leaves an empty list; FUNC9 calls it before the
+  // device's CreatePages.
+  void ClearPages();
   WORD AddADFPageSizeName(const char* name);
   WORD PublishADFPageSizeNames();
   void FreeADFPageSizeNames();

@@ -1,0 +1,65 @@
+// Linked into every library we build. The C++ run time is linked statically
+// (see the top-level CMakeLists.txt), so each library carries its own copy of
+// winpthread and of the C++ support library, and every load of a library
+// starts them afresh: the unwinder's first lock creates a winpthread record
+// for the loading thread (a duplicated thread handle and an event, kept in a
+// TLS slot of winpthread's own), and the C++ support library reserves its
+// emergency exception pool on the heap. Neither is given back when the
+// library is freed, so an application that opens and closes a source, or
+// lists the sources, a few dozen times ran out of TLS slots and died. This
+// object gives them back as the library goes.
+//
+// It is the first object of the library to be constructed, so its
+// destructor is the last of the library's to run: nothing of ours touches
+// winpthread or throws after it.
+#include <windows.h>
+#include <pthread.h>
+
+#include <cstdlib>
+
+extern "C" {
+// winpthread's own TLS callback: at DLL_THREAD_DETACH it closes and frees the
+// calling thread's record and clears its TLS slot.
+extern PIMAGE_TLS_CALLBACK __xl_f;
+// The record of a thread, by id.
+void* __pth_gpointer_locked(pthread_t id);
+}
+
+namespace __gnu_cxx {
+void __freeres() throw();
+}
+
+namespace {
+
+HMODULE ThisModule() {
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&ThisModule), &self);
+  return self;
+}
+
+// The TLS slot that holds `record` for the calling thread. Slots are numbered
+// from 0 up to the 64 fixed and 1024 expansion slots of Windows.
+DWORD SlotHolding(void* record) {
+  if (!record) return TLS_OUT_OF_INDEXES;
+  for (DWORD slot = 0; slot < 64 + 1024; ++slot)
+    if (TlsGetValue(slot) == record) return slot;
+  return TLS_OUT_OF_INDEXES;
+}
+
+struct RuntimeRelease {
+  ~RuntimeRelease() {
+    void* record = __pth_gpointer_locked(pthread_self());
+    const DWORD slot = SlotHolding(record);
+    if (__xl_f) __xl_f(ThisModule(), DLL_THREAD_DETACH, nullptr);
+    if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
+    // winpthread keeps the released record for reuse by this library's
+    // next thread; there is none.
+    std::free(record);
+    __gnu_cxx::__freeres();
+  }
+};
+
+__attribute__((init_priority(101))) RuntimeRelease s_release;
+
+}  // namespace
