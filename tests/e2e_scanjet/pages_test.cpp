@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ using mainuitest::Pump;
 constexpr int kTabList = 4642;
 constexpr int kScanButton = 4416;
 constexpr int kInverse = 7028, kAutoBk = 7029, kFilter = 7008;
-constexpr int kIntensityEdit = 7017, kContrastEdit = 7018;
+constexpr int kContrastSlider = 105, kIntensityEdit = 7017, kContrastEdit = 7018;
 constexpr int kDefaults = 7020, kRestore = 7021;
 
 std::string Text(HWND dialog, int id) {
@@ -123,6 +124,22 @@ TEST_F(ColorPage, ShowsTheScannersSettingsAndItsChangesGoIntoTheNextScan) {
   SendMessageA(filter, CB_SETCURSEL, 2, 0);
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFilter, CBN_SELCHANGE), reinterpret_cast<LPARAM>(filter));
   Type(dialog, kIntensityEdit, "60");
+  // Dragging the contrast slider's thumb from the middle to the right: the
+  // edit follows each step of the drag.
+  HWND slider = GetDlgItem(dialog, kContrastSlider);
+  RECT r;
+  GetClientRect(slider, &r);
+  const int y = r.bottom / 2;
+  SendMessageA(slider, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, y));
+  SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right * 5 / 8, y));
+  Pump();
+  const int first = std::atoi(Text(dialog, kContrastEdit).c_str());
+  EXPECT_GT(first, 128);
+  SendMessageA(slider, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right * 3 / 4, y));
+  SendMessageA(slider, WM_LBUTTONUP, 0, MAKELPARAM(r.right * 3 / 4, y));
+  Pump();
+  const int contrast = std::atoi(Text(dialog, kContrastEdit).c_str());
+  EXPECT_GT(contrast, first);
   EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(dialog, kInverse));
   EXPECT_EQ("60", Text(dialog, kIntensityEdit));
   EXPECT_TRUE(mainuitest::Screenshot(dialog, "scanjet_page_color_changed.bmp"));
@@ -136,6 +153,7 @@ TEST_F(ColorPage, ShowsTheScannersSettingsAndItsChangesGoIntoTheNextScan) {
   s.EndXfer();
   Tone tone;
   tone.brightness = 60;
+  tone.contrast = contrast;
   tone.inverse = 1;
   EXPECT_EQ("", acqtest::ComparePixels(got, HpImage(150, kFrame, TWPT_GRAY, tone)));
   std::vector<std::string> sends;
@@ -148,7 +166,8 @@ TEST_F(ColorPage, ShowsTheScannersSettingsAndItsChangesGoIntoTheNextScan) {
     }
     sends.push_back(text);
   }
-  for (const char* want : {"ESC*a0I", "ESC*a1B", "ESC*a-67L", "ESC*a1K"})
+  const std::string contrastSent = "ESC*a" + std::to_string(contrast - 127) + "K";
+  for (const std::string& want : {std::string("ESC*a0I"), std::string("ESC*a1B"), std::string("ESC*a-67L"), contrastSent})
     EXPECT_NE(sends.end(), std::find(sends.begin(), sends.end(), want)) << want;
 
   // The module keeps them in its profile when the source closes.
@@ -157,6 +176,7 @@ TEST_F(ColorPage, ShowsTheScannersSettingsAndItsChangesGoIntoTheNextScan) {
   EXPECT_EQ("1", ProfileValue("HPSpecial", "AutoBkState"));
   EXPECT_EQ("2", ProfileValue("HPSpecial", "FilterIndex"));
   EXPECT_EQ("60", ProfileValue("Adjust", "Brightness"));
+  EXPECT_EQ(std::to_string(contrast), ProfileValue("Adjust", "Contrast"));
   EXPECT_EQ("", s.folder().ReadFile("boxes.txt"));
 }
 
