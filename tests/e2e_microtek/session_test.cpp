@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chain.h"
 #include "expected.h"
@@ -156,6 +157,84 @@ TEST_P(LongSession, EveryScanDeliversTheSameImageAndTheFrameReadsBackAsSet) {
 
 INSTANTIATE_TEST_SUITE_P(Microtek, LongSession, ::testing::ValuesIn(kLong),
                          [](const ::testing::TestParamInfo<LongCase>& i) { return std::string(i.param.name); });
+
+// The values of a TW_FIX32 capability as MSG_GET answers them.
+std::vector<double> Offered(acqtest::Source& s, TW_UINT16 cap) {
+  std::vector<double> values;
+  TW_CAPABILITY c = {cap, TWON_DONTCARE16, nullptr};
+  if (s.Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &c) != TWRC_SUCCESS || !c.hContainer) return values;
+  const void* p = GlobalLock(c.hContainer);
+  if (c.ConType == TWON_ENUMERATION) {
+    auto* e = static_cast<const TW_ENUMERATION*>(p);
+    auto* items = reinterpret_cast<const TW_FIX32*>(e->ItemList);
+    for (TW_UINT32 i = 0; i < e->NumItems; ++i) values.push_back(Unfix(items[i]));
+  } else if (c.ConType == TWON_ARRAY) {
+    auto* a = static_cast<const TW_ARRAY*>(p);
+    auto* items = reinterpret_cast<const TW_FIX32*>(a->ItemList);
+    for (TW_UINT32 i = 0; i < a->NumItems; ++i) values.push_back(Unfix(items[i]));
+  } else if (c.ConType == TWON_RANGE) {
+    auto* r = static_cast<const TW_RANGE*>(p);
+    TW_FIX32 lo, hi, step;
+    std::memcpy(&lo, &r->MinValue, 4);
+    std::memcpy(&hi, &r->MaxValue, 4);
+    std::memcpy(&step, &r->StepSize, 4);
+    for (double v = Unfix(lo); v <= Unfix(hi) && Unfix(step) > 0; v += Unfix(step)) values.push_back(v);
+  } else if (c.ConType == TWON_ONEVALUE) {
+    TW_FIX32 f;
+    std::memcpy(&f, &static_cast<const TW_ONEVALUE*>(p)->Item, 4);
+    values.push_back(Unfix(f));
+  }
+  GlobalUnlock(c.hContainer);
+  GlobalFree(c.hContainer);
+  return values;
+}
+
+// The scanner takes its resolution as a whole percent of its optical
+// resolution (above that, of its largest): only those resolutions are
+// offered, so the image is scanned at the resolution the source reports.
+TEST(Resolution, EveryOfferedResolutionIsOneTheScannerScansAt) {
+  for (const Model* model : {&kIII, &kII}) {
+    SCOPED_TRACE(model->name);
+    Session session(*model);
+    ASSERT_TRUE(session.s().Open()) << session.s().Log();
+    const std::vector<double> offered = Offered(session.s(), ICAP_XRESOLUTION);
+    ASSERT_FALSE(offered.empty());
+    for (double r : offered) {
+      const unsigned res = static_cast<unsigned>(r + 0.5);
+      const unsigned base = res <= model->optical ? model->optical : model->largest;
+      EXPECT_EQ(0u, res * 100 % base) << res << " dpi";
+    }
+    // A resolution between two of them is answered with one of them, and
+    // the image says what it was scanned at.
+    session.Settle(TWPT_GRAY, 150, 0.5, 1.5, 1.5, 2.25);
+    SetOne(session.s(), ICAP_XRESOLUTION, TWTY_FIX32, FixBits(99));
+    SetOne(session.s(), ICAP_YRESOLUTION, TWTY_FIX32, FixBits(99));
+    ASSERT_TRUE(session.s().Enable()) << session.s().Log();
+    const TW_IMAGEINFO info = session.s().Info();
+    const unsigned res = static_cast<unsigned>(info.XResolution.Whole);
+    EXPECT_EQ(0u, res * 100 % model->optical) << res;
+    acqtest::Image got;
+    ASSERT_EQ(TWRC_XFERDONE, session.s().Native(&got));
+    EXPECT_EQ("", acqtest::ComparePixels(Narrowed(got, got.width & ~3u),
+                                         Narrowed(MicrotekImage(*model, res, LayoutFrame(0.5, 1.5, 1.5, 2.25), TWPT_GRAY),
+                                                  got.width & ~3u)));
+  }
+}
+
+// A bed whose length is no whole number of inches (document-size code 2,
+// 11.69 inches) scans to its last line.
+TEST(Bed, OfNoWholeInchesScansToItsBottom) {
+  Session session(kIII, "Inquiry60=2\r\n");
+  ASSERT_TRUE(session.s().Open()) << session.s().Log();
+  const double left = 0.5, top = 11.0, right = 1.5, bottom = 11.6;
+  session.Settle(TWPT_GRAY, 150, left, top, right, bottom);
+  ASSERT_TRUE(session.s().Enable()) << session.s().Log();
+  acqtest::Image got;
+  ASSERT_EQ(TWRC_XFERDONE, session.s().Native(&got));
+  const acqtest::Image want = MicrotekImage(kIII, 150, LayoutFrame(left, top, right, bottom), TWPT_GRAY);
+  EXPECT_EQ(want.height, got.height);
+  EXPECT_EQ("", acqtest::ComparePixels(Narrowed(got, want.width), want));
+}
 
 }  // namespace
 }  // namespace e2e
