@@ -275,6 +275,17 @@ TEST_F(Transfer, MemoryStripsCountRowsAndTheLastOneIsDone) {
   EndAndClose();
 }
 
+// A buffer given by its handle is locked, written and unlocked: the strips
+// arrive in the block, not at the handle's value.
+TEST_F(Transfer, MemoryStripsGoIntoABufferGivenByItsHandle) {
+  Rgb(16, 100);
+  Start();
+  Image want = Want(), image;
+  EXPECT_EQ(TWRC_XFERDONE, s.Memory(&image, 30 * 48, nullptr, true));
+  EXPECT_EQ("", acqtest::ComparePixels(image, want)) << image.error;
+  EndAndClose();
+}
+
 TEST_F(Transfer, AFirstStripBelow1024BytesIsRefusedAndTheSourceStaysReady) {
   Rgb(16, 100);
   Start();

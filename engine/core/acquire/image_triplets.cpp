@@ -177,6 +177,26 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   CImageInfo* job = Job();
   CScanParameters* p = m_pInstance->GetScanParameters();
   if (!CanWrite(xfer, sizeof *xfer) || !job || !p) return RefuseTransfer(TWCC_BADVALUE);
+  // A buffer given as a handle (TWMF_HANDLE) is locked while the strip is
+  // written into it; the application's record gets its handle back.
+  struct LockedBuffer {
+    TW_IMAGEMEMXFER* xfer;
+    HGLOBAL handle = nullptr;
+    TW_MEMREF given = nullptr;
+    ~LockedBuffer() {
+      if (!handle) return;
+      xfer->Memory.TheMem = given;
+      GlobalUnlock(handle);
+    }
+  } locked{xfer};
+  if (xfer->Memory.Flags & TWMF_HANDLE) {
+    HGLOBAL handle = static_cast<HGLOBAL>(xfer->Memory.TheMem);
+    void* memory = handle ? GlobalLock(handle) : nullptr;
+    if (!memory) return RefuseTransfer(TWCC_BADVALUE);
+    locked.handle = handle;
+    locked.given = xfer->Memory.TheMem;
+    xfer->Memory.TheMem = memory;
+  }
 
   WORD rc = TWRC_SUCCESS;
   try {
