@@ -576,6 +576,32 @@ TEST_F(Transfer, TheFileOfAnEarlierFileTransferIsNeverWrittenByAnotherTransfer) 
   }
 }
 
+// Without a name of the application's the file transfer writes the file
+// DAT_SETUPFILEXFER names, and answers done only with the image in it.
+TEST_F(Transfer, AFileTransferWithoutANameWritesTheFileTheSourceReports) {
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  SetCurrentDirectoryA(s.folder().dir().c_str());
+  for (const char* interleave : {"1", "4"}) {  // straight, and through the store
+    SCOPED_TRACE(interleave);
+    s.Device("Interleave", interleave);
+    Rgb(16, 20);
+    Start();
+    TW_SETUPFILEXFER setup = {};
+    ASSERT_EQ(TWRC_SUCCESS, s.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &setup));
+    // Upper case, as the source keeps every name.
+    EXPECT_EQ(0, lstrcmpiA(s.folder().Path("TWAIN.TMP").c_str(), setup.FileName)) << setup.FileName;
+    Image want = Want();
+    EXPECT_EQ(TWRC_XFERDONE, s.Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr));
+    Image got = acqtest::FromBmpFile(setup.FileName);
+    EXPECT_EQ("", acqtest::ComparePixels(got, want)) << got.error;
+    EXPECT_TRUE(s.TempFiles().empty());
+    EndAndClose();
+    DeleteFileA(setup.FileName);
+  }
+  SetCurrentDirectoryA(cwd);
+}
+
 TEST_F(Transfer, ATransferSetsThePixelViewItNeedsWhateverTheApplicationAskedBefore) {
   Rgb(16, 20);
   Start();
