@@ -208,7 +208,7 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   Trace=Off                 "On": write the trace
 //   TraceFile=ZQJASP16.TRC    trace file (relative names: beside the profile)
 //   TraceData=16              data bytes to the device a trace line shows
-//                             (1 to 256)
+//                             (1 to 512)
 //
 //   [Device H:T:L]            one section per device, e.g. [Device 0:3:0]
 //   Family=Generic            which simulated scanner answers there: "Generic"
