@@ -218,7 +218,7 @@ enum : size_t { kBrightness = 0, kThreshold = 1, kContrast = 2 };
 }
 
 CM309xAdjustPage::CM309xAdjustPage(UINT templateId, CTabPageDialog* host)
-    : CM309xPage(templateId, IDS_M309X_PAGE_IMAGE, host) {
+    : CM309xPage(templateId, IDS_FJ_PAGE_IMAGE, host) {
   AddSlider(IDC_M309X_BRIGHTNESS, IDC_M309X_BRIGHTNESS_EDIT, 0, 255);
   AddSlider(IDC_M309X_THRESHOLD, IDC_M309X_THRESHOLD_EDIT, 0, 255);
   if (templateId == IDD_M309X_ADJUST_CONTRAST) AddSlider(IDC_M309X_CONTRAST, IDC_M309X_CONTRAST_EDIT, 0, 255);
@@ -275,12 +275,12 @@ void CM309xAdjustPage::OnPageFollower() {
 void CM309xAdjustPage::OnRestore() {
   if (!Usable()) return;
   CM309xScanner* scanner = Scanner();
-  SetSection(IDS_M309X_COLOR);
+  SetSection(IDS_FJ_COLOR);
   if (HasContrast()) {
-    scanner->m_nContrast = static_cast<WORD>(ReadInt(kNeutral, IDS_M309X_CONTRAST));
+    scanner->m_nContrast = static_cast<WORD>(ReadInt(kNeutral, IDS_FJ_CONTRAST));
     MoveSlider(kContrast, static_cast<short>(scanner->m_nContrast));
   }
-  scanner->m_nBrightness = static_cast<WORD>(ReadInt(kNeutral, IDS_M309X_BRIGHTNESS));
+  scanner->m_nBrightness = static_cast<WORD>(ReadInt(kNeutral, IDS_FJ_BRIGHTNESS));
   MoveSlider(kBrightness, static_cast<short>(scanner->m_nBrightness));
   scanner->m_nThreshold = static_cast<WORD>(ReadInt(kNeutral, IDS_M309X_THRESHOLD));
   MoveSlider(kThreshold, static_cast<short>(scanner->m_nThreshold));
@@ -623,11 +623,11 @@ void AddPage(CM309xScanner* scanner, Page* page, UINT titleId) {
 
 void CreateM309xPages(CM309xScanner* scanner, CTabPageDialog* host) {
   const UINT adjust = scanner->IsAdvanced() ? IDD_M309X_ADJUST_CONTRAST : IDD_M309X_ADJUST;
-  AddPage(scanner, zb::NewOrThrow<CM309xAdjustPage>(adjust, host), IDS_M309X_PAGE_IMAGE);
+  AddPage(scanner, zb::NewOrThrow<CM309xAdjustPage>(adjust, host), IDS_FJ_PAGE_IMAGE);
   CFujitsuScsiBusPage* bus = zb::NewOrThrow<CFujitsuScsiBusPage>(kBusPage, host);
-  bus->SetPageName(IDS_M309X_PAGE_CUSTOM);
+  bus->SetPageName(IDS_FJ_PAGE_CUSTOM);
   bus->SetSearch(scanner->GetSearch());
-  AddPage(scanner, bus, IDS_M309X_PAGE_CUSTOM);
+  AddPage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
   if (!scanner->HasIpcOption()) return;
   CM309xIpcPage* ipc = zb::NewOrThrow<CM309xIpcPage>(host);
   ipc->SetIpcFlag(1);
