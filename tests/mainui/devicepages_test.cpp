@@ -432,6 +432,8 @@ DWORD UnknownDepth() { return Param(kUnknownDepth); }
 DWORD Left2400() { return 2400; }
 DWORD Two() { return 2; }
 DWORD Four() { return 4; }
+// X 300 in the high word, Y 150 in the low word.
+DWORD Entry300By150() { return MAKELONG(150, 300); }
 
 constexpr RECT kSame = {-1, -1, -1, -1};
 
@@ -449,6 +451,8 @@ TEST_F(DevicePages, EachNotificationHasItsEffectOnTheSets) {
       {"rotation code not offered", 4116, 3, NoPointer, "FINALRotation", "0", kSame},
       {"mirror", 4117, 1, NoPointer, "FINALMirror", "128", kSame},
       {"sheet feeder", 4132, 1, NoPointer, "PRESSheetFeeder", "1", kSame},
+      {"resolution entry", 4104, 0, Entry300By150, "FINALXResolution", "300", kSame},
+      {"prescan resolution entry", 4115, 0, Entry300By150, "PRESXResolution", "300", kSame},
       {"left edge", 4098, 0, Left2400, "FINALXOrigin", "2400", {2400, 0, -1, -1}},
       {"frame", 4130, 0, FramePointer, "", "", {1200, 1200, 6000, 8400}},
       {"frame without a pointer", 4130, 0, NoPointer, "", "", kSame},
@@ -459,6 +463,8 @@ TEST_F(DevicePages, EachNotificationHasItsEffectOnTheSets) {
   for (const NotifyCase& c : cases) {
     // Every case starts from colour, the whole bed, upright and unmirrored.
     for (const char* key : {"FINALPixelType", "PRESPixelType"}) SetProfile(key, "2");
+    for (const char* key : {"FINALXResolution", "FINALYResolution", "PRESXResolution", "PRESYResolution"})
+      SetProfile(key, "100");
     for (const char* key : {"FINALRotation", "FINALMirror", "PRESSheetFeeder", "FINALXOrigin", "FINALYOrigin"})
       SetProfile(key, "0");
     SetProfile("FINALImageWidth", "10200");
@@ -506,14 +512,17 @@ TEST_F(DevicePages, ADepthByIndexIsAnnouncedToThePagesAndAnIndexOutOfRangeToNobo
   ASSERT_TRUE(Broadcast(4137, 1, 0));
   EXPECT_EQ(1, Count(Journal(), "Options notify 4114 0 ")) << Journal();
   ClearJournal();
-  HWND size = GetDlgItem(dialog, 4216);
-  SetWindowTextA(size, "unchanged");
+  // Not even the status lines are refreshed: a new free-memory figure shows
+  // only with the next notification.
+  HWND memory = GetDlgItem(dialog, 4217);
+  const std::string shown = TextOf(memory);
+  SetEnvironmentVariableA("ZB_FREE_MEMORY", "1234567");
   ASSERT_TRUE(Broadcast(4137, 0, 4));
   EXPECT_EQ(0, Count(Journal(), "notify 4105")) << Journal();
-  // Not even the status lines are refreshed.
-  EXPECT_EQ("unchanged", TextOf(size));
+  EXPECT_EQ(shown, TextOf(memory));
   ASSERT_TRUE(Broadcast(4131, 0, 0));
-  EXPECT_NE("unchanged", TextOf(size));
+  EXPECT_EQ("Available Memory:  1,234,567", TextOf(memory));
+  SetEnvironmentVariableA("ZB_FREE_MEMORY", nullptr);
 }
 
 TEST_F(DevicePages, TheTemporaryDirectoryAndTheLogFollowTheSystemPagesNotifications) {

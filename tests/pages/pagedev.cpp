@@ -157,6 +157,8 @@ class CPageDevice : public CDeviceDriver {
     m_dwBWDepth = 1u << 1;
     m_dwGrayDepth = 1u << 8;
     m_dwColorDepth = 1u << 24;
+    for (WORD r : {100, 150, 300}) AddStdRes(r, r);
+    m_dwResolution = MAKELONG(100, 100);
   }
 
   WORD CreatePages(CTabPageDialog* host) override {
