@@ -184,6 +184,16 @@ TEST_F(Dialog, HelpOpensTheModulesIndexAndF1TheDialogsContext) {
   calls = HelpCalls();
   ASSERT_EQ(3u, calls.size());
   EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t60", calls[2]);
+  // "Custom" and "About" have maps of their own.
+  for (const char* context : {"80", "100"}) {
+    SendMessageA(GetDlgItem(dialog, 4642), WM_KEYDOWN, VK_RIGHT, 0);
+    Pump();
+    SetFocus(GetDlgItem(dialog, 4642));
+    SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    calls = HelpCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t" + context, calls.back());
+  }
 }
 
 TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {
