@@ -169,6 +169,35 @@ TEST_F(ScanJetTest, AScannerWithoutResolutionsOrOfAnotherVendorIsRefused) {
   }
 }
 
+TEST_F(ScanJetTest, ItsSettingsLiveInTheModuleProfileAndSurviveAModuleThatCouldNotStart) {
+  const std::string profile = m_folder.Path("devtorn.INI");
+  WritePrivateProfileStringA("HPSpecial", "InverseState", "1", profile.c_str());
+  WritePrivateProfileStringA("HPSpecial", "FilterIndex", "3", profile.c_str());
+  // The SCSI library does not start: the object ends before it reads them.
+  ASSERT_EQ(1, TheSim().SimSetStartupStatus(0x11));
+  EXPECT_NE(0u, Code([&] { Ds().InitLibrary(m_path.c_str()); }));
+  TheSim().SimSetStartupStatus(0);
+  Fresh();
+  char text[16] = {};
+  GetPrivateProfileStringA("HPSpecial", "InverseState", "", text, sizeof text, profile.c_str());
+  EXPECT_STREQ("1", text);
+  // A scanner that starts reads them, sends them and writes them back.
+  AddScanJet("Model=IIcx");
+  ASSERT_EQ(1, Ds().InitLibrary(m_path.c_str()));
+  Ds().SetRes(Res(150, 150));
+  Ds().SetColorMode(1, 0x100);
+  Ds().SetWindow({0, 0, 16, 4});
+  ASSERT_EQ(1, Ds().StartScan());
+  EXPECT_EQ(0u, Query("a.I"));
+  Ds().StopScan();
+  Fresh();
+  GetPrivateProfileStringA("HPSpecial", "FilterIndex", "", text, sizeof text, profile.c_str());
+  EXPECT_STREQ("3", text);
+  GetPrivateProfileStringA("HPSpecial", "AutoBkState", "", text, sizeof text, profile.c_str());
+  EXPECT_STREQ("0", text);
+  DeleteFileA(profile.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // The scan
 
