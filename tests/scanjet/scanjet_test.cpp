@@ -246,6 +246,57 @@ TEST_F(ScanJetTest, ReadDeliversAtMostTheImageAndAsksNothingOnceItIsIn) {
   EXPECT_EQ(1, Ds().StopScan());
 }
 
+int16_t WINAPI NoProgress(int32_t, int32_t, ProgressObjectRecord*) { return 0; }
+
+// A failed transfer by its cause: the error code, the logged text and the
+// box; then the next scan works.
+TEST_F(ScanJetTest, AFailedReadEndsWithItsTextAndCodeAndTheNextScanWorks) {
+  struct Case {
+    const char* name;
+    std::function<void()> set, clear;
+    DWORD code;
+    const char* text;
+    const char* box;
+  };
+  ProgressObjectRecord progress = {};
+  const Case cases[] = {
+      {"no transfer buffer", [] { TheSim().SimSetTransferBuffer(0); }, [] { TheSim().SimSetTransferBuffer(65536); },
+       2, "No Memory Reported from SCSI", "SCSI Error\tNo Memory Reported from SCSI\n"},
+      {"buffer below a line", [] { TheSim().SimSetTransferBuffer(99); }, [] { TheSim().SimSetTransferBuffer(65536); },
+       2, "Low memory was reported from SCSI.", "SCSI Error\tLow memory was reported from SCSI.\n"},
+      {"CDB refused", [] { TheSim().SimSetFault(1, 1, 0, "reject 08"); }, [] { TheSim().SimSetFault(1, 1, 0, "none"); },
+       2, "Alloc Failed Reported from SCSI", "SCSI Error\tAlloc Failed Reported from SCSI\n"},
+      {"check condition", [] { TheSim().SimSetFault(1, 1, 0, "check 08 1 3 80 01"); },
+       [] { TheSim().SimSetFault(1, 1, 0, "none"); }, 10, "A Driver error was reported from SCSI.", ""},
+      {"cancelled", [&] { progress.m_bAbort = 1; }, [&] { progress.m_bAbort = 0; }, 11, "User has cancelled the Scan",
+       ""},
+  };
+  AddScanJet("Model=IIcx");
+  ASSERT_EQ(1, Ds().InitLibrary(m_path.c_str()));
+  Ds().SetProgressObject(&progress, &NoProgress);
+  const DeviceWindow window = {30, 40, 130, 60};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA(m_folder.Path("boxes.txt").c_str());
+    Ds().SetRes(Res(150, 150));
+    Ds().SetColorMode(1, 0x100);
+    Ds().SetWindow(window);
+    ASSERT_EQ(1, Ds().StartScan());
+    c.set();
+    std::vector<BYTE> got(4000);
+    EXPECT_EQ(c.code, Code([&] { EXPECT_EQ(0u, Ds().Read(got.data(), 2000)); }));
+    EXPECT_NE(-1, m_log.Find(c.text));
+    EXPECT_EQ(c.box, Boxes());
+    c.clear();
+    Code([&] { Ds().StopScan(); });
+    Ds().SetWindow(window);
+    ASSERT_EQ(0u, Code([&] { EXPECT_EQ(1, Ds().StartScan()); }));
+    EXPECT_EQ(2000u, Ds().Read(got.data(), 4000));
+    EXPECT_EQ(1, Ds().StopScan());
+  }
+  Ds().SetProgressObject(nullptr, nullptr);
+}
+
 TEST_F(ScanJetTest, ALineArtWidthThatNeverComesOutInWholeBytesFailsTheStart) {
   // A scanner whose bytes-per-line replies carry no ESC: 0 bytes a line.
   AddScanJet("Model=IIcx;NoEscape=1025");
