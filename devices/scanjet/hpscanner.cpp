@@ -5,15 +5,13 @@
 #include <string>
 
 #include "afx/module.h"
+#include "devcommon/pagesize.h"
 #include "devframe/devicepage.h"
 #include "devframe/driverlog.h"
 #include "except/driver_exception.h"
 #include "hpcmds.h"
 #include "hppages.h"
 #include "scanjet_ids.h"
-
-const DWORD kHpPageSizes[4] = {MAKELONG(16799, 10199), MAKELONG(13199, 10199), MAKELONG(14031, 9921),
-                               MAKELONG(10199, 6599)};
 
 namespace {
 
@@ -117,9 +115,12 @@ CHpScanner::~CHpScanner() {
 
 void CHpScanner::InitCapabilities() {
   CHpInquiryCommand& q = *m_pInquiry;
-  DWORD maximum = static_cast<DWORD>(std::min(q.XResolution('H'), q.YResolution('H')));
+  // In this order: X before Y, largest before smallest.
+  const LONG xHigh = q.XResolution('H'), yHigh = q.YResolution('H');
+  DWORD maximum = static_cast<DWORD>(std::min(xHigh, yHigh));
   if (maximum * 100 > m_dwResolutionCeiling) maximum = m_dwResolutionCeiling / 100;
-  const DWORD minimum = static_cast<DWORD>(std::min(q.XResolution('L'), q.YResolution('L')));
+  const LONG xLow = q.XResolution('L'), yLow = q.YResolution('L');
+  const DWORD minimum = static_cast<DWORD>(std::min(xLow, yLow));
   // Without a resolution nothing can be scanned (and the window could not
   // be worked out).
   if (minimum == 0 || maximum == 0) {
@@ -138,7 +139,8 @@ void CHpScanner::InitCapabilities() {
   if (maximum > last) AddStdRes(static_cast<WORD>(maximum), static_cast<WORD>(maximum));
   AddCustResRange(low, low, high, high, 1, 1);
 
-  const DWORD width = ExtentUnits(q.XExtent()), length = ExtentUnits(q.YExtent());
+  const DWORD width = ExtentUnits(q.XExtent());
+  const DWORD length = ExtentUnits(q.YExtent());
   m_dwBedSize = m_dwFullBedSize = m_dwPaperSize = MAKELONG(length, width);
   m_wScannerType = 1;
 
@@ -173,10 +175,10 @@ void CHpScanner::InitCapabilities() {
 }
 
 void CHpScanner::LoadPaperSizeNames() {
-  m_wScannerType = 5;
-  static const UINT kNames[4] = {IDS_HP_PAPER_LEGAL, IDS_HP_PAPER_LETTER, IDS_HP_PAPER_A4, IDS_HP_PAPER_INVOICE};
-  for (UINT id : kNames) Guarded([&] { return AddADFPageSizeName(afx::LoadString(id).c_str()); });
-  PublishADFPageSizeNames();
+  Guarded([&] {
+    devcommon::LoadPageSizeNames(*this);
+    return 0;
+  });
 }
 
 DWORD CHpScanner::GetColorInterleave() {
@@ -199,7 +201,7 @@ WORD CHpScanner::StartScan() {
   OnScanStarting();
   m_pLibrary->SetMode(m_wScsiMode);
   if (m_wADFMode) {
-    if (m_nPaperSize < 4) m_dwPaperSize = kHpPageSizes[m_nPaperSize];
+    if (m_nPaperSize < devcommon::kPageSizeCount) m_dwPaperSize = devcommon::PageSize(m_nPaperSize);
     m_dwBedSize = m_dwPaperSize;
   }
   CHpSettingsCommand& s = *m_pSettings;
@@ -321,15 +323,7 @@ WORD CHpScanner::GetNumPages() {
   return m_pInquiry->PaperInFeeder() ? 0xFFFF : 0;
 }
 
-WORD CHpScanner::SetADFPageSize(WORD index) {
-  if (index < 4) {
-    m_dwBedSize = kHpPageSizes[index];
-    m_nPaperSize = index;
-    return 1;
-  }
-  m_dwBedSize = m_dwFullBedSize;
-  return 0;
-}
+WORD CHpScanner::SetADFPageSize(WORD index) { return devcommon::SetPageSize(*this, index); }
 
 // --- reading ---------------------------------------------------------------------------
 

@@ -26,10 +26,6 @@ class CHpResetCommand;
 // Rounds of the line-art width fix-up before the scan is refused.
 constexpr int kWidthFixRounds = 16;
 
-// Sheet-feeder page sizes (1/1200 inch, width high, length low): Legal,
-// Letter, A4, Invoice.
-extern const DWORD kHpPageSizes[4];
-
 class CHpScanner : public CScsiScanner {
  public:
   explicit CHpScanner(const char* engineName);

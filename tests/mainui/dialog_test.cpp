@@ -199,4 +199,22 @@ TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {
   EXPECT_EQ(nullptr, FindWindowA(nullptr, "Scan..."));
 }
 
+TEST_F(Dialog, TheApplicationCannotSetTheFrameWhileTheDialogIsOpen) {
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  ASSERT_EQ(TWRC_SUCCESS, Enable(true));
+  TW_IMAGELAYOUT before = {};
+  ASSERT_EQ(TWRC_SUCCESS, m_caller.Image(DAT_IMAGELAYOUT, MSG_GET, &before));
+  TW_IMAGELAYOUT layout = before;
+  layout.Frame.Left.Whole = 2;
+  EXPECT_EQ(TWRC_FAILURE, m_caller.Image(DAT_IMAGELAYOUT, MSG_SET, &layout));
+  TW_STATUS status = {};
+  ASSERT_EQ(TWRC_SUCCESS, Control(DAT_STATUS, MSG_GET, &status));
+  EXPECT_EQ(TWCC_SEQERROR, status.ConditionCode);
+  TW_CAPABILITY frames = {ICAP_FRAMES, TWON_ONEVALUE, nullptr};
+  EXPECT_EQ(TWRC_FAILURE, Control(DAT_CAPABILITY, MSG_SET, &frames));
+  TW_IMAGELAYOUT after = {};
+  ASSERT_EQ(TWRC_SUCCESS, m_caller.Image(DAT_IMAGELAYOUT, MSG_GET, &after));
+  EXPECT_EQ(before.Frame.Left.Whole, after.Frame.Left.Whole);
+}
+
 }  // namespace

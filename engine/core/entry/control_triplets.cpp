@@ -418,7 +418,7 @@ WORD CControlTriplets::SetupFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   auto setup = static_cast<pTW_SETUPFILEXFER>(data);
   auto reply = [&]() -> WORD {
     if (!CanWrite(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
-    const std::string& name = m_pInstance->GetFileName();
+    const std::string name = m_pInstance->GetFileName();
     size_t n = name.size() < sizeof setup->FileName - 1 ? name.size() : sizeof setup->FileName - 1;
     std::memcpy(setup->FileName, name.data(), n);
     setup->FileName[n] = '\0';

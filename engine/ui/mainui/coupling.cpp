@@ -78,7 +78,9 @@ void CMainUI::SetMirrorFlag(WORD mirror) {
 }
 
 void CMainUI::SetPreviewFrame() {
-  if (m_preview.GetSafeHwnd()) m_preview.SetFrame(GetFrameRect());
+  if (!m_preview.GetSafeHwnd()) return;
+  pages::SendingScope showing(m_bShowingFrame);
+  m_preview.SetFrame(GetFrameRect());
 }
 
 void CMainUI::InvalidatePreview() {
