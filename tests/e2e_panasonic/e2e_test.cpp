@@ -126,8 +126,8 @@ class Chain {
     s.folder().WriteProfile(kModule, section, key, value);
   }
   // The bus: the scanner's settings (null: nothing on the bus), the trace on.
-  void Bus(const char* device) {
-    std::string ini = "[ZQJASP16]\r\nAdapters=2\r\nTransferBuffer=65536\r\nTrace=On\r\nTraceData=64\r\nTraceFile=" + Trace() + "\r\n";
+  void Bus(const char* device, const std::string& others = "") {
+    std::string ini = "[ZQJASP16]\r\nAdapters=2\r\nTransferBuffer=65536\r\nTrace=On\r\nTraceData=64\r\nTraceFile=" + Trace() + "\r\n" + others;
     if (device) ini += std::string("[Device 1:4:0]\r\nFamily=Panasonic\r\nBed=Chart\r\n") + device;
     s.folder().WriteFile("ZQJASP16.INI", ini);
     DeleteFileA(Trace().c_str());
@@ -474,6 +474,23 @@ TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Panasonic, Faults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+// On a bus with scanners of other families (a Microtek before it, a
+// generic SCSI-2 scanner) the Panasonic source finds its own, and talks to
+// nothing else.
+TEST(Panasonic, TheSearchPicksThePanasonicAmongOtherFamilies) {
+  Chain chain;
+  chain.Bus("Model=FX-RS308C\r\n", "[Device 0:4:0]\r\nFamily=Microtek\r\nModel=ScanMakerIII\r\n"
+                                   "[Device 0:3:0]\r\nFamily=Generic\r\n[Device 1:6:0]\r\nFamily=Generic\r\n");
+  Child child = chain.Scan(TWPT_RGB, 150, kFrame, "native");
+  ExpectScanned(chain, child, TWPT_RGB, 150);
+  const std::string trace = chain.s.folder().ReadFile("bus.trc");
+  for (const char* op : {"CDB=24", "CDB=1B", "CDB=28", "CDB=34"})
+    for (size_t at = trace.find(op); at != std::string::npos; at = trace.find(op, at + 1))
+      EXPECT_EQ("1:4:0", trace.substr(trace.rfind('\n', at) + 1, 5)) << op;
+  // The search asked the others who they are, and left them there.
+  EXPECT_NE(std::string::npos, trace.find("0:4:0 CDB=12"));
+}
 
 // A scanner that reports unit attention after power-on is waited out.
 TEST(Panasonic, UnitAttentionAfterPowerOnIsWaitedOut) {
