@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "zbtest/child.h"
 #include "sim.h"
 #include "twain.h"
 
@@ -142,48 +143,22 @@ class Chain {
 
   Child Run(const std::string& args, const std::function<void(DWORD)>& whileRunning = nullptr,
             bool virtualClock = true) {
-    Child child;
     DeleteFileA(Out().c_str());
     DeleteFileA(s.folder().Path("boxes.txt").c_str());
-    const std::string outPath = s.folder().Path("twacquire.out");
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = out;
-    si.hStdError = out;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::string command = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" +
-                          Out() + "\" " + args;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  s.folder().dir().c_str(), &si, &pi);
-    CloseHandle(out);
-    SetEnvironmentVariableA("ZB_TWAIN_DIR", nullptr);
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-    if (started) {
-      DWORD waited = 0;
-      while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
-        if (whileRunning) whileRunning(pi.dwProcessId);
-        if ((waited += 20) > 120000) {
-          TerminateProcess(pi.hProcess, 99);
-          break;
-        }
-      }
-      GetExitCodeProcess(pi.hProcess, &child.exitCode);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
-    for (char ch : s.folder().ReadFile("twacquire.out"))
-      if (ch != '\r') child.out += ch;
-    DeleteFileA(outPath.c_str());
+    zbtest::ChildOptions o;
+    o.commandLine = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" + Out() +
+                    "\" " + args;
+    o.directory = s.folder().dir();
+    // The scanner's polls and waits on virtual time, unless the test needs
+    // the real clock to click in time.
+    o.environment = {{"ZB_TWAIN_DIR", s.folder().dir()},
+                     {"ZB_MSGBOX_LOG", s.folder().Path("boxes.txt")},
+                     {"ZB_VIRTUAL_CLOCK", virtualClock ? "250" : ""}};
+    o.whileRunning = whileRunning;
+    const zbtest::ChildResult r = zbtest::RunChild(o);
+    Child child;
+    child.exitCode = r.exitCode;
+    child.out = r.out + r.err;
     return child;
   }
   // A scan of `frame` at `res` dpi with that pixel type and transfer.
