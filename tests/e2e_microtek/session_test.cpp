@@ -221,6 +221,30 @@ TEST(Resolution, EveryOfferedResolutionIsOneTheScannerScansAt) {
   }
 }
 
+TW_UINT16 Pending(acqtest::Source& s) {
+  TW_PENDINGXFERS pending = {};
+  pending.Count = 0x7777;
+  EXPECT_EQ(TWRC_SUCCESS, s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending));
+  return pending.Count;
+}
+
+// While an image waits (state 6) or is under way (state 7) the flatbed
+// counts it; after MSG_ENDXFER nothing is pending.
+TEST(PendingXfers, AnImageWaitingOrUnderWayIsCounted) {
+  Session session(kIII);
+  ASSERT_TRUE(session.s().Open()) << session.s().Log();
+  session.Settle(TWPT_GRAY, 150, 0.5, 1.5, 1.5, 2.25);
+  ASSERT_TRUE(session.s().Enable()) << session.s().Log();
+  EXPECT_EQ(1, Pending(session.s()));
+  acqtest::Image got;
+  ASSERT_EQ(TWRC_XFERDONE, session.s().Native(&got));
+  EXPECT_EQ(1, Pending(session.s()));
+  TW_UINT16 count = 99;
+  EXPECT_EQ(TWRC_SUCCESS, session.s().EndXfer(&count));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(0, Pending(session.s()));
+}
+
 // A bed whose length is no whole number of inches (document-size code 2,
 // 11.69 inches) scans to its last line.
 TEST(Bed, OfNoWholeInchesScansToItsBottom) {
