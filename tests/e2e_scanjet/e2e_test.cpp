@@ -318,13 +318,16 @@ TEST(ScanJet, RetryAfterAJamScansTheNextSheet) {
   EXPECT_EQ("Scanner Error!\tDevice Reports a ADF Paper Jam\n", chain.Boxes());
 }
 
-// A scanner that reports a unit attention after power-on, and one that is
-// busy for a while, still scan.
-TEST(ScanJet, UnitAttentionAndAPassingBusyDoNotSpoilTheScan) {
+// A scanner that reports a unit attention after power-on, one that is busy
+// for a while and one that is never ready still scan.
+TEST(ScanJet, UnitAttentionAPassingBusyAndNotReadyDoNotSpoilTheScan) {
   Chain chain;
   // The unit attention twice: the second start finds the scanner from the
   // addresses the first one kept in the module profile.
-  for (const char* more : {"UnitAttention=On\r\n", "UnitAttention=On\r\n", "Faults=busy 12 0A\r\n"}) {
+  // A scanner not ready at the kept address is looked for on the whole bus
+  // (the module itself asks for no TEST UNIT READY).
+  for (const char* more : {"UnitAttention=On\r\n", "UnitAttention=On\r\n", "Faults=busy 12 0A\r\n",
+                           "Faults=notready 1000\r\n"}) {
     SCOPED_TRACE(more);
     chain.Bus(std::string("Model=IIcx\r\n") + more);
     Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));
