@@ -289,6 +289,32 @@ TEST_F(MicrotekPages, DefaultsAndRestore) {
   for (const int* c : {kRed, kGreen, kBlue, kBrightness, kContrast}) EXPECT_EQ("128", TextOf(Item(c[1])));
 }
 
+// An application's loop: every queued message goes to the source first.
+void RunEventLoop(acqtest::Source& source) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TW_EVENT event = {&msg, MSG_NULL};
+    if (source.Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+TEST_F(MicrotekPages, AMnemonicThroughTheEventLoopPressesThePagesButton) {
+  SetUpScanner("Model=ScanMakerIII;");
+  ASSERT_NE(nullptr, OpenDialog());
+  ShowTab(3);
+  Type(kVelocity, "2");
+  HWND edit = Item(kShadow[1]);
+  SetFocus(edit);
+  // Alt+D: "&Defaults".
+  PostMessageA(edit, WM_SYSKEYDOWN, 'D', 0x20000001);
+  PostMessageA(edit, WM_SYSCHAR, 'd', 0x20000001);
+  PostMessageA(edit, WM_SYSKEYUP, 'D', 0xE0000001);
+  RunEventLoop(s);
+  EXPECT_EQ("7", Shown(kVelocity));
+}
+
 TEST_F(MicrotekPages, AGreyOnlyScannerShowsTheColourControlsDisabledAndKeepsThem) {
   SetUpScanner("Model=ScanMakerIII;Inquiry71=0;");
   ASSERT_NE(nullptr, OpenDialog());
