@@ -129,20 +129,6 @@ DWORD CPanasonicScanner::GetColorInterleave() {
 
 WORD CPanasonicScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  // Pages of a dialog that is gone: each dialog gets its own, the engine's
-  // proxies of the old ones went with the old dialog.
-  if (m_pPageList && m_pPageList->m_nCount != 0) {
-    CPageListNode* fresh = nullptr;
-    try {
-      fresh = new CPageListNode;
-    } catch (...) {
-      fresh = nullptr;
-    }
-    if (fresh) {
-      delete m_pPageList;
-      m_pPageList = fresh;
-    }
-  }
   try {
     const std::string custom = zb::GuardMemory([] { return afx::LoadString(IDS_PAN_CUSTOM); });
     const std::string adjust = zb::GuardMemory([] { return afx::LoadString(IDS_PAN_ADJUST_PAGE); });

@@ -305,11 +305,13 @@ TEST(ScanJet, RetryAfterAJamScansTheNextSheet) {
   EXPECT_EQ("Scanner Error!\tDevice Reports a ADF Paper Jam\n", chain.Boxes());
 }
 
-// A scanner that reports a unit attention after power-on and after each
-// reset, and one that is busy for a while, still scan.
+// A scanner that reports a unit attention after power-on, and one that is
+// busy for a while, still scan.
 TEST(ScanJet, UnitAttentionAndAPassingBusyDoNotSpoilTheScan) {
   Chain chain;
-  for (const char* more : {"UnitAttention=On\r\n", "Faults=busy 12 0A\r\n"}) {
+  // The unit attention twice: the second start finds the scanner from the
+  // addresses the first one kept in the module profile.
+  for (const char* more : {"UnitAttention=On\r\n", "UnitAttention=On\r\n", "Faults=busy 12 0A\r\n"}) {
     SCOPED_TRACE(more);
     chain.Bus(std::string("Model=IIcx\r\n") + more);
     Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));
