@@ -455,6 +455,43 @@ TEST_F(CoolScanTest, AFailedBlockFailsTheReadAndTheNextScanWorks) {
   EXPECT_TRUE(Film(0, 0, 9, 100, 100, false) == got);
 }
 
+TEST_F(CoolScanTest, ACancelTheLibraryRefusesAsksRetryOrGoesOn) {
+  Add();
+  auto s = Open();
+  ASSERT_EQ(0u, s->m_dwError);
+  ProgressObjectRecord progress = {};
+  progress.dwSignature = PROGRESS_SIGNATURE;
+  progress.m_bAbort = 1;
+  std::vector<BYTE> got(10000, 0);
+  // Refused once, then Retry: the cancel goes through.
+  Setup(*s, 1, 300, {0, 0, 100, 100});
+  ASSERT_EQ(0u, Code(*s, [&] { s->StartScan(); }));
+  s->m_pProgress = &progress;
+  Fault(0, kTarget, 0, "abort refuse 1");
+  ClearSeams();
+  fwscsi::TheSeams().answers.push_back(IDRETRY);
+  EXPECT_EQ(0u, s->Read(got.data(), 10000));
+  EXPECT_EQ(11u, s->m_dwError);
+  ASSERT_EQ(1u, fwscsi::TheSeams().boxes.size());
+  EXPECT_EQ("Cancel Error", fwscsi::TheSeams().boxes[0].caption);
+  EXPECT_EQ("Cancel was not successful.", fwscsi::TheSeams().boxes[0].text);
+  EXPECT_EQ(UINT(MB_RETRYCANCEL), fwscsi::TheSeams().boxes[0].type & 0x0F);
+  EXPECT_TRUE(Logged("User has cancelled the Scan"));
+  EXPECT_TRUE(Logged("Abort the scan."));
+  s->StopScan();
+  // Refused, then Cancel in the box: the read goes on.
+  s->m_pProgress = nullptr;
+  ASSERT_EQ(0u, Code(*s, [&] { s->StartScan(); }));
+  s->m_pProgress = &progress;
+  Fault(0, kTarget, 0, "abort refuse");
+  ClearSeams();
+  fwscsi::TheSeams().answers.assign(8, IDCANCEL);
+  EXPECT_EQ(10000u, s->Read(got.data(), 10000));
+  EXPECT_EQ(0u, s->m_dwError);
+  EXPECT_TRUE(Film(0, 0, 9, 100, 100, false) == got);
+  s->m_pProgress = nullptr;
+}
+
 TEST_F(CoolScanTest, AScannerThatNeverGetsReadyFailsTheStartWithinItsBound) {
   Add("ReadyPolls=100000");
   auto s = Open();
