@@ -5,6 +5,7 @@
 #include "coolscan.h"
 #include "fujitsu_m309x.h"
 #include "microtek.h"
+#include "ricoh.h"
 #include "scanjet.h"
 #include "panasonic.h"
 #include "scanner.h"
@@ -26,6 +27,7 @@ std::unique_ptr<CSimTarget> Make() {
 const Family kFamilies[] = {
     {"Generic", &Make<CSimScanner>},
     {"Microtek", &Make<CSimMicrotek>},
+    {"Ricoh", &Make<CSimRicoh>},
     {"CoolScan", &Make<CSimCoolScan>},
     {"ScanJet", &Make<CSimScanJet>},
     {"M309x", &Make<CSimM309x>},

@@ -37,7 +37,7 @@ enum class Direction { None, In, Out, Any };
 
 // Data bytes to the device a request keeps for the trace (TraceData is at
 // most this).
-constexpr size_t kTraceDataMax = 256;
+constexpr size_t kTraceDataMax = 512;
 
 // One execution as the device sees it: the CDB and the host's data buffer.
 class CRequest {

@@ -208,7 +208,7 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   Trace=Off                 "On": write the trace
 //   TraceFile=ZQJASP16.TRC    trace file (relative names: beside the profile)
 //   TraceData=16              data bytes to the device a trace line shows
-//                             (1 to 256)
+//                             (1 to 512)
 //
 //   [Device H:T:L]            one section per device, e.g. [Device 0:3:0]
 //   Family=Generic            which simulated scanner answers there: "Generic"
@@ -217,7 +217,8 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //                             "Microtek" (ScanMaker II/III, microtek.h),
 //                             "ScanJet" (HP ScanJet, scanjet.h), "Panasonic"
 //                             (FX-RS308C with or without its feeder,
-//                             panasonic.h)
+//                             panasonic.h), "M309x" (Fujitsu M3093, M3096,
+//                             M3097, fujitsu_m309x.h)
 //   Model=                    the family's model name (the family reads it)
 //   Vendor=ZEMBRA             INQUIRY vendor, padded with blanks to 8
 //   Product=SCSI-2 SCANNER    INQUIRY product, padded to 16
