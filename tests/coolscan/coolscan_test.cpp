@@ -492,6 +492,41 @@ TEST_F(CoolScanTest, ACancelTheLibraryRefusesAsksRetryOrGoesOn) {
   s->m_pProgress = nullptr;
 }
 
+// A sender whose answer the test fetches itself.
+struct CTextSender : CNikonCommandGroup {
+  using CNikonCommandGroup::Send;
+};
+
+TEST_F(CoolScanTest, AnAnswerIsNeverWrittenPastTheCallersBuffer) {
+  Add();
+  auto s = Open();
+  ASSERT_EQ(0u, s->m_dwError);
+  CTextSender sender;
+  sender.SetScsiLibrary(s->GetLibrary());
+  CNikonReplyReadCmd reader;
+  reader.SetScsiLibrary(s->GetLibrary());
+  // The table's body is 257 bytes, its content 256 (0, 1, ... 255).
+  struct Case {
+    DWORD room, placed, overflow;
+  } const cases[] = {{100, 100, 156}, {256, 256, 0}, {257, 256, 0}, {400, 256, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    std::vector<BYTE> buffer(c.room + 16, 0xA5);
+    ASSERT_NE(0, sender.Send("RLUT"));
+    reader.AttachData(buffer.data(), c.room);
+    ASSERT_EQ(1, reader.ReadReply());
+    EXPECT_EQ(256u, reader.GetBodyLength());
+    EXPECT_EQ(c.overflow, reader.GetOverflow().size());
+    for (DWORD i = 0; i < c.placed; ++i) ASSERT_EQ(BYTE(i), buffer[i]) << i;
+    // Past what was placed: the closing byte at most, and only inside the room.
+    for (DWORD i = c.placed; i < buffer.size(); ++i)
+      if (i >= c.room || i > c.placed) EXPECT_EQ(0xA5, buffer[i]) << i;
+    for (size_t i = 0; i < reader.GetOverflow().size(); ++i) EXPECT_EQ(BYTE(c.placed + i), reader.GetOverflow()[i]);
+  }
+  // Nothing pending: the READ fails, no answer.
+  EXPECT_EQ(0, reader.ReadReply());
+}
+
 TEST_F(CoolScanTest, AScannerThatNeverGetsReadyFailsTheStartWithinItsBound) {
   Add("ReadyPolls=100000");
   auto s = Open();
