@@ -18,6 +18,7 @@
 #include "fixture.h"
 #include "nikoncmds.h"
 #include "nikonscanner.h"
+#include "trace_text.h"
 
 namespace coolscan {
 namespace {
@@ -66,13 +67,7 @@ class CoolScanTest : public fwscsi::BusTest {
     std::vector<std::string> out;
     for (const fwscsi::TraceLine& l : m_trace->Of(0x2A)) {
       if (l.address != "0:1:0") continue;
-      std::string t;
-      const size_t data = l.text.find("DATA=");
-      for (size_t p = data + 5; data != std::string::npos && p + 1 < l.text.size() && l.text[p] != 'H'; p += 3) {
-        const char ch = char(std::stoi(l.text.substr(p, 2), nullptr, 16));
-        if (ch != '\r' && ch != '\n') t += ch;
-      }
-      out.push_back(t);
+      out.push_back(TraceText(l.text));
     }
     return out;
   }

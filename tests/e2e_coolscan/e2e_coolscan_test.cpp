@@ -19,6 +19,7 @@
 #include "devtest_fixture.h"
 #include "expected.h"
 #include "sim.h"
+#include "trace_text.h"
 #include "twain.h"
 
 namespace coolscan_e2e {
@@ -213,11 +214,7 @@ class Chain {
       const size_t cdb = line.find("CDB=") + 4;
       s.length = unsigned(std::stoul(line.substr(cdb + 18, 2) + line.substr(cdb + 21, 2) + line.substr(cdb + 24, 2),
                                      nullptr, 16));
-      const size_t data = line.find("DATA=");
-      for (size_t p = data + 5; p + 1 < line.size() && line[p] != 'H'; p += 3) {
-        const char ch = char(std::stoi(line.substr(p, 2), nullptr, 16));
-        if (ch != '\r' && ch != '\n') s.text += ch;
-      }
+      s.text = coolscan::TraceText(line);
       texts.push_back(s);
     }
     return texts;
