@@ -53,7 +53,7 @@
 /* Dialog templates of the pages. */
 #define IDD_NK_COLOR 6999
 #define IDD_NK_GRAY 7000
-#define IDD_NK_FILM 7001
+#define IDD_NK_FILM 7003 /* 7001 is the framework's "Choose Scanner" */
 #define IDD_NK_TOOLS 7002
 
 /* Controls of the Color page (6999). */

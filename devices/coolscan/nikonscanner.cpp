@@ -397,16 +397,19 @@ DWORD CNikonScanner::Read(void* buffer, DWORD count) {
       const DWORD lines = (m_dwRequest / m_dwBytesPerLine) / 2;
       if (lines != 0) ReportProgress(static_cast<LONG>(((m_dwBytesRead / m_dwBytesPerLine) / 2 * 100) / lines), 100);
     };
+    // Whole lines when the request holds one; a shorter request still gets
+    // the bytes of one block, never more than it asked for.
+    const DWORD limit = m_dwRequest ? m_dwRequest : count;
     // What the last block brought beyond the last Read's room comes first.
     if (!m_carry.empty()) {
-      const DWORD n = std::min<DWORD>(count, static_cast<DWORD>(m_carry.size()));
+      const DWORD n = std::min<DWORD>(limit, static_cast<DWORD>(m_carry.size()));
       std::memcpy(out, m_carry.data(), n);
       m_carry.erase(m_carry.begin(), m_carry.begin() + n);
       delivered(n);
     }
-    for (bool first = m_dwDelivered == 0; (first || m_dwDelivered < m_dwRequest) && m_dwDelivered < count;
+    for (bool first = m_dwDelivered == 0; (first || m_dwDelivered < m_dwRequest) && m_dwDelivered < limit;
          first = false) {
-      m_dwChunk = count - m_dwDelivered;
+      m_dwChunk = limit - m_dwDelivered;
       reader->AttachData(out + m_dwDelivered, m_dwChunk);
       if (!reader->ReadReply()) {
         for (int i = 0; i < 3; ++i) m_pUnitGroup->ReadError();

@@ -184,6 +184,11 @@ DWORD CM309xScanner::Read(void* buffer, DWORD count) {
       cmd->SetMaxTransfer(m_dwMaxTransfer);
       if (!cmd->TransferInChunks(std::min(m_dwBytesPerLine, m_dwChunk), ScsiProgressCallback, ScsiAbortCallback,
                                  static_cast<void*>(this), kScsiModeDataIn)) {
+        // What came before the failure is delivered.
+        const DWORD moved = cmd->GetBytesMoved();
+        m_dwDelivered += moved;
+        m_dwPassBytesRead += moved;
+        m_dwBytesRead += moved;
         ReadFailed(LogReadFailure(cmd.get()));
         return m_dwDelivered;
       }

@@ -141,7 +141,10 @@ void CMicrotekScanner::Construct() {
     static const WORD kStd[] = {54,  60,  78,  90,  108, 120, 150, 180, 198, 240, 270, 300,
                                 324, 348, 372, 396, 498, 600, 696, 792, 900, 1092, 1200};
     for (WORD r : kStd) AddStdRes(r, r);
-    AddCustResRange(54, 54, 600, 600, 3, 3);
+    // The scanner takes a resolution as a whole percent of 600 dpi (above
+    // that, of 1200 dpi): only the resolutions it scans at are offered, so
+    // an image is never scanned at another resolution than it reports.
+    AddCustResRange(54, 54, 600, 600, 6, 6);
     AddCustResRange(612, 612, 1200, 1200, 12, 12);
   } else if (product == kProductII) {
     m_wPasses = 3;
@@ -150,7 +153,9 @@ void CMicrotekScanner::Construct() {
     m_dwResolution = MAKELONG(30, 30);
     static const WORD kStd[] = {30, 60, 90, 108, 120, 150, 180, 198, 240, 270, 300, 324, 348, 372, 396, 498, 600};
     for (WORD r : kStd) AddStdRes(r, r);
-    AddCustResRange(30, 30, 600, 600, 3, 3);
+    // Whole percents of 300 dpi, above that of 600 dpi.
+    AddCustResRange(30, 30, 300, 300, 3, 3);
+    AddCustResRange(306, 306, 600, 600, 6, 6);
     m_wScanMakerII = 1;
     m_wOpticalRes = 300;
     m_wMaxRes = 600;
@@ -318,7 +323,9 @@ WORD CMicrotekScanner::SendModeSelect() {
   cmd->SetSpeed(static_cast<BYTE>(8 - m_byVelocity));
   cmd->SetShadow(m_byShadow);
   cmd->SetHighlight(static_cast<BYTE>(255 - m_byHighlight));
-  cmd->SetPaperLength(static_cast<WORD>((LOWORD(m_dwBedSize) / 1200) * m_wOpticalRes));
+  // The bed's length in base-resolution pixels: a bed of no whole number
+  // of inches would otherwise end its scans early.
+  cmd->SetPaperLength(static_cast<WORD>(static_cast<DWORD>(LOWORD(m_dwBedSize)) * m_wOpticalRes / 1200));
   const BYTE contrast = static_cast<BYTE>(LOBYTE(m_nContrast) / 19 + 1);
   if (OnePassColour()) {
     const WORD settings[3] = {m_nRed, m_nGreen, m_nBlue};

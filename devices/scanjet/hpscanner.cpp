@@ -5,15 +5,13 @@
 #include <string>
 
 #include "afx/module.h"
+#include "devcommon/pagesize.h"
 #include "devframe/devicepage.h"
 #include "devframe/driverlog.h"
 #include "except/driver_exception.h"
 #include "hpcmds.h"
 #include "hppages.h"
 #include "scanjet_ids.h"
-
-const DWORD kHpPageSizes[4] = {MAKELONG(16799, 10199), MAKELONG(13199, 10199), MAKELONG(14031, 9921),
-                               MAKELONG(10199, 6599)};
 
 namespace {
 
@@ -59,7 +57,8 @@ CHpScanner::CHpScanner(const char* engineName)
       m_pSettings(nullptr),
       m_pInquiry(nullptr),
       m_pError(nullptr),
-      m_pReset(nullptr) {
+      m_pReset(nullptr),
+      m_bProfileRead(false) {
   if (m_dwError != 0) return;
   try {
     Construct();
@@ -77,6 +76,7 @@ void CHpScanner::Construct() {
   m_nInverseState = static_cast<WORD>(ReadInt(0, IDS_HP_KEY_INVERSE));
   m_nAutoBkState = static_cast<WORD>(ReadInt(0, IDS_HP_KEY_AUTOBK));
   m_nFilterIndex = static_cast<WORD>(ReadInt(0, IDS_HP_KEY_FILTER));
+  m_bProfileRead = true;
 
   FindScanner();
   if (!SelectDevice()) RaiseError(kExNotSupported);
@@ -105,10 +105,14 @@ void CHpScanner::Construct() {
 }
 
 CHpScanner::~CHpScanner() {
-  SetSection(IDS_HP_SPECIAL);
-  WriteInt(static_cast<short>(m_nInverseState), IDS_HP_KEY_INVERSE);
-  WriteInt(static_cast<short>(m_nAutoBkState), IDS_HP_KEY_AUTOBK);
-  WriteInt(static_cast<short>(m_nFilterIndex), IDS_HP_KEY_FILTER);
+  // An object that never got as far as reading the settings must not
+  // overwrite them with its start values.
+  if (m_bProfileRead) {
+    SetSection(IDS_HP_SPECIAL);
+    WriteInt(static_cast<short>(m_nInverseState), IDS_HP_KEY_INVERSE);
+    WriteInt(static_cast<short>(m_nAutoBkState), IDS_HP_KEY_AUTOBK);
+    WriteInt(static_cast<short>(m_nFilterIndex), IDS_HP_KEY_FILTER);
+  }
   delete m_pSettings;
   delete m_pInquiry;
   delete m_pError;
@@ -117,9 +121,12 @@ CHpScanner::~CHpScanner() {
 
 void CHpScanner::InitCapabilities() {
   CHpInquiryCommand& q = *m_pInquiry;
-  DWORD maximum = static_cast<DWORD>(std::min(q.XResolution('H'), q.YResolution('H')));
+  // In this order: X before Y, largest before smallest.
+  const LONG xHigh = q.XResolution('H'), yHigh = q.YResolution('H');
+  DWORD maximum = static_cast<DWORD>(std::min(xHigh, yHigh));
   if (maximum * 100 > m_dwResolutionCeiling) maximum = m_dwResolutionCeiling / 100;
-  const DWORD minimum = static_cast<DWORD>(std::min(q.XResolution('L'), q.YResolution('L')));
+  const LONG xLow = q.XResolution('L'), yLow = q.YResolution('L');
+  const DWORD minimum = static_cast<DWORD>(std::min(xLow, yLow));
   // Without a resolution nothing can be scanned (and the window could not
   // be worked out).
   if (minimum == 0 || maximum == 0) {
@@ -138,7 +145,8 @@ void CHpScanner::InitCapabilities() {
   if (maximum > last) AddStdRes(static_cast<WORD>(maximum), static_cast<WORD>(maximum));
   AddCustResRange(low, low, high, high, 1, 1);
 
-  const DWORD width = ExtentUnits(q.XExtent()), length = ExtentUnits(q.YExtent());
+  const DWORD width = ExtentUnits(q.XExtent());
+  const DWORD length = ExtentUnits(q.YExtent());
   m_dwBedSize = m_dwFullBedSize = m_dwPaperSize = MAKELONG(length, width);
   m_wScannerType = 1;
 
@@ -173,10 +181,10 @@ void CHpScanner::InitCapabilities() {
 }
 
 void CHpScanner::LoadPaperSizeNames() {
-  m_wScannerType = 5;
-  static const UINT kNames[4] = {IDS_HP_PAPER_LEGAL, IDS_HP_PAPER_LETTER, IDS_HP_PAPER_A4, IDS_HP_PAPER_INVOICE};
-  for (UINT id : kNames) Guarded([&] { return AddADFPageSizeName(afx::LoadString(id).c_str()); });
-  PublishADFPageSizeNames();
+  Guarded([&] {
+    devcommon::LoadPageSizeNames(*this);
+    return 0;
+  });
 }
 
 DWORD CHpScanner::GetColorInterleave() {
@@ -199,7 +207,7 @@ WORD CHpScanner::StartScan() {
   OnScanStarting();
   m_pLibrary->SetMode(m_wScsiMode);
   if (m_wADFMode) {
-    if (m_nPaperSize < 4) m_dwPaperSize = kHpPageSizes[m_nPaperSize];
+    if (m_nPaperSize < devcommon::kPageSizeCount) m_dwPaperSize = devcommon::PageSize(m_nPaperSize);
     m_dwBedSize = m_dwPaperSize;
   }
   CHpSettingsCommand& s = *m_pSettings;
@@ -321,15 +329,7 @@ WORD CHpScanner::GetNumPages() {
   return m_pInquiry->PaperInFeeder() ? 0xFFFF : 0;
 }
 
-WORD CHpScanner::SetADFPageSize(WORD index) {
-  if (index < 4) {
-    m_dwBedSize = kHpPageSizes[index];
-    m_nPaperSize = index;
-    return 1;
-  }
-  m_dwBedSize = m_dwFullBedSize;
-  return 0;
-}
+WORD CHpScanner::SetADFPageSize(WORD index) { return devcommon::SetPageSize(*this, index); }
 
 // --- reading ---------------------------------------------------------------------------
 

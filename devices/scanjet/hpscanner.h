@@ -26,10 +26,6 @@ class CHpResetCommand;
 // Rounds of the line-art width fix-up before the scan is refused.
 constexpr int kWidthFixRounds = 16;
 
-// Sheet-feeder page sizes (1/1200 inch, width high, length low): Legal,
-// Letter, A4, Invoice.
-extern const DWORD kHpPageSizes[4];
-
 class CHpScanner : public CScsiScanner {
  public:
   explicit CHpScanner(const char* engineName);
@@ -78,4 +74,5 @@ class CHpScanner : public CScsiScanner {
   CHpInquiryCommand* m_pInquiry;    // owned
   CHpErrorCommand* m_pError;        // owned
   CHpResetCommand* m_pReset;        // owned
+  bool m_bProfileRead;              // the "HPSpecial" keys were read
 };

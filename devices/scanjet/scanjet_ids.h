@@ -16,10 +16,6 @@
 #define IDS_HP_SENSE_UNKNOWN 151
 #define IDS_HP_PAGE_CUSTOM 175        /* "Custom" */
 #define IDS_HP_PAGE_COLOR 190         /* "Color" */
-#define IDS_HP_PAPER_A4 201
-#define IDS_HP_PAPER_LETTER 202
-#define IDS_HP_PAPER_LEGAL 203
-#define IDS_HP_PAPER_INVOICE 204
 #define IDS_HP_NO_PAPER 217           /* "Device Reports No Paper in ADF" */
 #define IDS_HP_SCANNER_ERROR 224      /* "Scanner Error!" */
 #define IDS_HP_NO_STATUS 230

@@ -36,26 +36,22 @@ bool CSimM309x::Configure(const CConfig& config, std::string* error) {
   if (!c.Has("BedWidth")) c.Set("BedWidth", m3093 ? "10199" : "14031");
   if (!c.Has("BedLength")) c.Set("BedLength", m3093 ? "14031" : "20409");
   if (!c.Has("MinResolution")) c.Set("MinResolution", "50");
+  // Every model has its document chute.
+  if (!c.Has("Feeder")) c.Set("Feeder", "On");
   if (!c.Has("MaxResolution"))
     c.Set("MaxResolution", !option ? "400" : (m3093 || Contains(model, "M3096GX")) ? "800" : "1600");
   if (!CSimScanner::Configure(c, error)) return false;
   m_model = model;
   m_m3097 = Contains(model, "M3097");
-  return c.GetNumber("Sheets", 0, 0, 100000, m_sheets, error);
+  return true;
 }
 
 bool CSimM309x::Query(const std::string& key, uint32_t& value) const {
   const std::string k = Upper(key);
-  if (k == "SHEETS") value = m_sheets;
-  else if (k == "LOADED") value = m_loaded;
-  else if (k == "FED") value = m_fed;
-  else if (k.rfind("VENDOR.", 0) == 0) {
-    uint32_t n = 0;
-    if (!ParseNumber(k.substr(7), n) || n < 48 || n >= m_list.size()) return false;
-    value = m_list[n];
-  } else {
-    return CSimScanner::Query(key, value);
-  }
+  if (k.rfind("LIST.", 0) != 0) return CSimScanner::Query(key, value);
+  uint32_t n = 0;
+  if (!ParseNumber(k.substr(5), n) || n >= m_list.size()) return false;
+  value = m_list[n];
   return true;
 }
 
@@ -93,24 +89,16 @@ uint8_t CSimM309x::ParseWindow(const uint8_t* d, size_t n, size_t offset, Window
 uint8_t CSimM309x::OnScan(CRequest&) { return Good(); }
 
 uint8_t CSimM309x::OnRead(CRequest& r) {
-  if (r.CdbByte(2) == 0 && m_feederWindow && !m_loaded) return CheckCondition(kMediumError, 0x80, 0x03);
+  if (r.CdbByte(2) == 0 && m_feederWindow && !m_feeder.Loaded()) return FeederCondition(CSheetFeeder::Status::Empty);
   return CSimScanner::OnRead(r);
 }
 
-uint8_t CSimM309x::OnObjectPosition(CRequest& r) {
-  const uint8_t type = r.CdbByte(1) & 0x07;
-  if (type > 1) return InvalidCdbField(1, 2);
-  m_position = type;
-  if (type == 0) {
-    m_loaded = false;
-    return Good();
+uint8_t CSimM309x::FeederCondition(CSheetFeeder::Status status) {
+  switch (status) {
+    case CSheetFeeder::Status::Jam: return CheckCondition(kMediumError, 0x80, 0x01);
+    case CSheetFeeder::Status::CoverOpen: return CheckCondition(kMediumError, 0x80, 0x02);
+    default: return CheckCondition(kMediumError, 0x80, 0x03);
   }
-  if (m_loaded) return Good();
-  if (m_sheets == 0) return CheckCondition(kMediumError, 0x80, 0x03);
-  --m_sheets;
-  ++m_fed;
-  m_loaded = true;
-  return Good();
 }
 
 }  // namespace zqsim

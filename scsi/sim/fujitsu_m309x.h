@@ -20,7 +20,8 @@
 //   MaxResolution=       400, with the image-processing option ("i" in the
 //                        model) 800 for the M3093 and M3096GX, 1600 for the
 //                        others
-//   Sheets=0             sheets in the document chute
+//   Sheets, JamAt, CoverOpen, UnitAttention: the shared feeder model
+//                        (sim/feeder.h); every model has its chute
 //
 // Commands (any other opcode 5/20/00):
 // 00 TEST UNIT READY   GOOD (the generic busy, notready and check faults
@@ -34,7 +35,7 @@
 //                      (halftone) at 1 bit, or 2 (grey) at 8 bits (not on an
 //                      M3097: 5/26/00), no colour; a window whose last pixel
 //                      or line lies past the bed is refused (5/26/00).
-//                      Bytes 48-71 are vendor fields (kept, see Query);
+//                      Bytes 48-71 are vendor fields (kept: see Query);
 //                      byte 61 non-zero marks a feeder window. The window
 //                      starts its image at once: no SCAN is needed.
 // 1B SCAN              accepted and ignored (the image is already started).
@@ -43,17 +44,16 @@
 //                      3/80/03). Past the image end: what is left, then
 //                      CHECK CONDITION with key 0, EOM and ILI.
 // 31 OBJECT POSITION   CDB byte 1 = 1 (load): a sheet already in position
-//                      stays; else the next sheet of the chute is fed, or
-//                      3/80/03 when the chute is empty. 0 (unload): the sheet
-//                      in position is ejected (GOOD also without one). A jam
-//                      is "check 31 K 3 80 01", an open cover
-//                      "check 31 K 3 80 02".
+//                      stays; else the next sheet of the chute is fed:
+//                      3/80/03 when the chute is empty, 3/80/01 when the
+//                      sheet jams, 3/80/02 while the cover is open. 0
+//                      (unload): the sheet in position is ejected (GOOD also
+//                      without one).
 // Image as the generic scanner's (line art and halftone: black = 1 with
 // padding byte 0, as the M309x is sent).
 //
-// Query keys besides the generic ones: "sheets" (left in the chute),
-// "loaded" (1 while a sheet is in position), "fed" (sheets fed so far),
-// "vendor.N" (byte N, 48 to 71, of the last window's parameter list).
+// Query key besides the generic and the feeder's: "list.N" (byte N, 0 to 71,
+// of the last accepted window's parameter list).
 #pragma once
 
 #include "scanner.h"
@@ -70,14 +70,11 @@ class CSimM309x : public CSimScanner {
   uint8_t OnSetWindow(CRequest& r) override;
   uint8_t OnScan(CRequest& r) override;
   uint8_t OnRead(CRequest& r) override;
-  uint8_t OnObjectPosition(CRequest& r) override;
+  uint8_t FeederCondition(CSheetFeeder::Status status) override;
   uint8_t ParseWindow(const uint8_t* desc, size_t length, size_t offset, Window& w) override;
 
  private:
   bool m_m3097 = false;
-  uint32_t m_sheets = 0;
-  uint32_t m_fed = 0;
-  bool m_loaded = false;
   bool m_feederWindow = false;
   std::vector<uint8_t> m_list;  // the last accepted parameter list
 };

@@ -13,6 +13,9 @@ constexpr uint8_t kFlatbed = 0x40;
 constexpr uint8_t kFeeder = 0x80;
 constexpr uint8_t kMaxEdge = 4;
 constexpr uint32_t kSenseLength = 20;
+// Hardware-error detail codes of the feeder.
+constexpr uint8_t kDetailJam = 23;
+constexpr uint8_t kDetailCoverOpen = 24;
 
 uint32_t Be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
 
@@ -36,16 +39,18 @@ bool CSimPanasonic::Configure(const CConfig& config, std::string* error) {
   CConfig c = config;
   if (!c.Has("MinResolution")) c.Set("MinResolution", "50");
   if (!c.Has("MaxResolution")) c.Set("MaxResolution", "600");
-  if (!CSimScanner::Configure(c, error)) return false;
-  const std::string model = Squeezed(m_model);
+  const std::string model = Squeezed(c.Get("Model"));
   if (model.empty() || model == "FX-RS308C") {
     m_hasFeeder = false;
   } else if (model == "FX-RS308CADF") {
     m_hasFeeder = true;
   } else {
-    if (error) *error = "Model=" + m_model + " is neither FX-RS308C nor FX-RS308C ADF";
+    if (error) *error = "Model=" + c.Get("Model") + " is neither FX-RS308C nor FX-RS308C ADF";
     return false;
   }
+  // The model decides whether there is a feeder.
+  c.Set("Feeder", m_hasFeeder ? "On" : "Off");
+  if (!CSimScanner::Configure(c, error)) return false;
   if (!c.Has("Vendor")) m_vendor = "MATSHITA";
   if (!c.Has("Product")) m_product = m_hasFeeder ? "FX-RS308C ADF" : "FX-RS308C";
 
@@ -148,6 +153,10 @@ uint8_t CSimPanasonic::OnScan(CRequest& r) {
   if (!r.Receive(1, ids)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
   if (!m_haveLast) return CheckCondition(kIllegalRequest, 0x2C, 0x00);
   if (ids[0] != 0 || !m_windows.count(ids[0])) return InvalidParameter(0);
+  if (flags == kFeeder) {
+    const CSheetFeeder::Status status = m_feeder.Load();
+    if (status != CSheetFeeder::Status::Ready) return FeederCondition(status);
+  }
   StartScan(m_windows[ids[0]], 0);
   ++m_scans;
   if (flags == kFeeder) ++m_feederScans; else ++m_flatbedScans;
@@ -198,6 +207,8 @@ uint8_t CSimPanasonic::OnRead(CRequest& r) {
   const uint64_t before = m_scan.position;
   const uint8_t status = CSimScanner::OnRead(r);
   m_ready -= std::min<uint64_t>(m_ready, m_scan.position - before);
+  // The whole page is read: a fed sheet goes out to the tray.
+  if (m_scan.position == m_scan.total) m_feeder.ScanDone();
   return status;
 }
 
@@ -207,6 +218,19 @@ uint8_t CSimPanasonic::OnDiagnostic(CRequest& r) {
   m_scan.active = false;
   m_ready = 0;
   return Good();
+}
+
+uint8_t CSimPanasonic::FeederCondition(CSheetFeeder::Status status) {
+  if (status != CSheetFeeder::Status::Jam && status != CSheetFeeder::Status::CoverOpen)
+    return CheckCondition(kNotReady, 0x3A, 0x00);
+  const uint8_t detail = status == CSheetFeeder::Status::Jam ? kDetailJam : kDetailCoverOpen;
+  const uint8_t result = CheckCondition(kHardwareError, 0x80, detail);
+  std::vector<uint8_t> b = PendingSense().Bytes();
+  b.resize(kSenseLength, 0);
+  b[7] = kSenseLength - 8;
+  b[18] = detail;
+  PendingSense().vendor = b;
+  return result;
 }
 
 void CSimPanasonic::OnAbort() {

@@ -28,6 +28,10 @@
 //                        BufferSize rule
 //   HardwareDetail=0     the detail byte (0 to 255) of a hardware-error sense
 //                        that an injected fault raises (0: none)
+//   Sheets, JamAt, CoverOpen, UnitAttention
+//                        the shared sheet-feeder and unit-attention settings
+//                        (sim/feeder.h); the ADF model has the feeder, the
+//                        flatbed none (Feeder= is set by the model)
 //
 // Commands (multi-byte fields big-endian):
 // 00 TEST UNIT READY      GOOD (the generic "notready" fault applies).
@@ -63,8 +67,13 @@
 //                         window list length other than 1, a window id other
 //                         than 0 or no window yet: 5/24/00 (5/2C/00 without a
 //                         window); the feeder on a flatbed-only model:
-//                         5/24/00. Starts the image of the window; the buffer
-//                         script starts again.
+//                         5/24/00. The feeder first feeds a sheet into
+//                         position (one already there stays): an empty chute
+//                         2/3A/00; a jam 4/80/17 and an open cover 4/80/18,
+//                         with the detail code 23 or 24 in sense byte 18.
+//                         Starts the image of the window; the buffer script
+//                         starts again. Once the whole image is read the sheet
+//                         goes out to the tray.
 // 34 GET DATA BUFFER      CDB 34 w 00 00 00 00 00 00 n 00: n (at most 12)
 //    STATUS               bytes of: 0-2 = 9 (bytes that follow), byte 3 bit 0
 //                         block (data ready), 4-7 BufferSize, 8-11 the bytes
@@ -109,6 +118,7 @@ class CSimPanasonic : public CSimScanner {
   uint8_t OnScan(CRequest& r) override;
   uint8_t OnRead(CRequest& r) override;
   uint8_t ParseWindow(const uint8_t* desc, size_t length, size_t offset, Window& w) override;
+  uint8_t FeederCondition(CSheetFeeder::Status status) override;
   void OnAbort() override;
 
  private:

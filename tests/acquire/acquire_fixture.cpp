@@ -365,7 +365,7 @@ TW_UINT16 Source::File(Image* image, const std::string& name) {
   return rc;
 }
 
-TW_UINT16 Source::Memory(Image* image, TW_UINT32 buffer, std::vector<Strip>* strips) {
+TW_UINT16 Source::Memory(Image* image, TW_UINT32 buffer, std::vector<Strip>* strips, bool asHandle) {
   TW_IMAGEINFO info = Info();
   TW_SETUPMEMXFER setup = {};
   Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
@@ -390,13 +390,22 @@ TW_UINT16 Source::Memory(Image* image, TW_UINT32 buffer, std::vector<Strip>* str
   }
   TW_UINT16 rc = TWRC_FAILURE;
   std::string error;
+  HGLOBAL block = asHandle ? GlobalAlloc(GMEM_MOVEABLE, buffer) : nullptr;
   for (int n = 0; n < 100000; ++n) {
     Strip strip;
-    strip.xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    strip.xfer.Memory.Flags = TWMF_APPOWNS | (asHandle ? TWMF_HANDLE : TWMF_POINTER);
     strip.xfer.Memory.Length = buffer;
-    strip.xfer.Memory.TheMem = memory.data();
+    strip.xfer.Memory.TheMem = asHandle ? static_cast<TW_MEMREF>(block) : memory.data();
     rc = strip.rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip.xfer);
     if (strips) strips->push_back(strip);
+    if (asHandle) {
+      if (strip.xfer.Memory.TheMem != block || GlobalFlags(block) & GMEM_LOCKCOUNT) {
+        error = "the handle came back changed or still locked";
+        break;
+      }
+      std::memcpy(memory.data(), GlobalLock(block), buffer);
+      GlobalUnlock(block);
+    }
     if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) break;
     const TW_IMAGEMEMXFER& x = strip.xfer;
     if (x.YOffset + x.Rows > out.height || x.BytesPerRow * x.Rows > buffer) {
@@ -413,6 +422,7 @@ TW_UINT16 Source::Memory(Image* image, TW_UINT32 buffer, std::vector<Strip>* str
     }
     if (rc == TWRC_XFERDONE) break;
   }
+  if (block) GlobalFree(block);
   out.ok = rc == TWRC_XFERDONE && error.empty();
   out.error = error.empty() ? "the memory transfer answered " + std::to_string(rc) : error;
   if (image) *image = out;

@@ -91,7 +91,9 @@ class Source {
   // `buffer` bytes (0: the source's preferred size) into it.
   TW_UINT16 Native(Image* image);
   TW_UINT16 File(Image* image, const std::string& name = "scan.bmp");
-  TW_UINT16 Memory(Image* image, TW_UINT32 buffer = 0, std::vector<Strip>* strips = nullptr);
+  // `asHandle`: the buffer is a movable global block given by its handle
+  // (TWMF_HANDLE), as some applications give it.
+  TW_UINT16 Memory(Image* image, TW_UINT32 buffer = 0, std::vector<Strip>* strips = nullptr, bool asHandle = false);
 
  private:
   devtest::ScratchFolder m_folder;

@@ -275,6 +275,17 @@ TEST_F(Transfer, MemoryStripsCountRowsAndTheLastOneIsDone) {
   EndAndClose();
 }
 
+// A buffer given by its handle is locked, written and unlocked: the strips
+// arrive in the block, not at the handle's value.
+TEST_F(Transfer, MemoryStripsGoIntoABufferGivenByItsHandle) {
+  Rgb(16, 100);
+  Start();
+  Image want = Want(), image;
+  EXPECT_EQ(TWRC_XFERDONE, s.Memory(&image, 30 * 48, nullptr, true));
+  EXPECT_EQ("", acqtest::ComparePixels(image, want)) << image.error;
+  EndAndClose();
+}
+
 TEST_F(Transfer, AFirstStripBelow1024BytesIsRefusedAndTheSourceStaysReady) {
   Rgb(16, 100);
   Start();
@@ -563,6 +574,32 @@ TEST_F(Transfer, TheFileOfAnEarlierFileTransferIsNeverWrittenByAnotherTransfer) 
     s.EndXfer();
     s.Disable();
   }
+}
+
+// Without a name of the application's the file transfer writes the file
+// DAT_SETUPFILEXFER names, and answers done only with the image in it.
+TEST_F(Transfer, AFileTransferWithoutANameWritesTheFileTheSourceReports) {
+  char cwd[MAX_PATH];
+  GetCurrentDirectoryA(sizeof cwd, cwd);
+  SetCurrentDirectoryA(s.folder().dir().c_str());
+  for (const char* interleave : {"1", "4"}) {  // straight, and through the store
+    SCOPED_TRACE(interleave);
+    s.Device("Interleave", interleave);
+    Rgb(16, 20);
+    Start();
+    TW_SETUPFILEXFER setup = {};
+    ASSERT_EQ(TWRC_SUCCESS, s.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &setup));
+    // Upper case, as the source keeps every name.
+    EXPECT_EQ(0, lstrcmpiA(s.folder().Path("TWAIN.TMP").c_str(), setup.FileName)) << setup.FileName;
+    Image want = Want();
+    EXPECT_EQ(TWRC_XFERDONE, s.Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr));
+    Image got = acqtest::FromBmpFile(setup.FileName);
+    EXPECT_EQ("", acqtest::ComparePixels(got, want)) << got.error;
+    EXPECT_TRUE(s.TempFiles().empty());
+    EndAndClose();
+    DeleteFileA(setup.FileName);
+  }
+  SetCurrentDirectoryA(cwd);
 }
 
 TEST_F(Transfer, ATransferSetsThePixelViewItNeedsWhateverTheApplicationAskedBefore) {

@@ -13,7 +13,12 @@ acqtest::Image HpImage(unsigned res, const Frame& f, int pixelType, const Tone& 
   // The window in pixels at the resolution, in 1/300 inch as the module
   // sends it, and the pixels the scanner makes of it.
   const unsigned left = unsigned(f.left) * res / 1200, top = unsigned(f.top) * res / 1200;
-  const unsigned width = unsigned(f.width) * res / 1200, height = unsigned(f.height) * res / 1200;
+  // The engine widens a line to whole 32-bit words of its DIB row.
+  unsigned width = unsigned(f.width) * res / 1200;
+  const unsigned height = unsigned(f.height) * res / 1200;
+  if (pixelType == TWPT_BW) width = ((width / 8 + 3) & ~3u) * 8;
+  else if (pixelType == TWPT_GRAY) width = (width + 3) & ~3u;
+  else width = ((3 * width + 3) & ~3u) / 3;
   const unsigned X = unsigned(left * (300.0 / res)), Y = unsigned(top * (300.0 / res));
   auto pixelsOf = [&](unsigned w) { return unsigned(w * (300.0 / res)) * res / 300; };
   unsigned P = pixelsOf(width);

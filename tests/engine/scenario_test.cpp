@@ -806,11 +806,12 @@ TEST_F(Scenario, FileTransferNames) {
   TW_SETUPFILEXFER setup = {};
   setup.VRefNum = 33;
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_SETUPFILEXFER, MSG_GET, &setup));
-  EXPECT_STREQ("", setup.FileName);
-  EXPECT_EQ(TWFF_BMP, setup.Format);
-  EXPECT_EQ(33, setup.VRefNum);
   char cwd[MAX_PATH];
   GetCurrentDirectoryA(sizeof cwd, cwd);
+  // Until the application names one: TWAIN.TMP in the current directory.
+  EXPECT_EQ(0, lstrcmpiA((std::string(cwd) + "\\TWAIN.TMP").c_str(), setup.FileName)) << setup.FileName;
+  EXPECT_EQ(TWFF_BMP, setup.Format);
+  EXPECT_EQ(33, setup.VRefNum);
   // The name is upper-cased, then made a full path.
   std::string expected = std::string(cwd) + "\\OUT.BMP";
   std::strcpy(setup.FileName, "out.bmp");

@@ -190,7 +190,7 @@ TEST_F(PanSimTest, BothModelsNameThemselvesAsTheModuleLooksForThem) {
 }
 
 TEST_F(PanSimTest, EveryModeDeliversTheBedThroughTheBufferStatus) {
-  Add("Model=FX-RS308C ADF");
+  Add("Model=FX-RS308C ADF;Sheets=10");
   Win grey;
   Win colour;
   colour.composition = 5;
@@ -345,6 +345,46 @@ TEST_F(PanSimTest, HardwareErrorDetailInTheRawSenseData) {
   EXPECT_EQ(2, r.sense[2] & 0x0F);
   EXPECT_EQ(0, r.sense[18]);
   EXPECT_TRUE(Tur().ok);
+}
+
+// The feeder model: an open cover, a sheet scanned and sent out, a jam, an
+// empty chute; each refusal with the scanner's sense and detail byte.
+TEST_F(PanSimTest, TheFeederFeedsASheetForEveryFeederScan) {
+  Add("Model=FX-RS308C ADF;Sheets=2;JamAt=2;CoverOpen=1");
+  Win w;
+  ASSERT_TRUE(SetWindow(WindowList(w)).ok);
+  struct Step {
+    uint8_t key, asc, detail;
+  } refused[] = {{4, 0x80, 24}, {0, 0, 0}, {4, 0x80, 23}, {2, 0x3A, 0}};
+  for (const Step& step : refused) {
+    Result r = Scan(0x80);
+    if (step.key == 0) {
+      ASSERT_TRUE(r.ok);
+      EXPECT_EQ(1u, Query("feeder.loaded"));
+      EXPECT_EQ(Expected(w), ReadAll(w));
+      EXPECT_EQ(0u, Query("feeder.loaded"));
+      EXPECT_EQ(1u, Query("feeder.ejected"));
+      continue;
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(step.key, r.status.wSenseKey);
+    EXPECT_EQ(step.asc, r.status.wAdditionalSenseCode);
+    ASSERT_EQ(20u, r.sense.size());
+    EXPECT_EQ(step.detail, r.sense[18]);
+  }
+  EXPECT_EQ(1u, Query("feederscans"));
+  // The flatbed still scans.
+  EXPECT_TRUE(Scan(0x40).ok);
+}
+
+TEST_F(PanSimTest, UnitAttentionOnceAfterPowerOn) {
+  Add("UnitAttention=On");
+  Result r = Tur();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(6, r.status.wSenseKey);
+  EXPECT_EQ(0x29, r.status.wAdditionalSenseCode);
+  EXPECT_TRUE(Tur().ok);
+  EXPECT_EQ(0, L().SimAddTarget(1, kTarget, 0, "Panasonic", "Model=FX-RS308C;Sheets=3"));
 }
 
 }  // namespace

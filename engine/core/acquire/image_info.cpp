@@ -86,10 +86,45 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-// Turns the set's bounds check back on however the start of a scan ends.
+// Turns the set's bounds check back on however the start of a scan ends,
+// and gives the set back the frame the application set (1/1200 inch, device
+// orientation): the start writes the device's window into it, which is the
+// job's business only. A frame written back would shrink a little at every
+// scan of a session.
 struct CImageInfo::Guard {
   CScanParameters* parameters;
+  LONG x = 0, y = 0, width = 0, height = 0;
+  bool held = false;
+  explicit Guard(CScanParameters* p) : parameters(p) {
+    const WORD rotated = p->GetRotated(), pixels = p->GetPixelUnits();
+    p->SetRotated(0);
+    p->SetPixelUnits(0);
+    x = p->GetXOrigin();
+    y = p->GetYOrigin();
+    width = p->GetWidth();
+    height = p->GetHeight();
+    held = true;
+    p->SetRotated(rotated);
+    p->SetPixelUnits(pixels);
+  }
+  void Restore() {
+    if (!held) return;
+    held = false;
+    CScanParameters* p = parameters;
+    const WORD rotated = p->GetRotated(), pixels = p->GetPixelUnits();
+    p->SetRotated(0);
+    p->SetPixelUnits(0);
+    p->SetBoundsCheck(0);
+    p->SetXOrigin(x);
+    p->SetYOrigin(y);
+    p->SetWidth(width);
+    p->SetHeight(height);
+    p->SetRotated(rotated);
+    p->SetPixelUnits(pixels);
+    p->SetBoundsCheck(1);
+  }
   ~Guard() {
+    afx::CatchAllVoid([&] { Restore(); });
     if (parameters) parameters->SetBoundsCheck(1);
   }
 };
@@ -371,6 +406,9 @@ BOOL CImageInfo::StartScan() {
     if (!m_pDriver || !m_pParameters) Throw(CZImageInfoException::EX_SCANNER);
     ScannerDS& d = *m_pDriver;
     CScanParameters& p = *m_pParameters;
+    // An image the application left half read (MSG_DISABLEDS in state 7)
+    // is over: its store is not kept open for reading into the next one.
+    CloseStoreQuietly();
     m_bMemoryStarted = 0;
     m_dwPassRemainder = 0;
     m_dwLastRead = 0;
@@ -382,12 +420,12 @@ BOOL CImageInfo::StartScan() {
     d.SetRes(MAKELONG(p.GetYResolution(), p.GetXResolution()));
 
     m_wWorkFlags = 0;
+    Guard bounds{&p};
     Views(0, 1);
     WORD type = p.GetPixelType();
     LONG w = AlignWidth(type, p.GetWidth());
     LONG h = p.GetHeight();
     if (IsQuarterTurn(GetRotationCode())) h = AlignWidth(type, h);
-    Guard bounds{&p};
     p.SetBoundsCheck(0);
     p.SetWidth(w);
     p.SetHeight(h);
@@ -451,9 +489,21 @@ BOOL CImageInfo::StartScan() {
     if (m_wColorMode == 2 && IsLineOrPlaneCode(m_dwInterleave)) m_wWorkFlags |= kReorder;
 
     ComputeSizes();
+    Views(0, 1);
+    m_lScanWidth = p.GetWidth();
+    m_lScanHeight = p.GetHeight();
+    bounds.Restore();
     Views(m_wDeviceRotation != 0 || rotation == 0 ? 1 : 0, 1);
   });
   return TRUE;
+}
+
+LONG CImageInfo::GetImageWidth(bool rotatedView) {
+  return rotatedView && IsQuarterTurn(GetRotationCode()) ? m_lScanHeight : m_lScanWidth;
+}
+
+LONG CImageInfo::GetImageHeight(bool rotatedView) {
+  return rotatedView && IsQuarterTurn(GetRotationCode()) ? m_lScanWidth : m_lScanHeight;
 }
 
 // ---------------------------------------------------------------------------
@@ -496,7 +546,8 @@ BOOL CImageInfo::FileTransfer() {
     store.SetRotation(0);
     store.SetMirror(0);
     store.SetResolution(p.GetXResolution(), p.GetYResolution());
-    store.SetSize(p.GetWidth(), p.GetHeight(), m_wBitsPerPixel);
+    const bool rotatedView = !(m_wWorkFlags & kTransform);
+    store.SetSize(GetImageWidth(rotatedView), GetImageHeight(rotatedView), m_wBitsPerPixel);
     store.ReserveFileSpace();
 
     // The read chunk: as large as memory allows, whole lines.

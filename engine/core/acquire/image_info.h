@@ -102,8 +102,14 @@ class CImageInfo {
   CImageStore* GetImageStore() const { return m_pStore; }
 
   // Pushes the settings to the device and starts the scan: TRUE, or an
-  // exception.
+  // exception. The parameter set keeps the frame the application set; the
+  // frame the device scans (its pixel grid, the job's line alignment) is the
+  // job's own, below.
   BOOL StartScan();
+  // The image of the last start, in pixels: in the orientation of the
+  // delivered image (rotated view) or in the device's.
+  LONG GetImageWidth(bool rotatedView);
+  LONG GetImageHeight(bool rotatedView);
   // The scan into the store with the engine's work; TRUE or an exception.
   // It is also the file transfer.
   BOOL FileTransfer();
@@ -207,6 +213,9 @@ class CImageInfo {
   DWORD m_dwRowBytes = 0;
   DWORD m_dwDIBImageBytes = 0;
   // The image as the device sends it: width and lines.
+  // The scanned frame in pixels, device orientation.
+  LONG m_lScanWidth = 0;
+  LONG m_lScanHeight = 0;
   DWORD m_dwDeviceWidth = 0;
   DWORD m_dwDeviceHeight = 0;
   CEngineProgressDlg* m_pScanProgress = nullptr;

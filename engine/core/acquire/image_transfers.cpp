@@ -79,7 +79,8 @@ HGLOBAL CImageInfo::BuildDIBDirectly() {
   // The delivered image, in pixels: the device sends it as it is delivered.
   Views(1, 1);
   dib.SetResolution(p.GetXResolution(), p.GetYResolution());
-  dib.Create(static_cast<uint32_t>(p.GetWidth()), static_cast<uint32_t>(p.GetHeight()), p.GetBitsPerPixel());
+  dib.Create(static_cast<uint32_t>(GetImageWidth(true)), static_cast<uint32_t>(GetImageHeight(true)),
+             p.GetBitsPerPixel());
   Views(0, 1);
   const bool colorTable = m_wBitsPerPixel != 24;
   if (m_wColorMode == 0) {

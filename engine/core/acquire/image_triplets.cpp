@@ -105,8 +105,11 @@ WORD CImageTriplets::ImageInfo(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   TW_FIX32 resolution = {static_cast<TW_INT16>(p->GetXResolution()), 0};
   info->XResolution = resolution;
   info->YResolution = resolution;
-  info->ImageWidth = p->GetWidth();
-  info->ImageLength = p->GetHeight();
+  // The image as the job scans it, which may be wider than the frame (whole
+  // 4-byte groups of a line).
+  CImageInfo* job = Job();
+  info->ImageWidth = job ? job->GetImageWidth(true) : p->GetWidth();
+  info->ImageLength = job ? job->GetImageHeight(true) : p->GetHeight();
   WORD samples = p->GetSamplesPerPixel();
   info->SamplesPerPixel = static_cast<TW_INT16>(samples);
   for (WORD i = 0; i < 8; ++i) info->BitsPerSample[i] = i < samples ? static_cast<TW_INT16>(p->GetBitsPerSample()) : 0;
@@ -174,6 +177,26 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   CImageInfo* job = Job();
   CScanParameters* p = m_pInstance->GetScanParameters();
   if (!CanWrite(xfer, sizeof *xfer) || !job || !p) return RefuseTransfer(TWCC_BADVALUE);
+  // A buffer given as a handle (TWMF_HANDLE) is locked while the strip is
+  // written into it; the application's record gets its handle back.
+  struct LockedBuffer {
+    TW_IMAGEMEMXFER* xfer;
+    HGLOBAL handle = nullptr;
+    TW_MEMREF given = nullptr;
+    ~LockedBuffer() {
+      if (!handle) return;
+      xfer->Memory.TheMem = given;
+      GlobalUnlock(handle);
+    }
+  } locked{xfer};
+  if (xfer->Memory.Flags & TWMF_HANDLE) {
+    HGLOBAL handle = static_cast<HGLOBAL>(xfer->Memory.TheMem);
+    void* memory = handle ? GlobalLock(handle) : nullptr;
+    if (!memory) return RefuseTransfer(TWCC_BADVALUE);
+    locked.handle = handle;
+    locked.given = xfer->Memory.TheMem;
+    xfer->Memory.TheMem = memory;
+  }
 
   WORD rc = TWRC_SUCCESS;
   try {
@@ -188,7 +211,7 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
     } else {
       // Whole rows only: a buffer shorter than one row, or an image without
       // a row size, has nothing to receive.
-      LONG height = p->GetHeight();
+      LONG height = job->GetImageHeight(true);
       TW_UINT32 left = height > static_cast<LONG>(done) ? static_cast<TW_UINT32>(height - done) : 0;
       if (rowBytes) {
         uint64_t room = static_cast<uint64_t>(left) * rowBytes;
@@ -206,7 +229,7 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
         m_wRowsDone = 0;
       }
       xfer->Compression = p->GetCompression();
-      xfer->Columns = static_cast<TW_UINT32>(p->GetWidth());
+      xfer->Columns = static_cast<TW_UINT32>(job->GetImageWidth(true));
       xfer->BytesPerRow = rowBytes;
       xfer->XOffset = 0;
       job->SetTransferMode(CImageInfo::kModeMemory);
@@ -233,7 +256,7 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
         m_wRowsDone = 0;
       } else {
         m_wRowsDone = static_cast<WORD>(m_wRowsDone + rows);
-        if (static_cast<LONG>(m_wRowsDone) >= p->GetHeight()) {
+        if (static_cast<LONG>(m_wRowsDone) >= job->GetImageHeight(true)) {
           rc = TWRC_XFERDONE;
           m_wRowsDone = 0;
         }

@@ -274,6 +274,10 @@ WORD CControlTriplets::PendingXfers(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
         pending->Count = 0xFFFF;
       else
         pending->Count = driver ? dslink::GetNumPages(driver) : 0;
+      // In states 6 and 7 an image is waiting or under way: at least one,
+      // whatever a flatbed's page count says (0 would tell the application
+      // that there is nothing to transfer).
+      if ((state == 6 || state == 7) && pending->Count == 0) pending->Count = 1;
       if (m_pInstance->GetCancelled()) {
         pending->Count = 0;
         m_pInstance->SetCancelled(0);
@@ -418,7 +422,7 @@ WORD CControlTriplets::SetupFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   auto setup = static_cast<pTW_SETUPFILEXFER>(data);
   auto reply = [&]() -> WORD {
     if (!CanWrite(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
-    const std::string& name = m_pInstance->GetFileName();
+    const std::string name = m_pInstance->GetFileName();
     size_t n = name.size() < sizeof setup->FileName - 1 ? name.size() : sizeof setup->FileName - 1;
     std::memcpy(setup->FileName, name.data(), n);
     setup->FileName[n] = '\0';

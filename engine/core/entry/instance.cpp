@@ -82,6 +82,15 @@ CDataSourceInstance::~CDataSourceInstance() {
   Drop(m_pNegotiator, dslink::DeleteCapabilities);
 }
 
+std::string CDataSourceInstance::GetFileName() const {
+  if (!m_strFileName.empty()) return m_strFileName;
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA("TWAIN.TMP", sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) return "TWAIN.TMP";
+  CharUpperBuffA(full, length);
+  return std::string(full, length);
+}
+
 void CDataSourceInstance::SetState(WORD state) {
   if (CTwainLogFormatter* log = EngineTwainLog()) log->LogStateChange((int16_t)m_wState, (int16_t)state);
   m_wState = state;

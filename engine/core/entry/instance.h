@@ -111,8 +111,10 @@ class CDataSourceInstance : public CObject {
   void SetPageSizeCode(WORD code) { m_wPageSize = code; }
   WORD GetCancelled() const { return m_wCancelled; }
   void SetCancelled(WORD cancelled) { m_wCancelled = cancelled; }
-  // DAT_SETUPFILEXFER's file name: upper case, full path.
-  const std::string& GetFileName() const { return m_strFileName; }
+  // DAT_SETUPFILEXFER's file name: upper case, full path. Until the
+  // application names one, "TWAIN.TMP" in the current directory, so a file
+  // transfer always has a file to write and the application can ask where.
+  std::string GetFileName() const;
   void SetFileName(const std::string& name) { m_strFileName = name; }
 
   // The six value lists of the capability handlers: the first is used by

@@ -88,7 +88,7 @@ RECT CExPreview::GetSelection() {
 }
 
 void CExPreview::OnFrameChanged(RECT r) {
-  if (!m_pInstance || !m_pDialog) return;
+  if (!m_pInstance || !m_pDialog || m_pDialog->IsShowingFrame()) return;
   const pagenotify::Rect p = pagenotify::ToNotifyRect(r);
   m_pDialog->Broadcast(pagenotify::kFrame, 0, pagenotify::PointerParam(&p));
 }

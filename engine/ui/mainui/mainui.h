@@ -149,6 +149,9 @@ class CMainUI : public CTabPageDialog {
   bool IsInitialised() const { return m_bInitialised != 0; }
   bool IsPaperChosen() const { return m_bPaperChosen != 0; }
   bool IsScanning() const { return m_bScanning != 0; }
+  // While the dialog hands the preview the FINAL frame, the preview's report
+  // of the frame it now shows (rounded to its pixels) is no new frame.
+  bool IsShowingFrame() const { return m_bShowingFrame != 0; }
   std::string HelpFilePath() const;
 
   BOOL OnInitDialog() override;
@@ -211,6 +214,7 @@ class CMainUI : public CTabPageDialog {
   CScanParameters* m_pScanParams = nullptr;
   WORD m_bScanning = 0;
   WORD m_bClosing = 0;
+  WORD m_bShowingFrame = 0;
   WORD m_bCheckedOn4096 = 0;
   WORD m_bCheckedOn4097 = 0;
   HFONT m_hFont = nullptr;

@@ -217,7 +217,8 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //                             "Microtek" (ScanMaker II/III, microtek.h),
 //                             "ScanJet" (HP ScanJet, scanjet.h), "Panasonic"
 //                             (FX-RS308C with or without its feeder,
-//                             panasonic.h)
+//                             panasonic.h), "M309x" (Fujitsu M3093, M3096,
+//                             M3097, fujitsu_m309x.h)
 //   Model=                    the family's model name (the family reads it)
 //   Vendor=ZEMBRA             INQUIRY vendor, padded with blanks to 8
 //   Product=SCSI-2 SCANNER    INQUIRY product, padded to 16
