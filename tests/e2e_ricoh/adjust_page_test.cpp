@@ -121,6 +121,22 @@ TEST_F(AdjustPage, ItsSettingsGoOutInTheNextScansWindow) {
   for (int id : {kThresholdEdit, kBrightnessEdit, kContrastEdit}) EXPECT_EQ("128", TextOf(dialog, id)) << id;
   EXPECT_EQ(0, SendMessageA(GetDlgItem(dialog, kGamma), CB_GETCURSEL, 0, 0));
   mainuitest::Screenshot(dialog, "ricoh_adjust_defaults.bmp");
+
+  // A new dialog gets the module's pages once: one Adjust tab among the tabs.
+  ASSERT_EQ(TWRC_SUCCESS, s.Disable());
+  mainuitest::Pump();
+  dialog = mainuitest::EnableWithDialog(s);
+  ASSERT_NE(nullptr, dialog);
+  HWND tabs = GetDlgItem(dialog, kTabList);
+  for (int i = 0; i < 8; ++i) SendMessageA(tabs, WM_KEYDOWN, VK_LEFT, 0);
+  mainuitest::Pump();
+  int adjustTabs = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (GetDlgItem(dialog, kThresholdEdit)) ++adjustTabs;
+    SendMessageA(tabs, WM_KEYDOWN, VK_RIGHT, 0);
+    mainuitest::Pump();
+  }
+  EXPECT_EQ(1, adjustTabs);
   EXPECT_EQ("", s.folder().ReadFile("boxes.txt"));
 }
 

@@ -182,7 +182,7 @@ TEST_F(RicohSim, AnAcceptedWindowGivesTheDocumentedImage) {
     Win w;
     w.composition = c.composition, w.bpp = c.bpp, w.padding = c.padding, w.res = c.res, w.width = 208;
     ASSERT_EQ("GOOD", SetWindow(w).Sense());
-    EXPECT_EQ(0x80u, Query("window.gamma") | 0x80);
+    EXPECT_EQ(0u, Query("window.gamma"));  // pattern 0 with the grey bit
     EXPECT_EQ(1u, Query("list.264"));
     ASSERT_EQ("GOOD", Scan().Sense());
     EXPECT_EQ(Image(w), ReadAll(w.LineBytes() * w.length));
