@@ -137,6 +137,28 @@ TEST_F(AdjustPage, ItsSettingsGoOutInTheNextScansWindow) {
     mainuitest::Pump();
   }
   EXPECT_EQ(1, adjustTabs);
+
+  // What the page shows when the source is closed goes into the module's
+  // profile: after closing and opening again the page starts with it, and
+  // Restore brings it back after Defaults.
+  ASSERT_TRUE(ShowAdjust(dialog));
+  Type(dialog, kThresholdEdit, "77");
+  SendMessageA(GetDlgItem(dialog, kGamma), CB_SETCURSEL, 2, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kGamma, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kGamma)));
+  mainuitest::Pump();
+  s.Close();
+  mainuitest::Pump();
+  ASSERT_TRUE(s.Open());
+  dialog = mainuitest::EnableWithDialog(s);
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_TRUE(ShowAdjust(dialog));
+  EXPECT_EQ("77", TextOf(dialog, kThresholdEdit));
+  EXPECT_EQ(2, SendMessageA(GetDlgItem(dialog, kGamma), CB_GETCURSEL, 0, 0));
+  mainuitest::Click(dialog, kDefaults);
+  EXPECT_EQ("128", TextOf(dialog, kThresholdEdit));
+  mainuitest::Click(dialog, kRestore);
+  EXPECT_EQ("77", TextOf(dialog, kThresholdEdit));
+  EXPECT_EQ(2, SendMessageA(GetDlgItem(dialog, kGamma), CB_GETCURSEL, 0, 0));
   EXPECT_EQ("", s.folder().ReadFile("boxes.txt"));
 }
 

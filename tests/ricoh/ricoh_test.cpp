@@ -341,6 +341,26 @@ TEST_F(RicohTest, ACancelEndsTheReadAsACancelAndTheNextScanWorks) {
   EXPECT_EQ("", Boxes());
 }
 
+// A transfer buffer smaller than one line is the library's "low memory":
+// logged, shown in the SCSI Error box, EX_MEMORY; a buffer back to its size
+// scans again.
+TEST_F(RicohTest, ATransferBufferSmallerThanALineIsReportedAsLowMemory) {
+  Open("Model=IS410");
+  const DeviceWindow w = {0, 0, 1000, 10};
+  Setup(150, 2, w);
+  ASSERT_EQ(0u, Code([&] { Ds().StartScan(); }));
+  ASSERT_EQ(1, TheSim().SimSetTransferBuffer(1000));
+  std::vector<BYTE> got(30000);
+  EXPECT_EQ(2u, Code([&] { Ds().Read(got.data(), 30000); }));
+  EXPECT_NE(-1, m_log.Find("Low memory was reported from SCSI."));
+  EXPECT_EQ("SCSI Error\tLow memory was reported from SCSI.\n", Boxes());
+  Code([&] { Ds().StopScan(); });
+  ASSERT_EQ(1, TheSim().SimSetTransferBuffer(65536));
+  Setup(150, 2, w);
+  ASSERT_EQ(0u, Code([&] { Ds().StartScan(); }));
+  EXPECT_EQ(30000u, Ds().Read(got.data(), 30000));
+}
+
 // ---------------------------------------------------------------------------
 // The window, the feeder, the stop
 
