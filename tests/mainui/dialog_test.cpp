@@ -11,6 +11,7 @@
 #include "dialog_helpers.h"
 #include "screenshot.h"
 #include "twain.h"
+#include "zbtest/own_window.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {
   for (int id : {4416, 4417, IDCANCEL}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 4636)));
   // No progress dialog is left behind.
-  EXPECT_EQ(nullptr, FindWindowA(nullptr, "Scan..."));
+  EXPECT_EQ(nullptr, zbtest::FindOwnWindow(nullptr, "Scan..."));
 }
 
 TEST_F(Dialog, TheApplicationCannotSetTheFrameWhileTheDialogIsOpen) {
