@@ -387,6 +387,18 @@ TEST(Panasonic, ReadyCountsAreTakenInWholeLinesWithinThePass) {
   EXPECT_EQ(line * 225, total);
 }
 
+// READs that came short (part of a line, or nothing at all) are made up by
+// the next rounds: the image still arrives whole.
+TEST(Panasonic, ShortReadsAreMadeUpByTheNextRounds) {
+  for (const char* fault : {"short 28 2 100", "short 28 1 0 5"}) {
+    SCOPED_TRACE(fault);
+    Chain chain;
+    chain.Bus((std::string("Model=FX-RS308C\r\nBufferSize=3000\r\nFaults=") + fault + "\r\n").c_str());
+    Child child = chain.Scan(TWPT_GRAY, 150, kFrame, "memory");
+    ExpectScanned(chain, child, TWPT_GRAY, 150);
+  }
+}
+
 // --- faults ----------------------------------------------------------------------
 
 struct FaultCase {
