@@ -500,7 +500,8 @@ BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
   GetWindowThreadProcessId(hwnd, &pid);
   char text[64] = {};
   GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
+  // The one the user sees.
+  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL) && IsWindowVisible(hwnd)) {
     f->found = hwnd;
     return FALSE;
   }
@@ -528,7 +529,7 @@ TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     EXPECT_TRUE(clicked);
     EXPECT_EQ(1u, child.exitCode) << child.out;
     EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n"))
-        << child.out << chain.s.Log().substr(0, 6000);
+        << child.out << chain.s.Log().substr(chain.s.Log().size() > 8000 ? chain.s.Log().size() - 8000 : 0);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
     EXPECT_EQ("", chain.Boxes());
     EXPECT_EQ("", chain.Temp());
