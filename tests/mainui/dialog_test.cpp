@@ -11,6 +11,7 @@
 #include "dialog_helpers.h"
 #include "screenshot.h"
 #include "twain.h"
+#include "zbtest/own_window.h"
 
 namespace {
 
@@ -184,6 +185,16 @@ TEST_F(Dialog, HelpOpensTheModulesIndexAndF1TheDialogsContext) {
   calls = HelpCalls();
   ASSERT_EQ(3u, calls.size());
   EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t60", calls[2]);
+  // "Custom" and "About" have maps of their own.
+  for (const char* context : {"80", "100"}) {
+    SendMessageA(GetDlgItem(dialog, 4642), WM_KEYDOWN, VK_RIGHT, 0);
+    Pump();
+    SetFocus(GetDlgItem(dialog, 4642));
+    SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    calls = HelpCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t" + context, calls.back());
+  }
 }
 
 TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {
@@ -196,7 +207,7 @@ TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {
   for (int id : {4416, 4417, IDCANCEL}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 4636)));
   // No progress dialog is left behind.
-  EXPECT_EQ(nullptr, FindWindowA(nullptr, "Scan..."));
+  EXPECT_EQ(nullptr, zbtest::FindOwnWindow(nullptr, "Scan..."));
 }
 
 TEST_F(Dialog, TheApplicationCannotSetTheFrameWhileTheDialogIsOpen) {

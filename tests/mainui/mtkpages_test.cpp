@@ -200,6 +200,15 @@ TEST_F(MicrotekPages, PageSettingsAreTheModeSelectOfTheNextScan) {
     EXPECT_EQ(static_cast<uint32_t>(last.size()), Query("mode.length"));
     EXPECT_EQ(c.vendorSetups, Count(0x16));
     EXPECT_EQ(c.vendorSetups, Count(0x10));
+    for (const auto& l : m_lastTrace) {
+      if (l.abort || l.cdb.size() < 6) continue;
+      if (l.cdb[0] == 0x16) {
+        // Ten zero bytes.
+        EXPECT_EQ(10, l.cdb[4]);
+        EXPECT_EQ(std::vector<int>(10, 0), l.data) << l.text;
+      }
+      if (l.cdb[0] == 0x10) EXPECT_EQ((std::vector<int>{0x10, 0, 0, 0, 0xFA, 0}), l.cdb) << l.text;
+    }
     // The device object goes with the source: the module profile keeps the
     // Adjust page's values.
     s.Close();
