@@ -341,3 +341,37 @@ INSTANTIATE_TEST_SUITE_P(Microtek, Waits, ::testing::ValuesIn(kWaits),
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Random triplets from a fixed list of seeds (see appsoak.cpp): null, short,
+// garbage and edge-valued records between the well-formed road through
+// states 4 to 7. The application ends without a crash or a hang, and the
+// source leaves no temporary file. The bed is the scanner's smallest, so
+// that no random setting makes a long scan.
+TEST(Soak, RandomTripletsNeitherCrashNorHangNorLeaveFiles) {
+  Chain chain;
+  chain.Scanner(kIII, "Inquiry60=0x80\r\n");
+  chain.s.folder().Copy(devtest::BinDir() + "appsoak.exe", "appsoak.exe");
+  SetEnvironmentVariableA("ZB_SOAK_SOURCE", acqtest::Source::kProduct);
+  for (const char* seed : {"1", "2", "3", "0x5EED"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    Child child = chain.RunProgram("\"" + chain.s.folder().Path("appsoak.exe") + "\" fuzz " + seed + " 800");
+    EXPECT_EQ(0u, child.exitCode) << child.out;
+    EXPECT_NE(std::string::npos, child.out.find("done 800")) << child.out;
+    // The road was taken: the source was opened, enabled and transferred.
+    int opened = 0, enabled = 0, transferred = 0;
+    const size_t at = child.out.find("opened ");
+    ASSERT_NE(std::string::npos, at) << child.out;
+    std::sscanf(child.out.c_str() + at, "opened %d enabled %d transferred %d", &opened, &enabled, &transferred);
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(enabled, 5);
+    EXPECT_GT(transferred, 5) << child.out;
+    EXPECT_EQ("", chain.Temp());
+  }
+  SetEnvironmentVariableA("ZB_SOAK_SOURCE", nullptr);
+}
+
+}  // namespace
+}  // namespace e2e
