@@ -39,6 +39,8 @@ class CMicrotekScanner : public CScsiScanner {
   WORD FinishPass() override { return 1; }
   void InitCapabilities() override;
   UINT SenseTextId(CScsiInterface* library) override;
+  // The logo page ("Custom"), "Color" and "Adjust" (microtekpages.cpp).
+  WORD CreatePages(CTabPageDialog* host) override;
 
   virtual WORD SendScanFrame();
   virtual WORD ReadScanStatus();

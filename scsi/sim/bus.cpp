@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -13,6 +14,7 @@ namespace {
 
 const uint32_t kDefaultTransferBuffer = 65536;
 const uint32_t kMaxAdapters = 8;
+const uint32_t kDefaultTraceData = 16;
 
 std::string FolderOf(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
@@ -126,6 +128,7 @@ void CBus::Reset() {
   m_startupStatus = 0;
   m_trace = false;
   m_traceFile.clear();
+  m_traceData = kDefaultTraceData;
   for (auto& entry : m_connections) {
     Connection& c = entry.second;
     c.addressed = false;
@@ -172,6 +175,9 @@ bool CBus::LoadProfile(const std::string& path, std::string* error) {
   if (library.GetSwitch("Trace", false, trace, &why)) m_trace = trace;
   else note(why);
   m_traceFile = library.ResolvePath(library.Get("TraceFile", "ZQJASP16.TRC"));
+  uint32_t traceData = kDefaultTraceData;
+  if (library.GetNumber("TraceData", kDefaultTraceData, 1, kTraceDataMax, traceData, &why)) m_traceData = traceData;
+  else note(why);
 
   for (const std::string& name : SectionNames(file)) {
     ScsiAddress a{};
@@ -343,7 +349,7 @@ bool CBus::Execute(Connection& c, uint16_t mode) {
   std::snprintf(tail, sizeof tail, " DIR=%s LEN=%lu", DirectionName(request.Moving()), (unsigned long)c.length);
   line += tail;
   if (request.Moving() == Direction::Out && !request.Received().empty())
-    line += " DATA=" + Hex(request.Received().data(), request.Received().size());
+    line += " DATA=" + Hex(request.Received().data(), std::min<size_t>(request.Received().size(), m_traceData));
   std::snprintf(tail, sizeof tail, " HOST=%02X TARGET=%02X SENSE=%X/%02X/%02X MOVED=%lu", s.wHostStatus, s.wTargetStatus,
                 s.wSenseKey, s.wAdditionalSenseCode, s.wAdditionalSenseQualifier, (unsigned long)request.Moved());
   Trace(target, c.address, line + tail);

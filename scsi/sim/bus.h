@@ -90,6 +90,7 @@ class CBus {
   uint16_t m_startupStatus = 0;
   bool m_trace = false;
   std::string m_traceFile;
+  size_t m_traceData = 16;  // DATA bytes a trace line shows (TraceData)
   std::map<Key, std::unique_ptr<CSimTarget>> m_targets;
   std::map<uint32_t, Connection> m_connections;
   uint32_t m_nextHandle = 0x5A510001;

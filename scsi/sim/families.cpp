@@ -2,7 +2,12 @@
 // from CSimScanner in a file of its own under sim/ and adds one line here.
 #include <memory>
 
+#include "coolscan.h"
+#include "fujitsu_m309x.h"
 #include "microtek.h"
+#include "ricoh.h"
+#include "scanjet.h"
+#include "panasonic.h"
 #include "scanner.h"
 
 namespace zqsim {
@@ -22,6 +27,11 @@ std::unique_ptr<CSimTarget> Make() {
 const Family kFamilies[] = {
     {"Generic", &Make<CSimScanner>},
     {"Microtek", &Make<CSimMicrotek>},
+    {"Ricoh", &Make<CSimRicoh>},
+    {"CoolScan", &Make<CSimCoolScan>},
+    {"ScanJet", &Make<CSimScanJet>},
+    {"M309x", &Make<CSimM309x>},
+    {"Panasonic", &Make<CSimPanasonic>},
 };
 
 }  // namespace

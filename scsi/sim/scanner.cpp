@@ -55,6 +55,7 @@ bool CSimScanner::Configure(const CConfig& config, std::string* error) {
   m_bed.SetSize(width, length);
   if (!config.GetNumber("MinResolution", 1, 1, 65535, m_minResolution, error)) return false;
   if (!config.GetNumber("MaxResolution", 2400, 1, 65535, m_maxResolution, error)) return false;
+  if (!m_feeder.Configure(config, error)) return false;
   if (m_minResolution > m_maxResolution) {
     if (error) *error = "MinResolution is above MaxResolution";
     return false;
@@ -69,6 +70,7 @@ bool CSimScanner::Configure(const CConfig& config, std::string* error) {
 
 bool CSimScanner::Query(const std::string& key, uint32_t& value) const {
   if (CSimTarget::Query(key, value)) return true;
+  if (m_feeder.Query(key, value)) return true;
   const std::string k = Upper(key);
   if (k == "RESERVED") value = m_reserved;
   else if (k == "SCANS") value = m_scans;
@@ -153,8 +155,22 @@ uint8_t CSimScanner::OnReleaseUnit(CRequest& r) {
 uint8_t CSimScanner::OnObjectPosition(CRequest& r) {
   const uint8_t type = r.CdbByte(1) & 0x07;
   if (type > 4) return InvalidCdbField(1, 2);
+  if (m_feeder.Present() && type <= 1) {
+    // Type 1 feeds a sheet into position, type 0 sends it out.
+    const CSheetFeeder::Status status = type == 1 ? m_feeder.Load() : m_feeder.Eject();
+    if (status != CSheetFeeder::Status::Ready && !(type == 0 && status == CSheetFeeder::Status::Empty))
+      return FeederCondition(status);
+  }
   m_position = type;
   return Good();
+}
+
+uint8_t CSimScanner::FeederCondition(CSheetFeeder::Status status) {
+  switch (status) {
+    case CSheetFeeder::Status::Jam: return CheckCondition(kMediumError, 0x80, 0x01);
+    case CSheetFeeder::Status::CoverOpen: return CheckCondition(kNotReady, 0x80, 0x02);
+    default: return CheckCondition(kNotReady, 0x3A, 0x00);
+  }
 }
 
 uint8_t CSimScanner::OnSetWindow(CRequest& r) {

@@ -53,6 +53,10 @@ class CSimScanner : public CSimTarget {
   virtual uint8_t OnScan(CRequest& r);
   virtual uint8_t OnRead(CRequest& r);
   virtual uint8_t OnObjectPosition(CRequest& r);
+  // The sense of a feeder condition (never Ready), as OBJECT POSITION
+  // reports it. Here: Empty and NoFeeder 2/3A/00 (medium not present), Jam
+  // 3/80/01, CoverOpen 2/80/02; a family words them its own way.
+  virtual uint8_t FeederCondition(CSheetFeeder::Status status);
   // READ(10) with a data type code other than 0 (image): 5/24/00 here.
   virtual uint8_t OnReadOther(CRequest& r);
   void OnAbort() override;
@@ -88,6 +92,7 @@ class CSimScanner : public CSimTarget {
   bool m_haveLast = false;
   uint8_t m_lastWindow = 0;
   uint8_t m_plane = 0;  // next plane of a three-pass colour scan
+  CSheetFeeder m_feeder;
   bool m_reserved = false;
   uint8_t m_position = 0;
   uint32_t m_scans = 0;

@@ -1,5 +1,6 @@
 #include "target.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zqsim {
@@ -39,7 +40,9 @@ bool CRequest::Receive(size_t n, std::vector<uint8_t>& out) {
   size_t take = n < room ? n : room;
   out.assign(m_buffer + m_moved, m_buffer + m_moved + take);
   m_moved += (uint32_t)take;
-  if (m_received.size() < 16) m_received.insert(m_received.end(), out.begin(), out.begin() + (take < 16 ? take : 16));
+  // The trace shows at most kTraceDataMax bytes of the data to the device.
+  const size_t keep = m_received.size() < kTraceDataMax ? kTraceDataMax - m_received.size() : 0;
+  m_received.insert(m_received.end(), out.begin(), out.begin() + (take < keep ? take : keep));
   if (take < n) {
     m_overrun = true;
     return false;
@@ -83,7 +86,7 @@ bool CSimTarget::Configure(const CConfig& config, std::string* error) {
   m_traceFile = config.ResolvePath(config.Get("TraceFile"));
   std::string faults = config.Get("Faults");
   if (!faults.empty() && !m_faults.Add(faults, error)) return false;
-  return true;
+  return m_unitAttention.Configure(config, error);
 }
 
 void CSimTarget::Handle(uint8_t opcode, Handler handler) { m_handlers[opcode] = std::move(handler); }
@@ -95,6 +98,7 @@ uint8_t CSimTarget::Execute(CRequest& request) {
   if (m_faults.AnswerBusy(op)) return kBusy;
   // Sense data lives until the next command; REQUEST SENSE reads it.
   if (op != 0x03) m_sense = Sense();
+  if (m_unitAttention.Take(op)) return CheckCondition(kUnitAttention, 0x29, 0x00);
   if (m_faults.AnswerNotReady(op)) return CheckCondition(kNotReady, 0x04, 0x01);
   bool check = false, shortened = false;
   SenseCode code;
@@ -115,6 +119,10 @@ bool CSimTarget::Abort() {
 }
 
 bool CSimTarget::Query(const std::string& key, uint32_t& value) const {
+  if (EqualsNoCase(key, "unitattention")) {
+    value = m_unitAttention.Pending();
+    return true;
+  }
   if (EqualsNoCase(key, "commands")) {
     value = m_commands;
     return true;

@@ -15,6 +15,7 @@
 
 #include "config.h"
 #include "faults.h"
+#include "feeder.h"
 
 namespace zqsim {
 
@@ -33,6 +34,10 @@ enum : uint8_t {
 };
 
 enum class Direction { None, In, Out, Any };
+
+// Data bytes to the device a request keeps for the trace (TraceData is at
+// most this).
+constexpr size_t kTraceDataMax = 512;
 
 // One execution as the device sees it: the CDB and the host's data buffer.
 class CRequest {
@@ -63,7 +68,8 @@ class CRequest {
   uint32_t Moved() const { return m_moved; }
   bool Overrun() const { return m_overrun; }
   Direction Moving() const { return m_moving; }
-  // The first bytes the device received, for the trace.
+  // The first bytes the device received (at most kTraceDataMax), for the
+  // trace.
   const std::vector<uint8_t>& Received() const { return m_received; }
 
  private:
@@ -143,10 +149,13 @@ class CSimTarget {
   uint8_t InvalidParameter(uint16_t byte, uint8_t bit = 8);
   // Sense for the next REQUEST SENSE; cleared when the next command arrives.
   Sense& PendingSense() { return m_sense; }
+  // A family's reset command: the next command reports the unit attention.
+  void RaiseUnitAttention() { m_unitAttention.Raise(); }
 
  private:
   std::map<uint8_t, Handler> m_handlers;
   CFaultSet m_faults;
+  CUnitAttention m_unitAttention;
   Sense m_sense;
   uint32_t m_commands = 0;
   std::map<uint8_t, uint32_t> m_opcodeCounts;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "zbtest/child.h"
 
 namespace {
 
@@ -268,34 +269,14 @@ struct Child {
 };
 
 Child RunTwacquire(Source& s, const std::string& args) {
+  zbtest::ChildOptions o;
+  o.commandLine = "\"" + devtest::BinDir() + "twacquire.exe\" " + args;
+  o.directory = s.folder().dir();
+  o.environment = {{"ZB_TWAIN_DIR", s.folder().dir()}, {"ZB_MSGBOX_LOG", s.folder().Path("boxes.txt")}};
+  zbtest::ChildResult r = zbtest::RunChild(o);
   Child child;
-  std::string outPath = s.folder().Path("twacquire.out");
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = out;
-  si.hStdError = out;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + devtest::BinDir() + "twacquire.exe\" " + args;
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
-  SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, s.folder().dir().c_str(),
-                                &si, &pi);
-  CloseHandle(out);
-  if (started) {
-    if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-    GetExitCodeProcess(pi.hProcess, &child.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-  SetEnvironmentVariableA("ZB_TWAIN_DIR", nullptr);
-  SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-  child.out = s.folder().ReadFile("twacquire.out");
+  child.exitCode = r.exitCode;
+  child.out = r.out + r.err;
   return child;
 }
 

@@ -117,13 +117,17 @@ StubCaller::~StubCaller() {
   if (m_stub) FreeLibrary(m_stub);
 }
 
-WORD StubCaller::Control(WORD dat, WORD msg, void* data) {
+WORD StubCaller::Control(WORD dat, WORD msg, void* data) { return Call(DG_CONTROL, dat, msg, data); }
+
+WORD StubCaller::Image(WORD dat, WORD msg, void* data) { return Call(DG_IMAGE, dat, msg, data); }
+
+WORD StubCaller::Call(TW_UINT32 dg, WORD dat, WORD msg, void* data) {
   if (!m_entry) {
     m_stub = LoadLibraryA(m_folder.Path("dsbanu.ds").c_str());
     if (m_stub) m_entry = reinterpret_cast<DSENTRYPROC>(GetProcAddress(m_stub, "DS_Entry"));
     if (!m_entry) return 0xFFFF;
   }
-  return m_entry(&m_app, DG_CONTROL, dat, msg, data);
+  return m_entry(&m_app, dg, dat, msg, data);
 }
 
 WORD StubCaller::Open(TW_UINT32 sourceId) {

@@ -80,12 +80,16 @@ class StubCaller {
 
   // A DG_CONTROL triplet; 0xFFFF when the stub cannot be loaded.
   WORD Control(WORD dat, WORD msg, void* data);
+  // A DG_IMAGE triplet, the same way.
+  WORD Image(WORD dat, WORD msg, void* data);
   // MSG_OPENDS with a source identity of that Id; MSG_CLOSEDS.
   WORD Open(TW_UINT32 sourceId);
   WORD Close() { return Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr); }
   bool Loaded() const { return m_entry != nullptr; }
 
  private:
+  WORD Call(TW_UINT32 dg, WORD dat, WORD msg, void* data);
+
   const ScratchFolder& m_folder;
   TW_IDENTITY m_app = {};
   HMODULE m_stub = nullptr;

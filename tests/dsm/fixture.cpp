@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "zbtest/child.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -228,45 +230,16 @@ bool Window::NoNullWaiting() const {
 }
 
 Child RunTwacquire(const std::string& args, const std::string& cwd) {
+  zbtest::ChildOptions o;
+  o.commandLine = "\"" + BinDir() + "twacquire.exe\" " + args;
+  o.directory = cwd;
+  o.timeoutMs = 60000;
+  o.separateErrors = true;
+  zbtest::ChildResult r = zbtest::RunChild(o);
   Child c;
-  static int counter = 0;
-  const std::string tag = std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
-  char tmp[MAX_PATH];
-  GetTempPathA(MAX_PATH, tmp);
-  const std::string outPath = std::string(tmp) + "zb_twacquire_out_" + tag + ".txt";
-  const std::string errPath = std::string(tmp) + "zb_twacquire_err_" + tag + ".txt";
-  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-  HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-  HANDLE err = CreateFileA(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOA si;
-  std::memset(&si, 0, sizeof si);
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = nullptr;
-  si.hStdOutput = out;
-  si.hStdError = err;
-  PROCESS_INFORMATION pi;
-  std::string cmd = "\"" + BinDir() + "twacquire.exe\" " + args;
-  std::vector<char> line(cmd.begin(), cmd.end());
-  line.push_back('\0');
-  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, cwd.c_str(), &si, &pi)) {
-    if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
-      TerminateProcess(pi.hProcess, 99);
-      WaitForSingleObject(pi.hProcess, 5000);
-      c.err = "twacquire did not end within 60 s\n";
-    }
-    GetExitCodeProcess(pi.hProcess, &c.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  } else {
-    c.err = "cannot start twacquire.exe (error " + std::to_string(GetLastError()) + ")\n";
-  }
-  CloseHandle(out);
-  CloseHandle(err);
-  c.out = ReadAll(outPath);
-  c.err += ReadAll(errPath);
-  DeleteFileA(outPath.c_str());
-  DeleteFileA(errPath.c_str());
+  c.exitCode = r.exitCode;
+  c.out = r.out;
+  c.err = r.err;
   return c;
 }
 

@@ -170,12 +170,20 @@ TEST_F(Twacquire, SourceDialogScansOrIsClosed) {
 
 TEST_F(Twacquire, WrongArgumentsAreRefusedBeforeAnythingRuns) {
   for (const char* args : {"--xfer fax", "--pixel cmyk", "--dpi 0", "--dpi many", "--frame 1,1,0,0",
-                           "--frame 1,2,3", "--count 0", "--bogus", "--source", "--out",
-                           "--source \"A name far longer than thirty-three characters\""}) {
+                           "--frame 1,2,3", "--count 0", "--bogus", "--source", "--out"}) {
     Child c = Run(args);
     EXPECT_EQ(2u, c.exitCode) << args;
     EXPECT_NE(std::string::npos, c.err.find("usage: twacquire")) << args << "\n" << c.err;
   }
+}
+
+// An identity holds 33 characters of a product name: a longer name is the
+// source whose identity holds its first 33, and no source here has those.
+TEST_F(Twacquire, ALongerProductNameIsLookedUpByItsFirst33Characters) {
+  Child c = Run("--source \"A name far longer than thirty-three characters\"");
+  EXPECT_EQ(1u, c.exitCode) << c.err;
+  EXPECT_NE(std::string::npos, c.err.find("opening the source \"A name far longer than thirty-thr\"")) << c.err;
+  EXPECT_NE(std::string::npos, c.err.find("MSG_OPENDS: TWRC_FAILURE, TWCC_NODS")) << c.err;
 }
 
 }  // namespace

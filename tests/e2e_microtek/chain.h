@@ -14,6 +14,7 @@
 #include "acquire_fixture.h"
 #include "devtest_fixture.h"
 #include "expected.h"
+#include "zbtest/child.h"
 
 namespace e2e {
 
@@ -115,47 +116,19 @@ class Chain {
   // Runs a command line from the folder, as Run does twacquire.
   Child RunProgram(const std::string& command, const std::function<void(DWORD)>& whileRunning = nullptr,
                    bool virtualClock = true) {
-    Child child;
     DeleteFileA(s.folder().Path("boxes.txt").c_str());
-    const std::string outPath = s.folder().Path("twacquire.out");
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = out;
-    si.hStdError = out;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
+    zbtest::ChildOptions o;
+    o.commandLine = command;
+    o.directory = s.folder().dir();
     // Busy waits of the scanner's polls on virtual time.
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  s.folder().dir().c_str(), &si, &pi);
-    CloseHandle(out);
-    SetEnvironmentVariableA("ZB_TWAIN_DIR", nullptr);
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-    if (started) {
-      DWORD waited = 0;
-      while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
-        if (whileRunning) whileRunning(pi.dwProcessId);
-        if ((waited += 20) > 120000) {
-          TerminateProcess(pi.hProcess, 99);
-          break;
-        }
-      }
-      GetExitCodeProcess(pi.hProcess, &child.exitCode);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
-    // Text-mode output: one "\n" a line.
-    for (char ch : s.folder().ReadFile("twacquire.out"))
-      if (ch != '\r') child.out += ch;
-    DeleteFileA(outPath.c_str());
+    o.environment = {{"ZB_TWAIN_DIR", s.folder().dir()},
+                     {"ZB_MSGBOX_LOG", s.folder().Path("boxes.txt")},
+                     {"ZB_VIRTUAL_CLOCK", virtualClock ? "250" : ""}};
+    o.whileRunning = whileRunning;
+    zbtest::ChildResult r = zbtest::RunChild(o);
+    Child child;
+    child.exitCode = r.exitCode;
+    child.out = r.out + r.err;
     return child;
   }
   // A scan with these settings by that transfer.

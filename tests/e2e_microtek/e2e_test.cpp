@@ -14,6 +14,7 @@
 
 #include "acquire_fixture.h"
 #include "chain.h"
+#include "zbtest/child.h"
 #include "expected.h"
 #include "twain.h"
 
@@ -232,6 +233,50 @@ INSTANTIATE_TEST_SUITE_P(Microtek, Cancel, ::testing::ValuesIn(kCancels),
 
 namespace e2e {
 namespace {
+
+// A source whose device module is not in its folder, as a user meets one:
+// the engine's box goes to standard error with the button it took and the
+// application ends with a failure; with nobody to answer the box, the child's
+// watchdog ends it and names the box.
+struct MissingModuleCase {
+  const char* name;
+  const char* boxes;  // ZB_MSGBOX_LOG for the child ("" : none)
+  bool timesOut;
+};
+
+class MissingModule : public ::testing::TestWithParam<MissingModuleCase> {};
+
+TEST_P(MissingModule, IsReportedInTheSourcesOwnWordsAndNothingWaitsForEver) {
+  const MissingModuleCase& c = GetParam();
+  Chain chain;
+  chain.Scanner(kIII);
+  ASSERT_TRUE(DeleteFileA(chain.s.folder().Path(acqtest::Source::kDevice).c_str()));
+  zbtest::ChildOptions o;
+  o.commandLine = "\"" + chain.s.folder().Path("twacquire.exe") + "\" --source \"" + acqtest::Source::kProduct +
+                  "\" --out \"" + chain.Out() + "\"";
+  o.directory = chain.s.folder().dir();
+  o.environment = {{"ZB_TWAIN_DIR", chain.s.folder().dir()}, {"ZB_MSGBOX_LOG", c.boxes}};
+  o.timeoutMs = c.timesOut ? 6000 : 60000;
+  o.separateErrors = true;
+  const zbtest::ChildResult r = zbtest::RunChild(o);
+  ASSERT_TRUE(r.started) << r.err;
+  EXPECT_EQ(c.timesOut, r.timedOut) << r.err;
+  const std::string text = "Could not find " + chain.s.folder().Path(acqtest::Source::kDevice);
+  if (c.timesOut) {
+    EXPECT_NE(std::string::npos, r.err.find("window \"Fatal Error\": ")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find(text)) << r.err;
+  } else {
+    EXPECT_EQ(1u, r.exitCode) << r.out << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("message box \"Fatal Error\": " + text + " [answered OK]\n")) << r.err;
+    EXPECT_NE(std::string::npos, r.err.find("MSG_OPENDS: TWRC_FAILURE")) << r.err;
+  }
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Microtek, MissingModule,
+                         ::testing::Values(MissingModuleCase{"boxes_on_standard_error", "-", false},
+                                           MissingModuleCase{"nobody_answers", "", true}),
+                         [](const ::testing::TestParamInfo<MissingModuleCase>& i) { return std::string(i.param.name); });
 
 // What appsoak printed on its line `tag`: handles, free TLS slots, heap bytes.
 struct Holdings {

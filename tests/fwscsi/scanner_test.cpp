@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "fwscsi_ids.h"
 #include "testscanner.h"
+#include "zbtest/own_window.h"
 
 namespace fwscsi {
 namespace {
@@ -41,7 +42,7 @@ struct ChooseScript {
 } g_choose;
 
 void CALLBACK ChooseTimer(HWND, UINT, UINT_PTR, DWORD) {
-  HWND dlg = FindWindowA("#32770", "Choose Scanner");
+  HWND dlg = zbtest::FindOwnWindow("#32770", "Choose Scanner");
   if (!dlg) return;
   KillTimer(nullptr, g_choose.timer);
   g_choose.timer = 0;
@@ -135,7 +136,7 @@ TEST_F(ScannerTest, FindsTheScannerOnTheBusAndRemembersIt) {
   EXPECT_EQ("0", ReadList("ValidLuns"));
   // The mode word went to the library once; the progress dialog is gone.
   EXPECT_EQ(1u, TheSim().Value(ZQ_SIM_LIBRARY, 0, 0, "mode"));
-  EXPECT_EQ(nullptr, FindWindowA("#32770", "Scanning Host: 0 ID: 7"));
+  EXPECT_EQ(nullptr, zbtest::FindOwnWindow("#32770", "Scanning Host: 0 ID: 7"));
   EXPECT_TRUE(TheSeams().boxes.empty());
   EXPECT_STREQ("Zembra Test", s->m_pszVendorID);
   EXPECT_STREQ("SCSI-2 Test Scanner", s->m_pszProductID);

@@ -54,6 +54,7 @@ std::vector<TraceLine> Trace::Lines() const {
         const std::string key = word.substr(0, word.find('='));
         const std::string value = word.substr(word.find('=') + 1);
         inData = key == "DATA";
+        if (inData && !value.empty()) line.data.push_back(static_cast<int>(std::strtol(value.c_str(), nullptr, 16)));
         if (key == "DIR") line.dir = value;
         if (key == "LEN") line.len = std::strtoul(value.c_str(), nullptr, 10);
         if (key == "HOST") line.host = value;
@@ -63,7 +64,7 @@ std::vector<TraceLine> Trace::Lines() const {
       } else if (inCdb) {
         line.cdb.push_back(static_cast<int>(std::strtol(word.c_str(), nullptr, 16)));
       } else if (inData) {
-        // data bytes: not kept
+        line.data.push_back(static_cast<int>(std::strtol(word.c_str(), nullptr, 16)));
       }
     }
     lines.push_back(line);

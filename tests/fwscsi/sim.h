@@ -28,6 +28,7 @@ struct TraceLine {
   DWORD len = 0;             // buffer length
   std::string host, target;  // two hex digits each
   std::string sense;         // K/AA/QQ
+  std::vector<int> data;     // the data bytes the trace shows
   DWORD moved = 0;
   std::string text;          // the whole line
 };

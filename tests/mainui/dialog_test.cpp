@@ -11,6 +11,7 @@
 #include "dialog_helpers.h"
 #include "screenshot.h"
 #include "twain.h"
+#include "zbtest/own_window.h"
 
 namespace {
 
@@ -177,10 +178,23 @@ TEST_F(Dialog, HelpOpensTheModulesIndexAndF1TheDialogsContext) {
   ASSERT_EQ(2u, calls.size());
   EXPECT_EQ(m_folder.Path("devbanu.hlp") + "\t" + std::to_string(HELP_INDEX) + "\t0", calls[0]);
   EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t40", calls[1]);
-  // On the tab strip F1 asks the current page, and no page has a map.
+  // On the tab strip F1 uses the current page's map: the Layout page's own
+  // context.
   SetFocus(GetDlgItem(dialog, 4642));
   SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-  EXPECT_EQ(2u, HelpCalls().size());
+  calls = HelpCalls();
+  ASSERT_EQ(3u, calls.size());
+  EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t60", calls[2]);
+  // "Custom" and "About" have maps of their own.
+  for (const char* context : {"80", "100"}) {
+    SendMessageA(GetDlgItem(dialog, 4642), WM_KEYDOWN, VK_RIGHT, 0);
+    Pump();
+    SetFocus(GetDlgItem(dialog, 4642));
+    SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    calls = HelpCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t" + context, calls.back());
+  }
 }
 
 TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {
@@ -193,7 +207,25 @@ TEST_F(Dialog, AScanThatCannotStartLeavesTheDialogIdle) {
   for (int id : {4416, 4417, IDCANCEL}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 4636)));
   // No progress dialog is left behind.
-  EXPECT_EQ(nullptr, FindWindowA(nullptr, "Scan..."));
+  EXPECT_EQ(nullptr, zbtest::FindOwnWindow(nullptr, "Scan..."));
+}
+
+TEST_F(Dialog, TheApplicationCannotSetTheFrameWhileTheDialogIsOpen) {
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  ASSERT_EQ(TWRC_SUCCESS, Enable(true));
+  TW_IMAGELAYOUT before = {};
+  ASSERT_EQ(TWRC_SUCCESS, m_caller.Image(DAT_IMAGELAYOUT, MSG_GET, &before));
+  TW_IMAGELAYOUT layout = before;
+  layout.Frame.Left.Whole = 2;
+  EXPECT_EQ(TWRC_FAILURE, m_caller.Image(DAT_IMAGELAYOUT, MSG_SET, &layout));
+  TW_STATUS status = {};
+  ASSERT_EQ(TWRC_SUCCESS, Control(DAT_STATUS, MSG_GET, &status));
+  EXPECT_EQ(TWCC_SEQERROR, status.ConditionCode);
+  TW_CAPABILITY frames = {ICAP_FRAMES, TWON_ONEVALUE, nullptr};
+  EXPECT_EQ(TWRC_FAILURE, Control(DAT_CAPABILITY, MSG_SET, &frames));
+  TW_IMAGELAYOUT after = {};
+  ASSERT_EQ(TWRC_SUCCESS, m_caller.Image(DAT_IMAGELAYOUT, MSG_GET, &after));
+  EXPECT_EQ(before.Frame.Left.Whole, after.Frame.Left.Whole);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "acquire_fixture.h"
 #include "dialog_helpers.h"
 #include "screenshot.h"
+#include "zbtest/own_window.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(MainScan, ACancelDuringTheScanLeavesTheDialogUsable) {
   ASSERT_NE(nullptr, dialog);
   Click(dialog, 4416);
   ASSERT_TRUE(XferReady()) << s.Log();
-  HWND progress = FindWindowA(nullptr, "Scan...");
+  HWND progress = zbtest::FindOwnWindow(nullptr, "Scan...");
   ASSERT_NE(nullptr, progress);
   EXPECT_EQ(dialog, GetWindow(progress, GW_OWNER));
   PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),

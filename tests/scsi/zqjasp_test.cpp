@@ -1041,6 +1041,66 @@ TEST_F(ScsiTest, CommandSequenceAndUnitState) {
   EXPECT_EQ(0x24, r.status.wAdditionalSenseCode);  // only image data here
 }
 
+// The feeder model: OBJECT POSITION load (type 1) and eject (type 0) against
+// sheets, a jam and an open cover, each condition with its sense.
+TEST_F(ScsiTest, TheSheetFeederFeedsJamsAndRunsEmpty) {
+  struct Step {
+    uint8_t type;  // OBJECT POSITION type
+    uint8_t key, asc, ascq;  // 0, 0, 0: GOOD
+    uint32_t sheets, loaded;
+  };
+  struct Case {
+    const char* settings;
+    std::vector<Step> steps;
+  } cases[] = {
+      // Two sheets, then an empty chute; a load with a sheet in position feeds nothing.
+      {"Sheets=2", {{1, 0, 0, 0, 1, 1}, {1, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, 1},
+                    {0, 0, 0, 0, 0, 0}, {1, 2, 0x3A, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
+      // The second sheet jams and is lost; the third feeds.
+      {"Sheets=3;JamAt=2", {{1, 0, 0, 0, 2, 1}, {0, 0, 0, 0, 2, 0}, {1, 3, 0x80, 1, 1, 0}, {1, 0, 0, 0, 0, 1}}},
+      // The cover is open for the first feed only.
+      {"Sheets=1;CoverOpen=1", {{1, 2, 0x80, 2, 1, 0}, {1, 0, 0, 0, 0, 1}}},
+      {"Feeder=On", {{1, 2, 0x3A, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    AddScanner(0, 5, 0, c.settings);
+    ASSERT_TRUE(SelectAt(0, 5, 0));
+    EXPECT_EQ(1u, Query(0, 5, 0, "feeder"));
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      SCOPED_TRACE(i);
+      Result r = Run({0x31, s.type, 0, 0, 0, 0, 0, 0, 0, 0}, nullptr, 0, 3);
+      EXPECT_EQ(s.key == 0, r.ok);
+      EXPECT_EQ(s.key, r.status.wSenseKey);
+      EXPECT_EQ(s.asc, r.status.wAdditionalSenseCode);
+      EXPECT_EQ(s.ascq, r.status.wAdditionalSenseQualifier);
+      EXPECT_EQ(s.sheets, Query(0, 5, 0, "feeder.sheets"));
+      EXPECT_EQ(s.loaded, Query(0, 5, 0, "feeder.loaded"));
+    }
+  }
+  EXPECT_EQ(0, L().SimAddTarget(0, 6, 0, "Generic", "JamAt=1"));  // a jam needs a feeder
+  AddScanner(0, 6, 0);
+  EXPECT_EQ(0u, Query(0, 6, 0, "feeder"));
+}
+
+TEST_F(ScsiTest, UnitAttentionAfterPowerOnIsReportedOnceButNotToInquiry) {
+  AddScanner(0, 5, 0, "UnitAttention=On");
+  ASSERT_TRUE(SelectAt(0, 5, 0));
+  std::vector<uint8_t> d;
+  EXPECT_TRUE(Inquiry(d).ok);
+  EXPECT_EQ(1u, Query(0, 5, 0, "unitattention"));
+  Result r = Tur();
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(6, r.status.wSenseKey);
+  EXPECT_EQ(0x29, r.status.wAdditionalSenseCode);
+  EXPECT_EQ(0u, Query(0, 5, 0, "unitattention"));
+  EXPECT_TRUE(Tur().ok);
+  AddScanner(0, 6, 0);
+  ASSERT_TRUE(SelectAt(0, 6, 0));
+  EXPECT_TRUE(Tur().ok);  // none without the setting
+}
+
 TEST_F(ScsiTest, TheTransferBufferBoundsWhatOneExecutionMoves) {
   EXPECT_EQ(1000u, L().TransferSize(1000, m_conn));
   EXPECT_EQ(65536u, L().TransferSize(100000, m_conn));

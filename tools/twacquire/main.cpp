@@ -116,8 +116,8 @@ Options Parse(int argc, char** argv) {
     } else if (arg == "--source") {
       o.source = take();
       if (o.source.empty()) throw UsageError("--source needs a product name");
-      if (o.source.size() >= sizeof(TW_STR32))
-        throw UsageError("--source: a product name has at most 33 characters");
+      // An identity carries 33 characters of a product name; a longer name
+      // (the ScanJet's has 34) is the source whose identity holds its first 33.
     } else if (arg == "--xfer") {
       std::string v = take();
       if (v == "native") o.xfer = TWSX_NATIVE;

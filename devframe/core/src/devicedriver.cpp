@@ -21,8 +21,10 @@ namespace {
 // threshold).
 constexpr UINT kIdsVendor = 1;
 constexpr UINT kIdsProduct = 2;
-constexpr UINT kIdsColorSection = 110;
-constexpr UINT kIdsColorKeys[6] = {117, 118, 119, 120, 121, 122};
+// A module whose string table holds other texts there names its own ids
+// (SetColorProfileIds) before it creates its device object.
+UINT g_colorSectionId = 110;
+UINT g_colorKeyIds[6] = {117, 118, 119, 120, 121, 122};
 constexpr WORD kColorDefault = 128;
 constexpr size_t kHostNameBytes = 256;
 
@@ -252,19 +254,24 @@ CDeviceDriver::~CDeviceDriver() {
   m_hHostLib = 0;
 }
 
+void CDeviceDriver::SetColorProfileIds(UINT section, const UINT (&keys)[6]) {
+  g_colorSectionId = section;
+  for (int i = 0; i < 6; ++i) g_colorKeyIds[i] = keys[i];
+}
+
 void CDeviceDriver::ReadColorSettings() {
   CProfileSection profile;
-  profile.SetSection(kIdsColorSection);
+  profile.SetSection(g_colorSectionId);
   WORD* fields[6] = {&m_nRed, &m_nGreen, &m_nBlue, &m_nBrightness, &m_nContrast, &m_nThreshold};
   for (int i = 0; i < 6; ++i)
-    *fields[i] = static_cast<WORD>(profile.ReadInt(static_cast<short>(kColorDefault), kIdsColorKeys[i]));
+    *fields[i] = static_cast<WORD>(profile.ReadInt(static_cast<short>(kColorDefault), g_colorKeyIds[i]));
 }
 
 void CDeviceDriver::WriteColorSettings() {
   CProfileSection profile;
-  profile.SetSection(kIdsColorSection);
+  profile.SetSection(g_colorSectionId);
   const WORD values[6] = {m_nRed, m_nGreen, m_nBlue, m_nBrightness, m_nContrast, m_nThreshold};
-  for (int i = 0; i < 6; ++i) profile.WriteInt(static_cast<short>(values[i]), kIdsColorKeys[i]);
+  for (int i = 0; i < 6; ++i) profile.WriteInt(static_cast<short>(values[i]), g_colorKeyIds[i]);
 }
 
 WORD CDeviceDriver::Negotiate(WORD msg, pTW_CAPABILITY capability) {

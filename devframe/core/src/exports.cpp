@@ -121,7 +121,11 @@ WORD WINAPI FUNC8(CDeviceDriver* device) {
 }
 
 void WINAPI FUNC9(CDeviceDriver* device, CTabPageDialog* host) {
-  DeviceCallVoid(device, [&](CDeviceDriver* d) { d->CreatePages(host); });
+  DeviceCallVoid(device, [&](CDeviceDriver* d) {
+    // Each dialog gets pages of its own: those of an earlier dialog go first.
+    d->ClearPages();
+    d->CreatePages(host);
+  });
 }
 
 WORD WINAPI FUNC10(CObject* page, int x, int y, CWnd* parent) {

@@ -39,3 +39,11 @@ WORD CPageListNode::Add(const char* name, CObject* page) {
   for (CPageListNode* node = this; node != next; node = node->m_pNext) ++node->m_nCount;
   return 1;
 }
+
+void CDeviceDriver::ClearPages() {
+  if (!m_pPageList || m_pPageList->m_nCount == 0) return;
+  CPageListNode* fresh = new CPageListNode;
+  CPageListNode* old = m_pPageList;
+  m_pPageList = fresh;
+  delete old;
+}

@@ -22,6 +22,15 @@ void SetLockUpdateHook(LockUpdateHook hook) { g_lockHook = hook; }
 
 BOOL LockUpdates(HWND window) { return g_lockHook ? g_lockHook(window) : LockWindowUpdate(window); }
 
+bool PlaceholderCorner(HWND host, UINT placeholderId, POINT* corner) {
+  if (!host || !IsWindow(host) || placeholderId == 0 || !corner) return false;
+  HWND placeholder = GetDlgItem(host, static_cast<int>(placeholderId));
+  RECT r;
+  if (!placeholder || !GetWindowRect(placeholder, &r)) return false;
+  *corner = {r.left, r.top};
+  return ScreenToClient(host, corner) != FALSE;
+}
+
 }  // namespace pages
 
 namespace {
@@ -70,14 +79,8 @@ void CTABPage::PrepareControl(HWND control) {
 
 BOOL CTABPage::CreateAtPlaceholder(UINT placeholderId, CTabPageDialog* host) {
   if (host) m_pHost = host;
-  HWND hostWnd = HostWindow(m_pHost);
-  if (!hostWnd || !IsWindow(hostWnd) || placeholderId == 0) return FALSE;
-  HWND placeholder = GetDlgItem(hostWnd, static_cast<int>(placeholderId));
-  if (!placeholder) return FALSE;
-  RECT r;
-  GetWindowRect(placeholder, &r);
-  POINT corner = {r.left, r.top};
-  ScreenToClient(hostWnd, &corner);
+  POINT corner;
+  if (!pages::PlaceholderCorner(HostWindow(m_pHost), placeholderId, &corner)) return FALSE;
   return CreateControls(corner.x, corner.y, host);
 }
 

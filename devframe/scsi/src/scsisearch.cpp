@@ -74,11 +74,15 @@ CScsiSearch::CScsiSearch()
       m_pLibrary(nullptr),
       m_inquiry(36),
       m_wAllLuns(0),
+      m_wTestFirst(0),
       m_wProbeCounter(0),
       m_nChosenHost(-1),
       m_wChosenTarget(0),
       m_wChosenLun(0),
-      m_wHostCount(0) {}
+      m_wHostCount(0),
+      m_idCaption(IDS_SCSI_ERROR_CAPTION),
+      m_idInitFailed(IDS_SCSI_INIT_FAILED),
+      m_idNoScanner(IDS_SCSI_NO_SCANNER) {}
 
 CScsiSearch::~CScsiSearch() { RemoveAllDevices(); }
 
@@ -101,9 +105,23 @@ bool CScsiSearch::IsWantedVendor(const char* text) const { return IsWanted(m_wan
 
 bool CScsiSearch::IsWantedProduct(const char* text) const { return IsWanted(m_wantedProducts, text); }
 
+bool CScsiSearch::AcceptAddress() { return true; }
+
+void CScsiSearch::SetMessageIds(UINT caption, UINT initFailed, UINT noScanner) {
+  m_idCaption = caption;
+  m_idInitFailed = initFailed;
+  m_idNoScanner = noScanner;
+}
+
 WORD CScsiSearch::SetAllLuns(WORD all) {
   m_wAllLuns = all;
   return 1;
+}
+
+WORD CScsiSearch::SetTestBeforeInquiry(WORD test) {
+  const WORD previous = m_wTestFirst;
+  m_wTestFirst = test;
+  return previous;
 }
 
 CScsiDeviceInfo* CScsiSearch::GetDevice(int index) const {
@@ -123,12 +141,12 @@ void CScsiSearch::ShowStop(UINT textId) {
 }
 
 CScsiInterface* CScsiSearch::BeginStage(bool* owned) {
-  zb::GuardMemory([&] { m_strCaption = afx::LoadString(IDS_SCSI_ERROR_CAPTION); });
+  zb::GuardMemory([&] { m_strCaption = afx::LoadString(m_idCaption); });
   *owned = false;
   if (m_pLibrary) return m_pLibrary;
   std::unique_ptr<CAspiLibrary> library(zb::NewOrThrow<CAspiLibrary>());
   if (library->GetInitStatus() != 0) {
-    ShowStop(IDS_SCSI_INIT_FAILED);
+    ShowStop(m_idInitFailed);
     return nullptr;
   }
   *owned = true;
@@ -185,7 +203,7 @@ WORD CScsiSearch::ScanWholeBus() {
         m_wLun = lun;
         ScsiAddress address = {host, target, lun};
         library->SelectDevice(&address);
-        if (InquiryMatches()) {
+        if ((!m_wTestFirst || m_testUnitReady.Send()) && AcceptAddress() && InquiryMatches()) {
           AppendFound(m_inquiry.GetDeviceType());
           OnDeviceFound();
         }
@@ -202,7 +220,7 @@ WORD CScsiSearch::ScanWholeBus() {
   own.reset();
 
   if (m_nChosenHost != -1) return 1;
-  ShowStop(IDS_SCSI_NO_SCANNER);
+  ShowStop(m_idNoScanner);
   return 0;
 }
 

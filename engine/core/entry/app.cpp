@@ -5,6 +5,7 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "afx/wnd.h"
 #include "entry/instance.h"
 #include "entry/links.h"
 #include "entry/texts.h"
@@ -43,9 +44,13 @@ std::string CallerText(const char* text) {
 // CLibraryApp
 
 BOOL CLibraryApp::PreTranslateMessage(MSG* msg) {
-  // Only keyboard and mouse input is pre-translated: a dialog of this library
-  // on the way from the message's window up to its top-level window takes
-  // its keyboard navigation here.
+  // The framework's walk: from the message's window up through its parents
+  // to the main window, each window object of this library offered the
+  // message (a dialog takes its keyboard navigation, F1 its help).
+  CWnd* main = afx::GetMainWnd();
+  if (CWnd::WalkPreTranslateTree(main ? main->m_hWnd : nullptr, msg)) return TRUE;
+  // A dialog of this library that no window object holds still gets its
+  // keyboard and mouse input through the dialog manager.
   bool key = msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST;
   bool mouse = msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST;
   if (!key && !mouse) return FALSE;
@@ -53,7 +58,8 @@ BOOL CLibraryApp::PreTranslateMessage(MSG* msg) {
     char cls[16] = {};
     GetClassNameA(hwnd, cls, sizeof cls);
     bool ours = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(hwnd, GWLP_HINSTANCE)) == m_hInstance;
-    if (ours && std::strcmp(cls, "#32770") == 0 && IsDialogMessageA(hwnd, msg)) return TRUE;
+    if (ours && std::strcmp(cls, "#32770") == 0 && !CWnd::FromHandlePermanent(hwnd) && IsDialogMessageA(hwnd, msg))
+      return TRUE;
     if (!(GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) break;
   }
   return FALSE;
@@ -124,6 +130,10 @@ BOOL CDataSourceApp::InitInstance() {
       dslink::StartLibraryUI(m_hInstance);
       dslink::BindEngineYield(&s_yield);
       SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
+      // A window object without a window, so that code asking for the main
+      // window finds one.
+      if (!m_pMainWnd) m_pMainWnd = zb::GuardMemory([] { return new CWnd; });
+      afx::SetMainWnd(m_pMainWnd);
       SetProfileName();
       CreateLogs();
       SetDialogBkColor(::GetSysColor(COLOR_BTNFACE), ::GetSysColor(COLOR_BTNTEXT));
@@ -141,6 +151,9 @@ int CDataSourceApp::ExitInstance() {
   afx::CatchAllVoid([&] {
     try {
       EngineLog(texts::kExitingCleanly);
+      if (afx::GetMainWnd() == m_pMainWnd) afx::SetMainWnd(nullptr);
+      delete m_pMainWnd;
+      m_pMainWnd = nullptr;
       RemoveAllTasks();
       dslink::EndLibraryUI(m_hInstance);
     } catch (...) {

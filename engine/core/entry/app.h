@@ -13,6 +13,7 @@
 
 class CDataSourceInstance;
 class CErrorLog;
+class CWnd;
 class CTwainLogFormatter;
 
 // The library application object of the class library: InitInstance on the
@@ -93,7 +94,11 @@ class CDataSourceApp : public CMultiTaskApp {
   // The commands ID_CONTEXT_HELP and ID_HELP end here without effect.
   BOOL OnCommand(UINT id);
 
+  // The main-window object (no window of its own) while the library runs.
+  CWnd* GetMainWndObject() const { return m_pMainWnd; }
+
  private:
+  CWnd* m_pMainWnd = nullptr;
   TW_IDENTITY m_regIdentity = {};       // copy of the latest REGISTER's identity
   bool m_bRegIdentityValid = false;     // it was readable
   std::string m_strRegPath;             // device-module path of the latest REGISTER

@@ -15,6 +15,8 @@ namespace dslink {
 bool HaveMainUI() { return true; }
 
 CMainUI* NewMainUI(CDataSourceInstance* instance, CErrorLog* log) {
+  // Frames the application sets through TWAIN reach the dialog's pages.
+  SetPageHostLookup([](CMainUI* dialog) -> IPageHost* { return Readable(dialog) ? dialog->GetGeometryHost() : nullptr; });
   CMainUI* dialog = zb::NewOrThrow<CMainUI>(instance);
   dialog->SetLog(log);
   return dialog;

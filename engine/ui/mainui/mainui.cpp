@@ -1,4 +1,5 @@
 #include "mainui.h"
+#include "pages/notify_codes.h"
 
 #include "dialog_math.h"
 
@@ -6,9 +7,14 @@
 
 #include "afx/help.h"
 #include "afx/module.h"
+#include "afx/wnd.h"
 #include "afx/seams.h"
 #include "binding/scannerds.h"
 #include "ctl3d/ctl3d.h"
+#include "deviceproxy.h"
+#include "enginepages.h"
+#include "dib_util.h"
+#include "engine/basepage.h"
 #include "engine/progressdlg.h"
 #include "entry/instance.h"
 #include "entry/links.h"
@@ -21,20 +27,6 @@ IMPLEMENT_DYNAMIC(CZMainUIException, CZException)
 
 namespace {
 
-// Rectangles exchanged by page notifications: signed 16-bit edges.
-#pragma pack(push, 2)
-struct PageRect {
-  int16_t left, top, right, bottom;
-};
-#pragma pack(pop)
-static_assert(sizeof(PageRect) == 8, "page rectangle");
-
-constexpr WORD kNotifyFrame = 4130;
-constexpr WORD kNotifyPaperChosen = 4103;
-constexpr WORD kNotifyTempDir = 4119;
-constexpr WORD kNotifyBeginScan = 4134;
-constexpr WORD kNotifyEndScan = 4135;
-constexpr WORD kNotifyScanCommand = 4136;
 
 // The path with everything after its last "." replaced (unchanged without one).
 std::string ReplaceExtension(const std::string& path, const char* extension) {
@@ -96,10 +88,9 @@ RECT CExPreview::GetSelection() {
 }
 
 void CExPreview::OnFrameChanged(RECT r) {
-  if (!m_pInstance || !m_pDialog) return;
-  PageRect p = {static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
-                static_cast<int16_t>(r.bottom)};
-  m_pDialog->Broadcast(kNotifyFrame, 0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(&p)));
+  if (!m_pInstance || !m_pDialog || m_pDialog->IsShowingFrame()) return;
+  const pagenotify::Rect p = pagenotify::ToNotifyRect(r);
+  m_pDialog->Broadcast(pagenotify::kFrame, 0, pagenotify::PointerParam(&p));
 }
 
 ILogSink* CExPreview::GetExceptionLog() const { return m_pDialog ? m_pDialog->GetExceptionLog() : nullptr; }
@@ -133,6 +124,7 @@ CMainUI::~CMainUI() {
   try {
     if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
     // The current section is the device module's.
+    zb::ProfileWriteInt(GetProfileSection(), "ActivePage", m_tabList.GetCurSel());
     if (!m_strPreviewImage.empty())
       zb::ProfileWriteString(GetProfileSection(), "PreviewImage", m_strPreviewImage.c_str());
     m_bClosing = 1;
@@ -146,10 +138,15 @@ CMainUI::~CMainUI() {
       }
       delete prescan;
     }
+    DeleteEnginePages();
+    DeleteDeviceProxies();
   } catch (CException* e) {
     e->Delete();
   } catch (...) {
   }
+  // The page list only named pages that are gone now.
+  m_pages.clear();
+  m_pCurrentPage = nullptr;
   if (m_hFont && m_bOwnsFont) DeleteObject(m_hFont);
   m_hFont = nullptr;
 }
@@ -186,10 +183,28 @@ BOOL CMainUI::OnInitDialog() {
     }
     SetTabListId(IDC_MAINUI_TABLIST);
     SetPageAreaId(IDC_MAINUI_PAGE_AREA);
-    CTabPageDialog::OnInitDialog();
+    {
+      // The host's initialisation sees this dialog as the main window.
+      CWnd* previous = afx::GetMainWnd();
+      afx::SetMainWnd(this);
+      struct Restore {
+        CWnd* previous;
+        ~Restore() { afx::SetMainWnd(previous); }
+      } restore{previous};
+      CTabPageDialog::OnInitDialog();
+    }
     SetDialogFont(nullptr, TRUE);
     CenterWindow();
     if (m_pInstance && m_pInstance->GetImageInfo()) m_strTempDir = dslink::GetJobTempDir(m_pInstance->GetImageInfo());
+    CreateEnginePages();
+    const std::string depth = GetDepthName(m_pScanParams);
+    SendNotify(pagenotify::kDepth, 0, pagenotify::PointerParam(depth.c_str()));
+    if (driver && driver->IsLoaded() && driver->GetDevice())
+      SendNotify(pagenotify::kBWHalftone, driver->GetDevice()->m_nBWHalftone, 0);
+    if (!m_pSystemPage && (m_pSystemPage = NewSystemPage(this)) != nullptr)
+      AddEnginePage(IDS_MAINUI_TAB_ABOUT, m_pSystemPage);
+    const int active = zb::ProfileGetInt(GetProfileSection(), "ActivePage", 0);
+    SelectPage(active >= 0 && active < GetPageCount() ? active : 0);
     LoadPreviewImage();
     UpdateFreeMemory();
     UpdateFreeDisk(m_strTempDir);
@@ -197,9 +212,8 @@ BOOL CMainUI::OnInitDialog() {
     if (driver) m_dwBedSize = driver->GetBedSize();
     RefreshPreview();
     RECT frame = GetFrameRect();
-    PageRect p = {static_cast<int16_t>(frame.left), static_cast<int16_t>(frame.top),
-                  static_cast<int16_t>(frame.right), static_cast<int16_t>(frame.bottom)};
-    SendNotify(kNotifyFrame, 0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(&p)));
+    const pagenotify::Rect p = pagenotify::ToNotifyRect(frame);
+    SendNotify(pagenotify::kFrame, 0, pagenotify::PointerParam(&p));
     m_bInitialised = 1;
     Ctl3dSubclassDlg(m_hWnd, 0xFFFF);
   } catch (CException* e) {
@@ -266,7 +280,7 @@ BOOL CMainUI::BeginScanUI() {
   m_preview.EnableWindow(FALSE);
   EnableItem(IDC_MAINUI_TABLIST, FALSE);
   DisableScanButtons();
-  SendNotify(kNotifyBeginScan, 0, 0);
+  SendNotify(pagenotify::kBeginScan, 0, 0);
   UpdateFreeMemory();
   UpdateFreeDisk(m_strTempDir);
   UpdateImageSize();
@@ -277,43 +291,11 @@ BOOL CMainUI::EndScanUI() {
   m_preview.EnableWindow(TRUE);
   EnableItem(IDC_MAINUI_TABLIST, TRUE);
   EnableScanButtons();
-  SendNotify(kNotifyEndScan, 0, 0);
+  SendNotify(pagenotify::kEndScan, 0, 0);
   UpdateFreeMemory();
   UpdateFreeDisk(m_strTempDir);
   UpdateImageSize();
   return TRUE;
-}
-
-// ---- notifications ------------------------------------------------------------
-
-void CMainUI::OnPageNotify(WORD code, WORD wParam, DWORD lParam) {
-  try {
-    switch (code) {
-      case kNotifyFrame:
-        if (!m_bScanning && lParam) {
-          const PageRect* p = reinterpret_cast<const PageRect*>(static_cast<uintptr_t>(lParam));
-          SetFrameRect({p->left, p->top, p->right, p->bottom});
-        }
-        break;
-      case kNotifyPaperChosen:
-        m_bPaperChosen = wParam;
-        break;
-      case kNotifyTempDir:
-        if (lParam) m_strTempDir = reinterpret_cast<const char*>(static_cast<uintptr_t>(lParam));
-        break;
-      case kNotifyScanCommand:
-        if (wParam == 0) OnScan(); else Prescan();
-        break;
-      default:
-        break;
-    }
-    UpdateFreeMemory();
-    UpdateFreeDisk(m_strTempDir);
-    UpdateImageSize();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
 }
 
 // ---- status lines ---------------------------------------------------------------
@@ -374,23 +356,30 @@ RECT CMainUI::GetFrameRect() {
   return r;
 }
 
-void CMainUI::SetFrameRect(const RECT& f) {
+void CMainUI::SetFrameRect(const RECT& f, bool rotatedView) {
   if (!m_pScanParams) return;
   CScanParameters& s = *m_pScanParams;
+  const WORD view = rotatedView ? 1 : 0;
+  s.SetPixelUnits(0);
   // Origin first, then the far edges, so that the size follows the frame.
-  s.SetRotated(1);
+  s.SetRotated(view);
   s.SetXOrigin(f.left);
-  s.SetRotated(1);
+  s.SetRotated(view);
   s.SetYOrigin(f.top);
-  s.SetRotated(1);
+  s.SetRotated(view);
   s.SetRight(f.right);
-  s.SetRotated(1);
+  s.SetRotated(view);
   s.SetBottom(f.bottom);
   s.SetRotated(0);
 }
 
 RECT CMainUI::GetBedRect() {
-  return {0, 0, static_cast<LONG>(HIWORD(m_dwBedSize)), static_cast<LONG>(LOWORD(m_dwBedSize))};
+  if (ScannerDS* driver = m_pInstance ? m_pInstance->GetDriver() : nullptr)
+    if (driver->IsLoaded()) m_dwBedSize = driver->GetBedSize();
+  const LONG width = HIWORD(m_dwBedSize), length = LOWORD(m_dwBedSize);
+  const WORD rotation = GetRotationCode();
+  if (rotation == 1 || rotation == 4) return {0, 0, length, width};
+  return {0, 0, width, length};
 }
 
 void CMainUI::LoadPreviewImage() {
@@ -437,11 +426,49 @@ std::string CMainUI::HelpFilePath() const {
 void CMainUI::OnHelpIndex() { afx::WinHelp(m_hWnd, HelpFilePath().c_str(), HELP_INDEX, 0); }
 
 BOOL CMainUI::PreTranslateMessage(MSG* msg) {
+  if (!msg) return FALSE;
   if (msg->message == WM_KEYUP && msg->wParam == VK_F1) {
-    OnHelpKey();
-    return TRUE;
+    if (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)) OnHelpKey();
+    return CTabPageDialog::PreTranslateMessage(msg);
   }
-  return m_hWnd && IsDialogMessageA(m_hWnd, msg);
+  if (m_hWnd && (msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd)) && IsDialogMessageA(m_hWnd, msg)) return TRUE;
+  return CTabPageDialog::PreTranslateMessage(msg);
+}
+
+// ---- palette --------------------------------------------------------------------
+
+void CMainUI::RealizePalette() {
+  if (!m_pPalette) m_pPalette = CDIBUtil::GetDisplayPalette();
+}
+
+BOOL CMainUI::OnQueryNewPalette() {
+  RealizePalette();
+  if (!m_pPalette) return static_cast<BOOL>(Default());
+  HDC dc = ::GetDC(m_hWnd);
+  if (!dc) return FALSE;
+  HPALETTE old = SelectPalette(dc, m_pPalette, FALSE);
+  ::RealizePalette(dc);
+  if (old) SelectPalette(dc, old, FALSE);
+  ::ReleaseDC(m_hWnd, dc);
+  return TRUE;
+}
+
+void CMainUI::OnPaletteChanged(HWND changedBy) {
+  Default();
+  if (changedBy == m_hWnd) return;
+  OnQueryNewPalette();
+}
+
+LRESULT CMainUI::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_QUERYNEWPALETTE:
+      return OnQueryNewPalette();
+    case WM_PALETTECHANGED:
+      OnPaletteChanged(reinterpret_cast<HWND>(wParam));
+      return 0;
+    default:
+      return CTabPageDialog::WindowProc(message, wParam, lParam);
+  }
 }
 
 // ---- commands -------------------------------------------------------------------

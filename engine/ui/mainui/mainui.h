@@ -9,13 +9,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pages/tabpage.h"
 #include "except/zexception.h"
+#include "params/geometry.h"
 #include "mainui_ids.h"
 #include "preview.h"
 
+class CBasePage;
 class CDataSourceInstance;
+class CDevicePageProxy;
 class CErrorLog;
 class CMainUI;
 class CScanParameters;
@@ -71,6 +75,33 @@ class CMainUI : public CTabPageDialog {
   void OnPageNotify(WORD code, WORD wParam, DWORD lParam) override;
   // Every control a page creates gets the dialog font and the 3-D look.
   void PrepareControl(HWND control) override;
+  // The device module's pages for this dialog: each behind a proxy, with a
+  // tab of its own or (PageKind 2) inside the engine's composite page of the
+  // same tab text. Only the pages this call made are adopted.
+  void AddDevicePages();
+  // The own-tab proxies, last first (the device pages stay the module's).
+  void DeleteDeviceProxies();
+  const std::vector<CDevicePageProxy*>& GetDeviceProxies() const { return m_deviceProxies; }
+  CTABPage* GetLayoutPage() const { return m_pLayoutPage; }
+  CBasePage* GetScanSettingsPage() const { return m_pScanSettingsPage; }
+  CTABPage* GetSystemPage() const { return m_pSystemPage; }
+
+  // --- parameter sets ----------------------------------------------------------
+  // The depth name of a set's pixel type ("B/W" for any unknown type).
+  std::string GetDepthName(CScanParameters* set) const;
+  // The pixel type of the depth name into the set; another text changes
+  // nothing.
+  void SetDepthByName(CScanParameters* set, const char* name);
+  // One resolution in dots per inch in each word: X in the high word, Y in
+  // the low word, as every resolution list of the system holds them.
+  void SetResolutionFromEntry(CScanParameters* set, DWORD entry);
+  // The FINAL rotation as a transform code (0, 1, 2 or 4).
+  WORD GetRotationCode() const;
+  void SetRotationCode(WORD code);
+  void SetMirrorFlag(WORD mirror);
+  CScanParameters* GetPrescanParameters() const { return m_pPrescanParams; }
+  CScanParameters* GetScanParameters() const { return m_pScanParams; }
+  const std::string& GetTempDir() const { return m_strTempDir; }
 
   // --- status lines ---------------------------------------------------------------
   void UpdateFreeMemory();
@@ -90,13 +121,26 @@ class CMainUI : public CTabPageDialog {
   // --- frame and preview ------------------------------------------------------------
   // The FINAL frame in 1/1200 inch (output view); empty without a set.
   RECT GetFrameRect();
-  // Writes the frame into the FINAL set.
-  void SetFrameRect(const RECT& frame);
+  // Writes the frame into the FINAL set: in the output view (turned by the
+  // output rotation) or, with rotatedView false, in the bed view.
+  void SetFrameRect(const RECT& frame, bool rotatedView = true);
+  // The bed in the output view: width and length exchanged for a quarter
+  // turn.
   RECT GetBedRect();
   // Loads the preview image file into the preview (when it exists).
   void LoadPreviewImage();
   // Gives the preview the bed and the FINAL frame and repaints it.
   void RefreshPreview();
+  // The preview's crop frame from the FINAL set.
+  void SetPreviewFrame();
+  void InvalidatePreview();
+  // When the device's bed changed: the old preview image goes, the FINAL
+  // frame is clipped to the new bed and the pages are told the new frame.
+  void CheckBed();
+  // The rulers (controls 4108, 4109, 4110) by their messages.
+  void SetRulersUnits(WORD unitsIndex);
+  void SetRulersResolution(WORD dpi);
+  void ScaleRulers(WORD rotationCode);
 
   // --- state (read by the links and the tests) -------------------------------------
   CDataSourceInstance* GetInstance() const { return m_pInstance; }
@@ -105,9 +149,22 @@ class CMainUI : public CTabPageDialog {
   bool IsInitialised() const { return m_bInitialised != 0; }
   bool IsPaperChosen() const { return m_bPaperChosen != 0; }
   bool IsScanning() const { return m_bScanning != 0; }
+  // While the dialog hands the preview the FINAL frame, the preview's report
+  // of the frame it now shows (rounded to its pixels) is no new frame.
+  bool IsShowingFrame() const { return m_bShowingFrame != 0; }
   std::string HelpFilePath() const;
 
   BOOL OnInitDialog() override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // Palette: the shared display palette realised for the dialog.
+  BOOL OnQueryNewPalette();
+  void OnPaletteChanged(HWND changedBy);
+  HPALETTE GetPalette() const { return m_pPalette; }
+
+  // The dialog as the instance's geometry reaches it (frames the application
+  // sets through TWAIN).
+  IPageHost* GetGeometryHost() { return &m_geometryHost; }
 
  protected:
   void OnCancel() override;
@@ -121,8 +178,25 @@ class CMainUI : public CTabPageDialog {
   void Guarded(bool scan, Body body);
   void PrescanBody();
   DWORD PrescanResolution();
+  // The engine's Layout, Custom (composite) and About pages.
+  void CreateEnginePages();
+  void AddEnginePage(UINT textId, CTABPage* page);
+  void DeleteEnginePages();
+  // The 4137 handling: a depth by its index for FINAL or PRES.
+  void ChooseDepthByIndex(WORD forPrescan, DWORD index);
+  void RealizePalette();
 
  private:
+  class GeometryHost : public IPageHost {
+   public:
+    explicit GeometryHost(CMainUI* dialog) : m_pDialog(dialog) {}
+    HWND GetHostWindow() override { return m_pDialog->m_hWnd; }
+    void Broadcast(WORD code, WORD wParam, DWORD lParam) override { m_pDialog->Broadcast(code, wParam, lParam); }
+
+   private:
+    CMainUI* m_pDialog;
+  };
+
   CExPreview m_preview;
   std::string m_strPreviewImage;
   std::string m_strTempDir;
@@ -140,7 +214,16 @@ class CMainUI : public CTabPageDialog {
   CScanParameters* m_pScanParams = nullptr;
   WORD m_bScanning = 0;
   WORD m_bClosing = 0;
+  WORD m_bShowingFrame = 0;
+  WORD m_bCheckedOn4096 = 0;
+  WORD m_bCheckedOn4097 = 0;
   HFONT m_hFont = nullptr;
   bool m_bOwnsFont = false;
+  CTABPage* m_pLayoutPage = nullptr;
+  CBasePage* m_pScanSettingsPage = nullptr;
+  CTABPage* m_pSystemPage = nullptr;
+  HPALETTE m_pPalette = nullptr;  // not owned
+  std::vector<CDevicePageProxy*> m_deviceProxies;
   CDataSourceInstance* m_pInstance = nullptr;
+  GeometryHost m_geometryHost{this};
 };

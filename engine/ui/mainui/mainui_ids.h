@@ -5,6 +5,13 @@
 // name.
 #define IDD_MAINUI 7
 
+// The engine pages' templates, the proxies' template (never built: no
+// template and no help map of that name exist).
+#define IDD_SCAN_SETTINGS_PAGE 5
+#define IDD_SYSTEM_PAGE 6
+#define IDD_LAYOUT_PAGE 8
+#define IDD_DEVICE_PROXY 9
+
 // Controls of template 7.
 #define IDC_MAINUI_VENDOR 4694
 #define IDC_MAINUI_PRODUCT 4540
@@ -32,6 +39,9 @@
 #define IDS_MAINUI_DEPTH_BW 2901
 #define IDS_MAINUI_DEPTH_256COLOR 2912
 #define IDS_MAINUI_SCAN_CAPTION 2973
+#define IDS_MAINUI_TAB_LAYOUT 2384
+#define IDS_MAINUI_TAB_CUSTOM 2391
+#define IDS_MAINUI_TAB_ABOUT 2400
 #define IDS_MAINUI_PRESCAN_CAPTION 2974
 
 // The dialog's own help context (first pair of help map 7).

@@ -7,6 +7,7 @@
 #include "entry/instance.h"
 #include "entry/links.h"
 #include "mainui.h"
+#include "pages/notify_codes.h"
 #include "params/scan_parameters.h"
 #ifdef ZB_MAINUI_HAVE_ACQUIRE
 #include "acquire/image_info.h"
@@ -84,15 +85,13 @@ void CMainUI::OnScan() {
 #ifdef ZB_MAINUI_HAVE_ACQUIRE
       // The device took another resolution: the pages follow the FINAL set.
       if (job->GetResolutionChanged() && m_pScanParams)
-        SendNotify(4104, 0, (static_cast<DWORD>(m_pScanParams->GetXResolution()) << 16) |
+        SendNotify(pagenotify::kResolution, 0, (static_cast<DWORD>(m_pScanParams->GetXResolution()) << 16) |
                                 m_pScanParams->GetYResolution());
 #endif
       RefreshPreview();
       {
-        RECT frame = GetFrameRect();
-        int16_t edges[4] = {static_cast<int16_t>(frame.left), static_cast<int16_t>(frame.top),
-                            static_cast<int16_t>(frame.right), static_cast<int16_t>(frame.bottom)};
-        SendNotify(4130, 0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(edges)));
+        const pagenotify::Rect frame = pagenotify::ToNotifyRect(GetFrameRect());
+        SendNotify(pagenotify::kFrame, 0, pagenotify::PointerParam(&frame));
       }
       UpdateImageSize();
       // The dialog stays busy and the progress dialog stays with the job:

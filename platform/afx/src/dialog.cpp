@@ -62,3 +62,12 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
   return CWnd::OnCommand(wParam, lParam);
 }
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+  if (!msg || !m_hWnd || !::IsWindow(m_hWnd)) return FALSE;
+  const bool key = msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST;
+  const bool mouse = msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST;
+  if (!key && !mouse) return FALSE;
+  if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
+  return ::IsDialogMessageA(m_hWnd, msg);
+}

@@ -42,13 +42,21 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   if (s_msgBox) return s_msgBox(owner, text, caption, type);
   std::string log;
   if (Env("ZB_MSGBOX_LOG", log)) {
-    if (FILE* f = std::fopen(log.c_str(), "ab")) {
+    std::string answerText;
+    const int answer = Env("ZB_MSGBOX_ANSWER", answerText) ? std::atoi(answerText.c_str()) : DefaultAnswer(type);
+    if (log == "-") {
+      // A user at a terminal reads the box there, with the button it took.
+      static const char* const names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+      const std::string line = std::string("message box \"") + (caption ? caption : "") + "\": " +
+                               (text ? text : "") + " [answered " +
+                               (answer > 0 && answer <= 7 ? names[answer] : std::to_string(answer).c_str()) + "]\r\n";
+      DWORD written = 0;
+      WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.data(), (DWORD)line.size(), &written, nullptr);
+    } else if (FILE* f = std::fopen(log.c_str(), "ab")) {
       std::fprintf(f, "%s\t%s\n", caption ? caption : "", text ? text : "");
       std::fclose(f);
     }
-    std::string answer;
-    if (Env("ZB_MSGBOX_ANSWER", answer)) return std::atoi(answer.c_str());
-    return DefaultAnswer(type);
+    return answer;
   }
   return ::MessageBoxA(owner, text, caption, type);
 }

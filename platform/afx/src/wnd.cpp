@@ -383,7 +383,30 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
   });
 }
 
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg) {
+  if (!msg) return FALSE;
+  for (HWND hwnd = msg->hwnd; hwnd && ::IsWindow(hwnd);) {
+    if (CWnd* wnd = FromHandlePermanent(hwnd))
+      if (wnd->PreTranslateMessage(msg)) return TRUE;
+    if (hwnd == stop) break;
+    // A top-level window ends the walk: its owner is another window's
+    // business.
+    if (!(::GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD)) break;
+    hwnd = ::GetParent(hwnd);
+  }
+  return FALSE;
+}
+
 namespace afx {
+
+namespace {
+CWnd* g_mainWnd = nullptr;
+}
+
+void SetMainWnd(CWnd* wnd) { g_mainWnd = wnd; }
+CWnd* GetMainWnd() { return g_mainWnd; }
 
 bool IsWindowClassRegistered(const char* className) {
   WNDCLASSA existing;

@@ -207,11 +207,18 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   StartupStatus=0           non-zero: FUNC5(0) answers it, FUNC2 answers 0
 //   Trace=Off                 "On": write the trace
 //   TraceFile=ZQJASP16.TRC    trace file (relative names: beside the profile)
+//   TraceData=16              data bytes to the device a trace line shows
+//                             (1 to 512)
 //
 //   [Device H:T:L]            one section per device, e.g. [Device 0:3:0]
 //   Family=Generic            which simulated scanner answers there: "Generic"
-//                             (below) or "Microtek" (ScanMaker II/III, whose
-//                             commands and settings sim/microtek.h documents)
+//                             (below) or a family of its own, whose commands
+//                             and settings its header under sim/ documents:
+//                             "Microtek" (ScanMaker II/III, microtek.h),
+//                             "ScanJet" (HP ScanJet, scanjet.h), "Panasonic"
+//                             (FX-RS308C with or without its feeder,
+//                             panasonic.h), "M309x" (Fujitsu M3093, M3096,
+//                             M3097, fujitsu_m309x.h)
 //   Model=                    the family's model name (the family reads it)
 //   Vendor=ZEMBRA             INQUIRY vendor, padded with blanks to 8
 //   Product=SCSI-2 SCANNER    INQUIRY product, padded to 16
@@ -227,6 +234,14 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   MinResolution=1           resolutions a window may ask for
 //   MaxResolution=2400
 //   Faults=                   faults, separated by ',' or ';' (grammar below)
+//   Feeder=Off                "On": a sheet feeder (also On when Sheets is set)
+//   Sheets=0                  sheets in the feeder's chute at power-on
+//   JamAt=0                   the K-th sheet fed jams (0: none); it is lost
+//   CoverOpen=0               the first N feeds find the cover open
+//   UnitAttention=Off         "On": the first command after power-on (not
+//                             INQUIRY or REQUEST SENSE) answers 6/29/00
+//                             (sim/feeder.h documents the feeder model; each
+//                             family reports its conditions in its own sense)
 //   Trace=On                  "Off": this device writes no trace lines
 //   TraceFile=                this device's lines go to this file instead
 //
@@ -258,7 +273,7 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //   H:T:L CDB=24 00 00 00 00 00 00 00 30 00 DIR=OUT LEN=48 DATA=00 00 ... HOST=00 TARGET=00 SENSE=0/00/00 MOVED=48
 //   H:T:L ABORT ACCEPTED        (or REFUSED)
 // DIR is the direction of the device's data phase (NONE: it had none), LEN
-// the buffer length, DATA the first 16 bytes sent to the device, SENSE
+// the buffer length, DATA the first bytes sent to the device (TraceData), SENSE
 // key/ASC/ASCQ in hex, MOVED the bytes moved. Commands that never reach the
 // bus (nothing prepared, no address selected) write no line.
 //
@@ -269,7 +284,9 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 // INQUIRY (12; standard data of 36 bytes, allocation length honoured; EVPD
 // page 0 only), RESERVE UNIT (16), RELEASE UNIT (17), SET WINDOW (24), SCAN
 // (1B), READ(10) (28, data type code 0 = image), OBJECT POSITION (31, position
-// types 0 to 4). Any other operation code answers 5/20/00.
+// types 0 to 4; with a feeder, type 1 feeds a sheet into position and type 0
+// sends it out: no sheet 2/3A/00, a jam 3/80/01, the cover open 2/80/02).
+// Any other operation code answers 5/20/00.
 //
 // SET WINDOW: CDB bytes 6-8 = parameter list length; header of 8 bytes with
 // the window descriptor length in bytes 6-7; the first descriptor from byte 8

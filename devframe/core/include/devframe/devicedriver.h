@@ -188,6 +188,10 @@ class CDeviceDriver {
   WORD AddBWHalftoneName(const char* name);
   WORD PublishBWHalftoneNames();
   void FreeBWHalftoneNames();
+  // Deletes every page of the page list (the pages of an earlier dialog,
+  // whose host is gone) and leaves an empty list; FUNC9 calls it before the
+  // device's CreatePages.
+  void ClearPages();
   WORD AddADFPageSizeName(const char* name);
   WORD PublishADFPageSizeNames();
   void FreeADFPageSizeNames();
@@ -205,6 +209,12 @@ class CDeviceDriver {
   void SetStringFromId(char** field, WORD id);
   // A length in 1/1200 inch as pixels at the current X resolution.
   WORD PixelsFromUnits(WORD length) const;
+
+  // The module strings that name the profile section and the keys (red,
+  // green, blue, brightness, contrast, threshold) of the six colour
+  // settings; by default 110 and 117 to 122. For the whole module: call it
+  // before the first device object is created.
+  static void SetColorProfileIds(UINT section, const UINT (&keys)[6]);
 
   // What the exception family asks of its owner.
   ILogSink* GetExceptionLog() const;

@@ -77,6 +77,11 @@ using LockUpdateHook = BOOL (*)(HWND window);
 void SetLockUpdateHook(LockUpdateHook hook);
 BOOL LockUpdates(HWND window);
 
+// The top-left corner of the host's control `placeholderId` in the host's
+// client coordinates: where a page's template origin goes. False when the
+// host has no such control.
+bool PlaceholderCorner(HWND host, UINT placeholderId, POINT* corner);
+
 // A sending flag (a page's or the host's) set for one broadcast and cleared
 // however the broadcast ends.
 class SendingScope {

@@ -57,6 +57,9 @@ class CScsiSearch : public CObject {
   virtual void OnProbe();
   virtual WORD IsSearchCancelled();
   virtual void OnDeviceFound();
+  // Whether the whole-bus stage asks the selected address for its INQUIRY
+  // at all: always here.
+  virtual bool AcceptAddress();
 
   // The library to use (not owned); without one each stage makes its own.
   void SetScsiLibrary(CScsiInterface* library);
@@ -69,8 +72,16 @@ class CScsiSearch : public CObject {
   bool IsWantedVendor(const char* text) const;
   bool IsWantedProduct(const char* text) const;
 
+  // The module strings of the stages' boxes: caption, library not started,
+  // nothing found (the framework's own by default).
+  void SetMessageIds(UINT caption, UINT initFailed, UINT noScanner);
+
   // Non-zero: the whole-bus stage probes LUNs 0 to 7, else LUN 0 only.
   WORD SetAllLuns(WORD all);
+  // Non-zero: the whole-bus stage asks an address for INQUIRY only after a
+  // TEST UNIT READY there succeeded (for scanners that answer only when
+  // ready); answers the previous setting.
+  WORD SetTestBeforeInquiry(WORD test);
 
   // Probes every address; 1 when a matching device was found, else the
   // box "No Scanner!" and 0.
@@ -111,11 +122,15 @@ class CScsiSearch : public CObject {
   std::string m_strCaption;
   std::string m_strText;
   WORD m_wAllLuns;
+  WORD m_wTestFirst;
   WORD m_wProbeCounter;
   short m_nChosenHost;
   WORD m_wChosenTarget;
   WORD m_wChosenLun;
   WORD m_wHostCount;
+  UINT m_idCaption;
+  UINT m_idInitFailed;
+  UINT m_idNoScanner;
 };
 
 // The search a scanner runs: the profile stage, and the device progress

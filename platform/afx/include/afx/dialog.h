@@ -25,6 +25,11 @@ class CDialog : public CWnd {
   // dialog manager set the focus.
   virtual BOOL OnInitDialog();
 
+  // The dialog's pre-translation: keyboard and mouse input for the dialog
+  // or one of its controls goes through the dialog manager (Tab, arrow keys,
+  // mnemonics, the default and cancel buttons).
+  BOOL PreTranslateMessage(MSG* msg) override;
+
   void EndDialog(int result);
   UINT GetTemplateId() const { return m_nIDTemplate; }
 

@@ -4,7 +4,9 @@
 // In one module a test may install a hook. Across modules and processes the
 // environment steers them (unset means the real call):
 //   ZB_MSGBOX_LOG     file to which every box appends "caption\ttext\n"; when
-//                     set, no box is shown and the answer below is returned
+//                     set, no box is shown and the answer below is returned;
+//                     "-" writes each box to standard error instead, as
+//                     'message box "CAPTION": TEXT [answered BUTTON]
 //   ZB_MSGBOX_ANSWER  the answer (IDOK=1, IDCANCEL=2, IDABORT=3, IDRETRY=4,
 //                     IDIGNORE=5, IDYES=6, IDNO=7); default: the box's default
 //                     button

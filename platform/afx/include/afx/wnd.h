@@ -102,6 +102,16 @@ class CWnd : public CObject {
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
   virtual void DoDataExchange(CDataExchange* pDX);
 
+  // A message of the caller's loop before it is dispatched: TRUE when this
+  // window took it (keyboard navigation, accelerators); the default takes
+  // nothing.
+  virtual BOOL PreTranslateMessage(MSG* msg);
+  // The walk of one message from its window up through its parents, up to
+  // and including `stop` (null: the top-level window): each window this
+  // module holds an object for is offered the message in turn; TRUE at the
+  // first that takes it.
+  static BOOL WalkPreTranslateTree(HWND stop, MSG* msg);
+
   // The message dispatch. Handlers run inside the caller's catch-all frame.
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   // A notification from this window's parent about this window: answer TRUE
@@ -145,6 +155,11 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 
 namespace afx {
+
+// The module's main-window object: what code that asks for "the main window"
+// finds (null: none). Not owned.
+void SetMainWnd(CWnd* wnd);
+CWnd* GetMainWnd();
 
 // Window classes, per module. RegisterWindowClass registers `cls` (with this
 // module as instance when hInstance is null) unless a class of that name is

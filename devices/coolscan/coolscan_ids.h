@@ -1,0 +1,107 @@
+/* String, dialog and control ids of devorla, the Nikon CoolScan module.
+   Read by C++ and by windres. */
+#ifndef ZB_COOLSCAN_IDS_H
+#define ZB_COOLSCAN_IDS_H
+
+#define IDS_NK_VENDOR 1   /* "NIKON" */
+#define IDS_NK_PRODUCT 2  /* "COOLSCAN" */
+#define IDS_NK_ADJUST 110 /* "Adjust" */
+#define IDS_NK_RED 117
+#define IDS_NK_GREEN 118
+#define IDS_NK_BLUE 119
+#define IDS_NK_BRIGHTNESS 120
+#define IDS_NK_CONTRAST 121
+#define IDS_NK_THRESHOLD 122
+
+/* Sense texts. */
+#define IDS_NK_NO_SENSE 127
+#define IDS_NK_PARITY 141
+#define IDS_NK_INVALID_COMMAND 142
+#define IDS_NK_INVALID_FIELD 145
+#define IDS_NK_SENSE_UNKNOWN 151
+#define IDS_NK_HARDWARE 152
+#define IDS_NK_PROCEDURE 258
+
+/* Page captions and texts. */
+#define IDS_NK_CUSTOM 175
+#define IDS_NK_COLOR 190
+#define IDS_NK_TOOLS 254
+#define IDS_NK_GRAY 255
+#define IDS_NK_FILM 256
+#define IDS_NK_POSITIVE 260
+#define IDS_NK_NEGATIVE 261
+
+/* Profile keys of the section "Adjust". */
+#define IDS_NK_RED_BALANCE 300
+#define IDS_NK_GREEN_BALANCE 301
+#define IDS_NK_BLUE_BALANCE 302
+#define IDS_NK_GRAY_BALANCE 303
+#define IDS_NK_RED_SHIFT 304
+#define IDS_NK_GREEN_SHIFT 305
+#define IDS_NK_BLUE_SHIFT 306
+#define IDS_NK_GRAY_SHIFT 307
+#define IDS_NK_RED_CONTRAST 308
+#define IDS_NK_GREEN_CONTRAST 309
+#define IDS_NK_BLUE_CONTRAST 310
+#define IDS_NK_EXPOSURE 311
+#define IDS_NK_FILM_TYPE 312
+#define IDS_NK_GAMMA_TYPE 313
+#define IDS_NK_AVERAGE 314
+#define IDS_NK_GRAY_BRIGHT 315
+#define IDS_NK_GRAY_CONTRAST 316
+
+/* Dialog templates of the pages. */
+#define IDD_NK_COLOR 6999
+#define IDD_NK_GRAY 7000
+#define IDD_NK_FILM 7003 /* 7001 is the framework's "Choose Scanner" */
+#define IDD_NK_TOOLS 7002
+
+/* Controls of the Color page (6999). */
+#define IDC_NK_RED_BRIGHT 7012
+#define IDC_NK_GREEN_BRIGHT 114
+#define IDC_NK_BLUE_BRIGHT 117
+#define IDC_NK_RED_CONTRAST 7013
+#define IDC_NK_GREEN_CONTRAST 115
+#define IDC_NK_BLUE_CONTRAST 118
+#define IDC_NK_RED_BRIGHT_EDIT 7014
+#define IDC_NK_GREEN_BRIGHT_EDIT 7015
+#define IDC_NK_BLUE_BRIGHT_EDIT 7016
+#define IDC_NK_RED_CONTRAST_EDIT 7028
+#define IDC_NK_GREEN_CONTRAST_EDIT 7029
+#define IDC_NK_BLUE_CONTRAST_EDIT 7019
+/* Film page (7001). */
+#define IDC_NK_RED_BALANCE 7037
+#define IDC_NK_GREEN_BALANCE 7038
+#define IDC_NK_BLUE_BALANCE 7039
+#define IDC_NK_RED_BALANCE_EDIT 7040
+#define IDC_NK_GREEN_BALANCE_EDIT 7041
+#define IDC_NK_BLUE_BALANCE_EDIT 7042
+#define IDC_NK_RED_SHIFT 7043
+#define IDC_NK_GREEN_SHIFT 7044
+#define IDC_NK_BLUE_SHIFT 7045
+#define IDC_NK_RED_SHIFT_EDIT 7046
+#define IDC_NK_GREEN_SHIFT_EDIT 7047
+#define IDC_NK_BLUE_SHIFT_EDIT 7048
+/* Gray page (7000). */
+#define IDC_NK_GRAY_BALANCE 232
+#define IDC_NK_GRAY_SHIFT 7034
+#define IDC_NK_GRAY_BRIGHT 7035
+#define IDC_NK_GRAY_CONTRAST 7057
+#define IDC_NK_GRAY_BALANCE_EDIT 7053
+#define IDC_NK_GRAY_SHIFT_EDIT 7050
+#define IDC_NK_GRAY_BRIGHT_EDIT 7051
+#define IDC_NK_GRAY_CONTRAST_EDIT 7052
+/* Buttons of the three slider pages. */
+#define IDC_NK_DEFAULTS 7020
+#define IDC_NK_RESTORE 7021
+/* Tools page (7002). */
+#define IDC_NK_EXPOSURE 7037
+#define IDC_NK_EXPOSURE_EDIT 7057
+#define IDC_NK_AVERAGING 7031
+#define IDC_NK_ANALOG_GAMMA 7033
+#define IDC_NK_FILM_TYPES 7008
+#define IDC_NK_MEASURE 7032
+#define IDC_NK_RESET 7036
+#define IDC_NK_EJECT 7030
+
+#endif

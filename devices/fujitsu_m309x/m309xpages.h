@@ -1,0 +1,151 @@
+// The tab pages of the M309x: "Image" (the Adjust page: brightness,
+// threshold, contrast, gamma and white page follower), "Custom" (the SCSI
+// bus, shared with the ScanPartner module), and with the image-processing
+// option "IPC" (outline, automatic separation, image emphasis, simplified
+// DTC) and "DTC" (the threshold curve). The pages write straight into the
+// scanner object; the values reach the scanner with the next window and the
+// module profile when the scanner object goes.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "devframe/devicepage.h"
+#include "devframe/slider.h"
+
+class CM309xScanner;
+
+// Builds the scanner's pages into its (empty) page list; a failure throws.
+void CreateM309xPages(CM309xScanner* scanner, CTabPageDialog* host);
+
+// What the three image pages share: sliders with their number edits, the
+// scroll messages that move them, and the control helpers.
+class CM309xPage : public CDevicePage {
+  DECLARE_DYNAMIC(CM309xPage)
+ public:
+  CM309xPage(UINT templateId, UINT nameId, CTabPageDialog* host);
+  ~CM309xPage() override;
+
+  // Thumb tracking moves the slider and its edit; the end of a scroll takes
+  // the edits into the scanner (SaveControlValues).
+  LRESULT ProcessExtraMsg(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnDestroyPage() override;
+  virtual void SaveControlValues() = 0;
+
+  CM309xScanner* Scanner() const;
+
+ protected:
+  struct Slider {
+    UINT slider, edit;
+    short minimum, maximum;
+    CSliderBar* bar;
+    CNumberEdit* number;
+  };
+  // Made in the constructor: an allocation failure is page error 1 and
+  // passes on.
+  void AddSlider(UINT slider, UINT edit, short minimum, short maximum);
+  // The host, the edits and the sliders of the template attached; false
+  // with the page error set (2 no host, 3 an item missing).
+  bool AttachControls();
+  void InitSlider(size_t i, short position);
+  void MoveSlider(size_t i, short position);
+  short EditValue(size_t i) const;
+  // Answered for scroll codes other than tracking and its end (the IPC page
+  // answers the code itself).
+  virtual LRESULT OtherScroll(UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND Item(UINT id) const;
+  bool IsChecked(UINT id) const;
+  void Check(UINT id, bool on);
+  void Enable(UINT id, bool on);
+  bool Usable() const { return m_dwPageError == kPageGood; }
+
+  std::vector<Slider> m_sliders;
+  bool m_bVerticalScrolls;
+};
+
+class CM309xAdjustPage : public CM309xPage {
+  DECLARE_DYNAMIC(CM309xAdjustPage)
+  DECLARE_MESSAGE_MAP()
+ public:
+  CM309xAdjustPage(UINT templateId, CTabPageDialog* host);
+
+  void OnInitPage() override;
+  void OnDestroyPage() override;
+  void SaveControlValues() override;
+
+  void OnGammaChange();
+  void OnPageFollower();
+  void OnRestore();
+  void OnDefaults();
+
+ private:
+  bool HasContrast() const { return m_sliders.size() > 2; }
+  void ShowGamma();
+};
+
+class CM309xIpcPage : public CM309xPage {
+  DECLARE_DYNAMIC(CM309xIpcPage)
+  DECLARE_MESSAGE_MAP()
+ public:
+  explicit CM309xIpcPage(CTabPageDialog* host);
+
+  // Flips bit 7 of a setting byte.
+  virtual void ToggleOption(BYTE* setting);
+
+  void SetIpcFlag(WORD on) { m_bIpc = on; }
+  void OnInitPage() override;
+  void OnDestroyPage() override;
+  void SaveControlValues() override;
+  void ProcessNotification(WORD code, WORD wParam, DWORD lParam) override;
+
+  void OnOutline();
+  void OnAutoSeparation();
+  void OnEmphasisChange();
+  void OnSimpleDtc();
+  void OnRestore();
+  void OnDefaults();
+
+  WORD m_bIpc;
+  WORD m_bBW;
+  WORD m_bHalftone;
+
+ protected:
+  LRESULT OtherScroll(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void ShowSettings();
+  void ApplyOutlineRules();
+};
+
+class CM309xThresholdCurvePage : public CM309xPage {
+  DECLARE_DYNAMIC(CM309xThresholdCurvePage)
+  DECLARE_MESSAGE_MAP()
+ public:
+  explicit CM309xThresholdCurvePage(CTabPageDialog* host);
+
+  void SetIpcFlag(WORD on) { m_bIpc = on; }
+  void OnInitPage() override;
+  void OnDestroyPage() override;
+  void SaveControlValues() override;
+  void ProcessNotification(WORD code, WORD wParam, DWORD lParam) override;
+  // The radio buttons and the noise check boxes by their ids.
+  BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+
+  void OnRadio(UINT id);
+  void OnNoise(UINT id);
+  void OnEnable();
+  void OnRestore();
+  void OnDefaults();
+
+  WORD m_bIpc;
+  WORD m_bBW;
+  WORD m_bHalftone;
+  BYTE m_byCurve;  // the page's copy of the curve (bits 0-2)
+
+ private:
+  void ShowBits();
+  void EnableControls(bool on);
+  void TakeCurve();
+};

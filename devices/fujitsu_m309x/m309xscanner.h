@@ -1,0 +1,92 @@
+// CM309xScanner: the device object of devsuda, driving the Fujitsu M3093,
+// M3096 and M3097 document scanners (flatbed and document chute, 1-bit and,
+// but on the M3097, 8-bit grey) with SET WINDOW and READ; no SCAN command.
+//
+// The model family and the image-processing option ("i" in the product)
+// come from the INQUIRY product; they fix resolutions, bed, depths, page
+// sizes and halftones at construction. The image-processing settings are
+// the module profile's (sections "IPC" and "DTC") and reach the scanner in
+// the window's vendor bytes.
+//
+// Waits: the ready wait polls TEST UNIT READY while the scanner answers not
+// ready or BUSY, kReadyPollMs apart on the tick-count seam, at most
+// kReadyTries times.
+#pragma once
+
+#include <windows.h>
+
+#include "devframe/scsiscanner.h"
+#include "m309xwindowcmd.h"
+
+class CM309xScanner : public CScsiScanner {
+ public:
+  explicit CM309xScanner(const char* engineName);
+  ~CM309xScanner() override;
+
+  WORD GetNumPages() override;
+  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
+  WORD StartScan() override;
+  DWORD GetAvailBytes() override { return 0; }
+  DWORD Read(void* buffer, DWORD count) override;
+  WORD StopScan() override;
+  WORD SetADFPageSize(WORD index) override;
+  WORD CreatePages(CTabPageDialog* host) override;
+  WORD StartNextPass(WORD) override { return 1; }
+  WORD FinishPass() override { return 1; }
+  void InitCapabilities() override {}
+  UINT SenseTextId(CScsiInterface* library) override;
+  UINT HostStatusTextId(CScsiInterface* library) override;
+  UINT TargetStatusTextId(CScsiInterface* library) override;
+
+  // The answers of PositionPaper.
+  enum : WORD { kPaperDone = 0xFFFF, kPaperNone = 3, kFeederOff = 0 };
+  WORD PositionPaper(WORD type);
+  void WaitForReady();
+  void ReportScsiError();
+  static DWORD NearestGrayResolution(DWORD resolution);
+  void SetFeederPaperSize();
+  static void InvertBytes(BYTE* buffer, DWORD count);
+  // The sense text of a sense key, code and qualifier.
+  static UINT SenseText(WORD key, WORD asc, WORD ascq);
+
+  bool IsPlainM3096() const { return m_bM3096 && !m_bM3096GX; }
+  bool HasIpcOption() const { return m_bIpcOption != 0; }
+  // The M3093, M3096GX and M3097: the families with contrast, gamma, error
+  // diffusion and the threshold curve.
+  bool IsAdvanced() const { return m_bM3093 || m_bM3096GX || m_bM3097; }
+
+  void ReadSettings();
+  void WriteSettings();
+
+  WORD m_bM3093;
+  WORD m_bM3096;
+  WORD m_bM3097;
+  WORD m_bM3096GX;
+  WORD m_bIpcOption;
+  BYTE m_byGammaPattern;
+  BYTE m_byImageEmphasis;
+  BYTE m_byVarianceRate;
+  BYTE m_byOutline;
+  BYTE m_byPageFollower;
+  BYTE m_byMixScan;
+  BYTE m_byAutoSeparation;
+  BYTE m_byDtcMode0;
+  BYTE m_byDtcMode1;
+  WORD m_wDtcOn;
+  WORD m_wSimpleDtcOn;
+  CM309xWindowCmd m_windowCmd;
+  DWORD m_dwMaxTransfer;
+
+ private:
+  void Construct();
+  void InitCommonCapabilities();
+  void InitM3093Family();
+  void InitM3096Family();
+  void InitM3097Family();
+  // The window's steps of StartScan; false with m_dwError set.
+  bool FitWindowToResolution();
+  void CorrectWidth(long* width, long* left, long available, long decrement);
+  bool CheckFlatbedFeeder();
+  bool FeedFirstSheet();
+  void ReadFailed(WORD error);
+};

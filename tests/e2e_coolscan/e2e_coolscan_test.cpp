@@ -1,0 +1,511 @@
+// The CoolScan module end to end, as an application meets it: twacquire.exe
+// runs as a child process from a scratch source folder holding our Source
+// Manager, the CoolScan stub, the engine, devorla, ZQJASP16.DLL and the bus
+// description with a simulated CoolScan at 0:1:0 (and the Microtek ScanMaker
+// III at 0:4:0, which the module must pass over). Every delivered pixel is
+// compared with the image computed from the film; the command texts each
+// setting puts on the bus are read back from the trace; the faults end as
+// the application sees them, leave no temporary file and the next scan works.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "acquire_fixture.h"
+#include "devtest_fixture.h"
+#include "expected.h"
+#include "sim.h"
+#include "twain.h"
+
+namespace coolscan_e2e {
+namespace {
+
+using acqtest::Image;
+using e2e::Frame;
+
+constexpr const char* kProduct = "Zembra Nikon CoolScan (16)";
+// The simulated film: 2700 dpi base pixels, 2589 x 3888 of them.
+constexpr unsigned kBase = 2700, kMaxWidth = 2589, kMaxLength = 3888;
+
+std::string Inches(long units) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
+  return b;
+}
+
+std::string FrameArg(const Frame& f) {
+  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
+}
+
+// The frame the source keeps for the inches of --frame.
+Frame Held(const Frame& f) {
+  double e[4];
+  std::sscanf(FrameArg(f).c_str(), "%lf,%lf,%lf,%lf", &e[0], &e[1], &e[2], &e[3]);
+  return e2e::LayoutFrame(e[0], e[1], e[2], e[3]);
+}
+
+// The image the scanner's documented sampling gives for a frame: the window
+// in pixels at the resolution, the step of base pixels from one pixel to the
+// next, the box cut to the film.
+Image CoolScanImage(unsigned res, const Frame& f, int pixelType) {
+  const unsigned left = unsigned(f.left) * res / 1200, top = unsigned(f.top) * res / 1200;
+  unsigned width = unsigned(f.width) * res / 1200, height = unsigned(f.height) * res / 1200;
+  // The engine asks for rows of whole 4-byte units.
+  width = pixelType == TWPT_GRAY ? (width + 3) & ~3u : ((3 * width + 3) & ~3u) / 3;
+  const unsigned step = kBase / res;
+  const unsigned x0 = std::min(left * step, kMaxWidth - 1), y0 = std::min(top * step, kMaxLength - 1);
+  width = std::min(width, kMaxWidth / step);
+  height = std::min(height, kMaxLength / step);
+  Image image;
+  image.ok = true;
+  image.width = width;
+  image.height = height;
+  image.bits = pixelType == TWPT_GRAY ? 8 : 24;
+  const uint32_t rowBytes = image.RowBytes();
+  image.rows.assign(size_t(rowBytes) * height, 0);
+  for (unsigned j = 0; j < height; ++j) {
+    uint8_t* row = &image.rows[size_t(height - 1 - j) * rowBytes];
+    for (unsigned i = 0; i < width; ++i) {
+      const fwscsi::Rgb c = fwscsi::Chart((x0 + i * step) * 1200 / kBase, (y0 + j * step) * 1200 / kBase);
+      if (pixelType == TWPT_GRAY) {
+        row[i] = uint8_t((77 * c.r + 150 * c.g + 29 * c.b) / 256);
+      } else {
+        row[3 * i] = uint8_t(c.b);
+        row[3 * i + 1] = uint8_t(c.g);
+        row[3 * i + 2] = uint8_t(c.r);
+      }
+    }
+  }
+  if (pixelType == TWPT_GRAY)
+    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
+  return image;
+}
+
+struct Child {
+  DWORD exitCode = 0xFFFFFFFF;
+  std::string out;
+};
+
+// A source folder with the whole chain.
+class Chain {
+ public:
+  Chain() : m_folder("coolscan") {
+    const std::string bin = devtest::BinDir();
+    for (const char* f : {"dsorla.ds", "twain_32.dll", "twacquire.exe", "ZQJASP16.DLL"}) m_folder.Copy(bin + f, f);
+    m_folder.Copy(bin + "dscore.dll", "dscore.DLL");
+    m_folder.Copy(bin + "devorla.dll", "devorla.DLL");
+    m_temp = m_folder.Path("tmp\\");
+    CreateDirectoryA(m_temp.c_str(), nullptr);
+    m_folder.WriteFile("dscore.INI", "[Error Logging]\r\nLogFileName=" + m_folder.Path("zembrads.log") +
+                                         "\r\nLOGMODE=1\r\nDebug=On\r\n");
+    m_folder.WriteProfile("dscore.DLL", m_folder.Path("devorla.DLL"), "TempPath", m_temp);
+  }
+  ~Chain() {
+    for (const std::string& name : TempFiles()) DeleteFileA((m_temp + name).c_str());
+    RemoveDirectoryA(m_temp.c_str());
+    for (const char* f : {"boxes.txt", "bus.trc", "devorla.INI", "out.bmp"}) DeleteFileA(m_folder.Path(f).c_str());
+  }
+
+  // The bus: a CoolScan with these settings at 0:1:0 (none when null), the
+  // Microtek beside it, the trace on.
+  void Bus(const char* coolscan) {
+    std::string ini = "[ZQJASP16]\r\nAdapters=1\r\nTransferBuffer=65536\r\nTrace=On\r\nTraceFile=" +
+                      m_folder.Path("bus.trc") + "\r\n[Device 0:4:0]\r\nFamily=Microtek\r\nModel=ScanMakerIII\r\n";
+    if (coolscan) ini += std::string("[Device 0:1:0]\r\nFamily=CoolScan\r\nBed=Chart\r\n") + coolscan;
+    m_folder.WriteFile("ZQJASP16.INI", ini);
+    DeleteFileA(m_folder.Path("bus.trc").c_str());
+  }
+  // A key of the module's profile section "Adjust".
+  void Adjust(const std::string& key, const std::string& value) {
+    m_folder.WriteProfile("devorla.DLL", "Adjust", key, value);
+  }
+  std::string Profile(const std::string& key) { return m_folder.ReadProfile("devorla.DLL", "Adjust", key); }
+
+  Child Run(const std::string& args, const std::function<void(DWORD)>& whileRunning = nullptr,
+            bool virtualClock = true) {
+    Child child;
+    DeleteFileA(Out().c_str());
+    DeleteFileA(m_folder.Path("boxes.txt").c_str());
+    const std::string outPath = m_folder.Path("twacquire.out");
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi = {};
+    std::string command = "\"" + m_folder.Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" +
+                          Out() + "\" " + args;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    SetEnvironmentVariableA("ZB_TWAIN_DIR", m_folder.dir().c_str());
+    SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
+    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
+    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, m_folder.dir().c_str(),
+                                  &si, &pi);
+    CloseHandle(out);
+    SetEnvironmentVariableA("ZB_TWAIN_DIR", nullptr);
+    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
+    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
+    if (started) {
+      DWORD waited = 0;
+      while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
+        if (whileRunning) whileRunning(pi.dwProcessId);
+        if ((waited += 20) > 120000) {
+          TerminateProcess(pi.hProcess, 99);
+          break;
+        }
+      }
+      GetExitCodeProcess(pi.hProcess, &child.exitCode);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+    }
+    for (char ch : m_folder.ReadFile("twacquire.out"))
+      if (ch != '\r') child.out += ch;
+    DeleteFileA(outPath.c_str());
+    return child;
+  }
+  Child Scan(int pixel, unsigned res, const Frame& f, const char* xfer) {
+    return Run(std::string("--xfer ") + xfer + " --pixel " + (pixel == TWPT_GRAY ? "gray" : "rgb") + " --dpi " +
+               std::to_string(res) + " --frame " + FrameArg(f));
+  }
+
+  std::string Out() { return m_folder.Path("out.bmp"); }
+  Image Delivered() { return acqtest::FromBmpFile(Out()); }
+  std::string Boxes() { return m_folder.ReadFile("boxes.txt"); }
+  std::string Log() { return m_folder.ReadFile("zembrads.log"); }
+  std::vector<std::string> TempFiles() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return names;
+  }
+  std::string Temp() {
+    std::string all;
+    for (const std::string& name : TempFiles()) all += name + " ";
+    return all;
+  }
+  // The command texts sent to the CoolScan, in order, as the trace shows
+  // them (the first 16 bytes of each, CR LF dropped) with each one's length.
+  struct Sent {
+    std::string text;
+    unsigned length;
+  };
+  std::vector<Sent> Texts() {
+    std::vector<Sent> texts;
+    const std::string trace = m_folder.ReadFile("bus.trc");
+    size_t at = 0;
+    for (size_t end; (end = trace.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = trace.substr(at, end - at);
+      if (line.compare(0, 6, "0:1:0 ") != 0 || line.find("CDB=2A") == std::string::npos) continue;
+      Sent s;
+      const size_t cdb = line.find("CDB=") + 4;
+      s.length = unsigned(std::stoul(line.substr(cdb + 18, 2) + line.substr(cdb + 21, 2) + line.substr(cdb + 24, 2),
+                                     nullptr, 16));
+      const size_t data = line.find("DATA=");
+      for (size_t p = data + 5; p + 1 < line.size() && line[p] != 'H'; p += 3) {
+        const char ch = char(std::stoi(line.substr(p, 2), nullptr, 16));
+        if (ch != '\r' && ch != '\n') s.text += ch;
+      }
+      texts.push_back(s);
+    }
+    return texts;
+  }
+  std::vector<std::string> TraceLines() {
+    std::vector<std::string> lines;
+    const std::string trace = m_folder.ReadFile("bus.trc");
+    size_t at = 0;
+    for (size_t end; (end = trace.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(trace.substr(at, end - at));
+    return lines;
+  }
+
+  devtest::ScratchFolder m_folder;
+  std::string m_temp;
+};
+
+// A frame inside the film: 0.6 x 0.9 inch from (0.1, 0.2).
+constexpr Frame kFrame = {120, 240, 720, 1080};
+
+struct ScanCase {
+  const char* name;
+  int pixel;
+};
+
+class Transfers : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(Transfers, EveryTransferAtTwoResolutionsDeliversTheFilm) {
+  const ScanCase& c = GetParam();
+  Chain chain;
+  chain.Bus("");
+  for (unsigned res : {150u, 300u}) {
+    for (const char* xfer : {"native", "memory", "file"}) {
+      SCOPED_TRACE(std::string(xfer) + " at " + std::to_string(res) + " dpi");
+      Child child = chain.Scan(c.pixel, res, kFrame, xfer);
+      ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+      EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), CoolScanImage(res, Held(kFrame), c.pixel)))
+          << child.out;
+      EXPECT_EQ("", chain.Boxes());
+      EXPECT_EQ("", chain.Temp());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CoolScan, Transfers, ::testing::Values(ScanCase{"gray", TWPT_GRAY}, ScanCase{"rgb", TWPT_RGB}),
+                         [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
+
+// Answer blocks that never match the room the engine's buffer has left:
+// what a block brings beyond it arrives with the next read, nothing lost.
+TEST(CoolScan, BlocksLongerThanTheRoomLeftLoseNothing) {
+  Chain chain;
+  chain.Bus("BlockBytes=65000\r\n");
+  const Frame whole = {0, 0, 1150, 1728};
+  Child child = chain.Run("--xfer memory --pixel rgb --dpi 540 --frame " + FrameArg(whole));
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), CoolScanImage(540, Held(whole), TWPT_RGB)));
+}
+
+// The texts the settings of the profile put on the bus, scan by scan.
+struct TextCase {
+  const char* name;
+  int pixel;
+  std::map<std::string, std::string> adjust;  // keys of "Adjust"
+  std::vector<std::string> sent;              // texts that must be sent, in this order
+  std::vector<std::string> absent;            // prefixes of texts that must not be sent
+};
+
+const TextCase kTexts[] = {
+    {"gray_neutral", TWPT_GRAY, {}, {"MP", "AP50", "AVOF", "AGON"}, {"BRT", "CNT", "SFT", "CB", "US", "S_RGBD"}},
+    {"gray_settings", TWPT_GRAY,
+     {{"Brightness", "7"}, {"Contrast", "4"}, {"GrayShift", "0"}, {"FilmTypeIndex", "1"}, {"AverageOn", "1"},
+      {"ExposureTime", "80"}},
+     {"S_RGBL", "MN", "AP80", "AVON", "AGON", "BRT+2", "CNT-1", "SFT-15"}, {"CB", "US"}},
+    {"colour_positive", TWPT_RGB,
+     {{"RedBalance", "60"}, {"BlueBalance", "45"}, {"RedShift", "15"}, {"GreenShift", "20"}, {"BlueShift", "10"},
+      {"Red", "5"}, {"Green", "6"}, {"Blue", "3"}},
+     {"S_RGBD", "CP", "AP50", "AVOF", "AGON", "CB1,60,50,45,US1", "US1", "BRT+0,+1,-2", "CNT+0,+0,+0", "SFT+0,+5,-5"},
+     {"S_RGBL"}},
+    {"colour_negative_clamped", TWPT_RGB,
+     {{"FilmTypeIndex", "1"}, {"RedBalance", "10"}, {"GreenBalance", "150"}, {"ExposureTime", "0"}},
+     {"CN", "AP25", "CB0,25,100,50,US1", "US1"}, {}},
+};
+
+class Texts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(Texts, EachSettingPutsItsTextOnTheBus) {
+  const TextCase& c = GetParam();
+  Chain chain;
+  chain.Bus("");
+  for (const auto& kv : c.adjust) chain.Adjust(kv.first, kv.second);
+  Child child = chain.Scan(c.pixel, 300, kFrame, "native");
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  const std::vector<Chain::Sent> sent = chain.Texts();
+  std::string all;
+  for (const Chain::Sent& s : sent) {
+    all += s.text + " ";
+    // Each text is as long as its CDB says, with its CR LF.
+    if (s.text.size() < 16) EXPECT_EQ(s.text.size() + 2, s.length) << s.text;
+  }
+  size_t from = 0;
+  for (const std::string& want : c.sent) {
+    size_t i = from;
+    // The trace shows the first 16 bytes of a text; its CDB the length.
+    while (i < sent.size() && !(sent[i].text == want.substr(0, 16) && sent[i].length == want.size() + 2)) ++i;
+    EXPECT_LT(i, sent.size()) << want << " (in order) in: " << all;
+    if (i < sent.size()) from = i + 1;
+  }
+  for (const std::string& prefix : c.absent)
+    for (const Chain::Sent& s : sent) EXPECT_NE(0u, s.text.rfind(prefix, 0)) << s.text << " in: " << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(CoolScan, Texts, ::testing::ValuesIn(kTexts),
+                         [](const ::testing::TestParamInfo<TextCase>& i) { return std::string(i.param.name); });
+
+// The bytes of the transport: every text a SEND(10) with its length in bytes
+// 6-8, and the scan box last, at the film's base pixels.
+TEST(CoolScan, TheScanBoxIsTheLastTextAndTheFrameInBasePixels) {
+  Chain chain;
+  chain.Bus("");
+  Child child = chain.Scan(TWPT_GRAY, 300, kFrame, "native");
+  ASSERT_EQ(0u, child.exitCode) << child.out;
+  const Frame f = Held(kFrame);
+  const unsigned step = kBase / 300;
+  const std::string box = "BX " + std::to_string(f.top * 300 / 1200 * step) + "," +
+                          std::to_string(f.left * 300 / 1200 * step) + "," + std::to_string(step) + "," +
+                          std::to_string(step) + "," + std::to_string(f.height * 300 / 1200) + "," +
+                          std::to_string(f.width * 300 / 1200);
+  const std::vector<Chain::Sent> sent = chain.Texts();
+  size_t last = sent.size();
+  for (size_t i = 0; i < sent.size(); ++i)
+    if (sent[i].text.rfind("BX ", 0) == 0) last = i;
+  ASSERT_LT(last, sent.size());
+  EXPECT_EQ(box.substr(0, 16), sent[last].text);
+  EXPECT_EQ(box.size() + 2, sent[last].length);
+  // RER is the transport's example: 5 bytes, CDB 2A 00 00 00 00 00 00 00 05 00.
+  bool rer = false;
+  for (const std::string& line : chain.TraceLines())
+    if (line.find("CDB=2A 00 00 00 00 00 00 00 05 00 DIR=OUT LEN=5 DATA=52 45 52 0D 0A") != std::string::npos)
+      rer = true;
+  EXPECT_TRUE(rer);
+  // Answers are fetched as a 4-byte header, then the body; acknowledgements
+  // with data type 1 and one byte.
+  bool header = false, ack = false;
+  for (const std::string& line : chain.TraceLines()) {
+    if (line.find("0:1:0 CDB=28 00 00 00 00 00 00 00 04 00") == 0) header = true;
+    if (line.find("0:1:0 CDB=28 00 01 00 00 00 00 00 01 00") == 0) ack = true;
+  }
+  EXPECT_TRUE(header);
+  EXPECT_TRUE(ack);
+}
+
+// The scanner settings survive in the module profile, clamped as they are
+// read back.
+TEST(CoolScan, TheProfileKeepsTheSettingsClampedAsRead) {
+  Chain chain;
+  chain.Bus("");
+  chain.Adjust("RedBalance", "150");
+  chain.Adjust("GrayBalance", "10");
+  chain.Adjust("Red", "200");
+  Child scan = chain.Scan(TWPT_GRAY, 150, kFrame, "native");
+  ASSERT_EQ(0u, scan.exitCode) << scan.out;
+  EXPECT_EQ("100", chain.Profile("RedBalance"));
+  EXPECT_EQ("10", chain.Profile("GrayBalance"));
+  EXPECT_EQ("5", chain.Profile("Red"));
+  EXPECT_EQ("50", chain.Profile("ExposureTime"));
+  EXPECT_EQ("5", chain.Profile("Brightness"));
+}
+
+}  // namespace
+}  // namespace coolscan_e2e
+
+namespace coolscan_e2e {
+namespace {
+
+void NextScanWorks(Chain& chain) {
+  chain.Bus("");
+  Child child = chain.Scan(TWPT_GRAY, 150, kFrame, "native");
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), CoolScanImage(150, Held(kFrame), TWPT_GRAY)));
+  EXPECT_EQ("", chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+}
+
+struct FaultCase {
+  const char* name;
+  const char* device;  // settings of the CoolScan; null: none on the bus
+  const char* xfer;
+  const char* failure;  // what twacquire prints of the failing triplet
+  const char* boxes;
+  const char* logged;   // a line the engine's log must hold ("" none)
+};
+
+const FaultCase kFaults[] = {
+    {"no_scanner", nullptr, "native", "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR",
+     "SCSI Error!\tNo Scanner!\n", ""},
+    // The search wants the CoolScan alone.
+    {"unknown_product", "Product=COOLSCAN II\r\n", "native",
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", "SCSI Error!\tNo Scanner!\n", ""},
+    // A scanner that never gets ready is passed over by the search.
+    {"never_ready", "Faults=notready 100000\r\n", "native",
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", "SCSI Error!\tNo Scanner!\n", ""},
+    // Ready for the search, then not ready once the head moved: the bounded
+    // waits of the set-up fail the start.
+    {"not_ready_after_moving", "ReadyPolls=100000\r\n", "memory",
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE", "", ""},
+    // Every answer BUSY: no scan area, an unusable device.
+    {"busy", "Faults=busy 100000 28\r\n", "native",
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE", "", ""},
+    // A failed answer block in the middle of the image fails the transfer.
+    {"check_during_read_native", "BlockBytes=900\r\nFaults=check 28 40 4 47 00\r\n", "native",
+     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+    {"check_during_read_memory", "BlockBytes=900\r\nFaults=check 28 40 4 47 00\r\n", "memory",
+     "DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+    {"check_during_read_file", "BlockBytes=900\r\nFaults=check 28 40 4 47 00\r\n", "file",
+     "DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+    {"short_block", "BlockBytes=900\r\nFaults=short 28 42 100\r\n", "native",
+     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+};
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
+  const FaultCase& c = GetParam();
+  Chain chain;
+  chain.Bus(c.device);
+  Child child = chain.Scan(TWPT_GRAY, 150, kFrame, c.xfer);
+  EXPECT_EQ(1u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find(std::string("twacquire: ") + c.failure)) << child.out;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  EXPECT_EQ(c.boxes, chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+  if (*c.logged) EXPECT_NE(std::string::npos, chain.Log().find(c.logged)) << chain.Log();
+  NextScanWorks(chain);
+}
+
+INSTANTIATE_TEST_SUITE_P(CoolScan, Faults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+// Cancel in the progress dialog, pressed from outside as a user's click.
+struct FindProgress {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
+  auto* f = reinterpret_cast<FindProgress*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char text[64] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
+    f->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST(CoolScan, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
+  for (const char* xfer : {"native", "memory", "file"}) {
+    SCOPED_TRACE(xfer);
+    Chain chain;
+    // One line a block over the whole film at the base resolution: many
+    // blocks, each read after a look at the cancel.
+    chain.Bus("BlockBytes=100\r\n");
+    bool clicked = false;
+    const Frame whole = {0, 0, 1150, 1728};
+    Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel rgb --dpi 1351 --frame " + FrameArg(whole),
+                            [&](DWORD pid) {
+                              FindProgress find = {pid, nullptr};
+                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
+                              if (!find.found) return;
+                              PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                           reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
+                              clicked = true;
+                            },
+                            false);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(1u, child.exitCode) << child.out;
+    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+    EXPECT_EQ("", chain.Boxes());
+    EXPECT_EQ("", chain.Temp());
+    const std::string log = chain.Log();
+    EXPECT_NE(std::string::npos, log.find("User has cancelled the Scan")) << log;
+    EXPECT_NE(std::string::npos, log.find("Abort the scan.")) << log;
+    NextScanWorks(chain);
+  }
+}
+
+}  // namespace
+}  // namespace coolscan_e2e

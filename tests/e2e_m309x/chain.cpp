@@ -1,0 +1,189 @@
+#include "chain.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "sim.h"
+#include "twain.h"
+
+namespace m309x {
+
+namespace {
+
+std::string Inches(long units) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
+  return b;
+}
+
+}  // namespace
+
+Chain::Chain() {
+  const std::string bin = devtest::BinDir();
+  s.folder().Copy(bin + "dssuda.ds", "dssuda.ds");
+  s.folder().Copy(bin + "devsuda.dll", kModule);
+  s.folder().Copy(bin + "ZQJASP16.DLL", "ZQJASP16.DLL");
+  s.folder().Copy(bin + "twain_32.dll", "twain_32.dll");
+  s.folder().Copy(bin + "twacquire.exe", "twacquire.exe");
+}
+
+Chain::~Chain() {
+  DeleteFileA(s.folder().Path("boxes.txt").c_str());
+  DeleteFileA(s.folder().Path("bus.trc").c_str());
+  DeleteFileA(s.folder().Path("devsuda.INI").c_str());
+  for (int k = 1; k <= 3; ++k) DeleteFileA(Out(k).c_str());
+}
+
+void Chain::Bus(const std::string& devices, bool trace) {
+  std::string ini = "[ZQJASP16]\r\nAdapters=2\r\nTransferBuffer=65536\r\n";
+  if (trace) ini += "Trace=On\r\nTraceData=72\r\nTraceFile=" + s.folder().Path("bus.trc") + "\r\n";
+  s.folder().WriteFile("ZQJASP16.INI", ini + devices);
+}
+
+void Chain::Scanner(const std::string& model, const std::string& more, bool trace) {
+  Bus("[Device 0:6:0]\r\nFamily=M309x\r\nModel=" + model + "\r\n" + more, trace);
+}
+
+void Chain::Engine(const std::string& key, const std::string& value) {
+  s.folder().WriteProfile("dscore.DLL", s.folder().Path(kModule), key, value);
+}
+
+void Chain::Module(const std::string& section, const std::string& key, const std::string& value) {
+  s.folder().WriteProfile(kModule, section, key, value);
+}
+
+std::string Chain::ModuleProfile(const std::string& section, const std::string& key) {
+  return s.folder().ReadProfile(kModule, section, key);
+}
+
+Child Chain::Run(const std::string& args, int boxAnswer, const std::function<void(DWORD)>& whileRunning,
+                 bool virtualClock) {
+  Child child;
+  for (int k = 1; k <= 3; ++k) DeleteFileA(Out(k).c_str());
+  DeleteFileA(s.folder().Path("boxes.txt").c_str());
+  const std::string outPath = s.folder().Path("twacquire.out");
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi = {};
+  std::string command = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" +
+                        Out() + "\" " + args;
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  const std::string answer = std::to_string(boxAnswer);
+  SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
+  SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
+  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", boxAnswer ? answer.c_str() : nullptr);
+  SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
+  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, s.folder().dir().c_str(),
+                                &si, &pi);
+  CloseHandle(out);
+  for (const char* name : {"ZB_TWAIN_DIR", "ZB_MSGBOX_LOG", "ZB_MSGBOX_ANSWER", "ZB_VIRTUAL_CLOCK"})
+    SetEnvironmentVariableA(name, nullptr);
+  if (started) {
+    DWORD waited = 0;
+    while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
+      if (whileRunning) whileRunning(pi.dwProcessId);
+      if ((waited += 20) > 120000) {
+        TerminateProcess(pi.hProcess, 99);
+        break;
+      }
+    }
+    GetExitCodeProcess(pi.hProcess, &child.exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  for (char ch : s.folder().ReadFile("twacquire.out"))
+    if (ch != '\r') child.out += ch;
+  DeleteFileA(outPath.c_str());
+  return child;
+}
+
+Child Chain::Scan(const char* pixel, unsigned res, const Frame& frame, const char* xfer, const std::string& more,
+                  int boxAnswer) {
+  return Run(std::string("--xfer ") + xfer + " --pixel " + pixel + " --dpi " + std::to_string(res) + " --frame " +
+                 FrameArg(frame) + " " + more,
+             boxAnswer);
+}
+
+std::string Chain::Out(int k) const {
+  return const_cast<acqtest::Source&>(s).folder().Path(k == 1 ? "out.bmp" : "out-" + std::to_string(k) + ".bmp");
+}
+
+std::string Chain::Temp() {
+  std::string all;
+  for (const std::string& name : s.TempFiles()) all += name + " ";
+  return all;
+}
+
+std::vector<std::string> Chain::Trace(const std::string& opcode) {
+  std::vector<std::string> lines;
+  std::istringstream in(s.folder().ReadFile("bus.trc"));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find(" CDB=" + opcode + " ") != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+void Chain::ClearTrace() { DeleteFileA(s.folder().Path("bus.trc").c_str()); }
+
+std::string FrameArg(const Frame& f) {
+  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
+}
+
+Frame Held(const Frame& f) {
+  double e[4];
+  std::sscanf(FrameArg(f).c_str(), "%lf,%lf,%lf,%lf", &e[0], &e[1], &e[2], &e[3]);
+  auto edge = [](double inches) { return long(std::llround(inches * 65536.0) * 1200 / 65536); };
+  const long l = edge(e[0]), t = edge(e[1]);
+  return {l, t, edge(e[2]) - l, edge(e[3]) - t};
+}
+
+acqtest::Image ChartImage(const Frame& f, unsigned res, int pixelType) {
+  // The window in pixels, then in 1/1200 inch as the window block holds it
+  // (the fewest units that cover the pixels).
+  const unsigned left = unsigned(f.left) * res / 1200, top = unsigned(f.top) * res / 1200;
+  unsigned width = unsigned(f.width) * res / 1200;
+  const unsigned height = unsigned(f.height) * res / 1200;
+  if (pixelType == TWPT_BW) width -= width % 8;
+  auto units = [res](unsigned px) { return (px * 1200 + res - 1) / res; };
+  const bool bw = pixelType == TWPT_BW;
+  const std::vector<BYTE> raw =
+      fwscsi::Expected(units(left), units(top), units(width), units(height), res, res, bw ? 0 : 2, bw ? 1 : 8);
+  acqtest::Image image;
+  image.ok = true;
+  image.width = width;
+  image.height = height;
+  image.bits = bw ? 1 : 8;
+  const uint32_t rowBytes = image.RowBytes();
+  const uint32_t lineBytes = bw ? width / 8 : width;
+  image.rows.assign(size_t(rowBytes) * height, 0);
+  for (unsigned j = 0; j < height && (j + 1) * lineBytes <= raw.size(); ++j)
+    std::copy(raw.begin() + j * lineBytes, raw.begin() + (j + 1) * lineBytes,
+              image.rows.begin() + size_t(height - 1 - j) * rowBytes);
+  if (bw) {
+    image.table = {0, 0, 0, 0, 255, 255, 255, 0};
+  } else {
+    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
+  }
+  return image;
+}
+
+std::vector<int> DataBytes(const std::string& line) {
+  std::vector<int> bytes;
+  const size_t at = line.find(" DATA=");
+  if (at == std::string::npos) return bytes;
+  std::istringstream in(line.substr(at + 6));
+  for (std::string word; in >> word && word.size() == 2 && word.find('=') == std::string::npos;)
+    bytes.push_back(std::stoi(word, nullptr, 16));
+  return bytes;
+}
+
+}  // namespace m309x

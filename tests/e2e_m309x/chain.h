@@ -1,0 +1,76 @@
+// The whole chain for the M309x tests: a scratch source folder with our
+// Source Manager, the devsuda stub, the engine, devsuda, ZQJASP16.DLL and a
+// bus description; twacquire.exe run in it as a child process; the image a
+// window of the test chart must give.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "acquire_fixture.h"
+
+namespace m309x {
+
+constexpr const char* kProduct = "Zembra Fujitsu devsuda (16)";
+constexpr const char* kModule = "devsuda.DLL";
+
+// A frame in 1/1200 inch.
+struct Frame {
+  long left, top, width, height;
+};
+
+struct Child {
+  DWORD exitCode = 0xFFFFFFFF;
+  std::string out;  // stdout and stderr
+};
+
+class Chain {
+ public:
+  Chain();
+  ~Chain();
+
+  // The bus: "[Device H:T:L]" sections with their settings; 2 adapters.
+  void Bus(const std::string& devices, bool trace = false);
+  // One M309x at 0:6:0.
+  void Scanner(const std::string& model, const std::string& more = "", bool trace = false);
+
+  // A key of the engine's settings for devsuda ("FINAL" set and others).
+  void Engine(const std::string& key, const std::string& value);
+  // A key of devsuda's own profile.
+  void Module(const std::string& section, const std::string& key, const std::string& value);
+  std::string ModuleProfile(const std::string& section, const std::string& key);
+
+  // twacquire with `args` (besides --source and --out); the answer every
+  // message box gets (0: its default button).
+  Child Run(const std::string& args, int boxAnswer = 0,
+            const std::function<void(DWORD)>& whileRunning = nullptr, bool virtualClock = true);
+  // A scan of `frame` at `res` dpi, pixel type "bw" or "gray".
+  Child Scan(const char* pixel, unsigned res, const Frame& frame, const char* xfer, const std::string& more = "",
+             int boxAnswer = 0);
+
+  std::string Out(int k = 1) const;
+  acqtest::Image Delivered(int k = 1) const { return acqtest::FromBmpFile(Out(k)); }
+  std::string Boxes() { return s.folder().ReadFile("boxes.txt"); }
+  std::string Temp();
+  // The trace lines of one opcode ("24", "28", "31", ...).
+  std::vector<std::string> Trace(const std::string& opcode);
+  void ClearTrace();
+
+  acqtest::Source s;
+};
+
+// The frame the source keeps for `f` given in inches through --frame.
+Frame Held(const Frame& f);
+std::string FrameArg(const Frame& f);
+
+// The DIB the chain must deliver for a window of `f` at `res` dpi on the
+// chart: pixel type TWPT_BW (line art at threshold 128) or TWPT_GRAY.
+acqtest::Image ChartImage(const Frame& f, unsigned res, int pixelType);
+
+// The data bytes of a trace line ("DATA=..."), as numbers.
+std::vector<int> DataBytes(const std::string& line);
+
+}  // namespace m309x

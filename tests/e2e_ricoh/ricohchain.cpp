@@ -1,0 +1,159 @@
+#include "ricohchain.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "sim.h"
+#include "twain.h"
+#include "zbtest/child.h"
+
+namespace ricohe2e {
+
+acqtest::Image RicohImage(unsigned res, const Frame& f, int pixelType, const Bed& bed, int brightness, int contrast,
+                          int threshold) {
+  // The window in pixels at the resolution, held to the bed and to whole
+  // pairs of pixels (grey, colour) or of 16 pixels (black-and-white).
+  const long left = f.left * long(res) / 1200, top = f.top * long(res) / 1200;
+  long width = f.width * long(res) / 1200, height = f.height * long(res) / 1200;
+  width = std::min(width, long(res) * bed.width / 1200 - left);
+  height = std::min(height, long(res) * bed.length / 1200 - top);
+  width -= width % (pixelType == TWPT_BW ? 16 : 2);
+  const unsigned P = unsigned(width), N = unsigned(height);
+  auto adjust = [&](int v) { return std::clamp(brightness + (v - 128) * contrast / 128, 0, 255); };
+
+  acqtest::Image image;
+  image.ok = true;
+  image.width = P;
+  image.height = N;
+  image.bits = pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : 24;
+  const uint32_t rowBytes = image.RowBytes();
+  image.rows.assign(size_t(rowBytes) * N, 0);
+  for (unsigned j = 0; j < N; ++j) {
+    uint8_t* row = &image.rows[size_t(N - 1 - j) * rowBytes];
+    for (unsigned i = 0; i < P; ++i) {
+      const fwscsi::Rgb c = fwscsi::Chart(unsigned((left + i) * 1200 / res), unsigned((top + j) * 1200 / res));
+      const int grey = adjust((77 * c.r + 150 * c.g + 29 * c.b) / 256);
+      if (pixelType == TWPT_BW) {
+        if (grey >= threshold) row[i / 8] |= uint8_t(0x80 >> (i % 8));  // index 1 = white
+      } else if (pixelType == TWPT_GRAY) {
+        row[i] = uint8_t(grey);
+      } else {
+        row[3 * i] = uint8_t(adjust(c.b));
+        row[3 * i + 1] = uint8_t(adjust(c.g));
+        row[3 * i + 2] = uint8_t(adjust(c.r));
+      }
+    }
+  }
+  if (pixelType == TWPT_BW) {
+    image.table = {0, 0, 0, 0, 255, 255, 255, 0};
+  } else if (pixelType == TWPT_GRAY) {
+    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
+  }
+  return image;
+}
+
+Chain::Chain() : m_folder("ricohe2e") {
+  const std::string bin = devtest::BinDir();
+  m_folder.Copy(bin + "dskelm.ds", "dskelm.ds");
+  m_folder.Copy(bin + "dscore.dll", "dscore.DLL");
+  m_folder.Copy(bin + "devkelm.dll", kDevice);
+  m_folder.Copy(bin + "ZQJASP16.DLL", "ZQJASP16.DLL");
+  m_folder.Copy(bin + "twain_32.dll", "twain_32.dll");
+  m_folder.Copy(bin + "twacquire.exe", "twacquire.exe");
+  m_temp = m_folder.Path("tmp\\");
+  CreateDirectoryA(m_temp.c_str(), nullptr);
+  m_folder.WriteFile("dscore.INI", "[Error Logging]\r\nLogFileName=" + m_folder.Path("zembrads.log") +
+                                       "\r\nLOGMODE=1\r\nDebug=On\r\n");
+  Final("TempPath", m_temp);
+}
+
+Chain::~Chain() {
+  for (const char* name : {"boxes.txt", "bus.trc", "out.bmp", "out-2.bmp", "out-3.bmp", "devkelm.INI", "ZQJASP16.INI"})
+    DeleteFileA(m_folder.Path(name).c_str());
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do DeleteFileA((m_temp + data.cFileName).c_str());
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryA(m_temp.c_str());
+}
+
+void Chain::Bus(const std::string& ricoh) {
+  std::string ini = "[ZQJASP16]\r\nAdapters=1\r\nTransferBuffer=65536\r\nTrace=On\r\nTraceData=512\r\nTraceFile=" +
+                    m_folder.Path("bus.trc") + "\r\n";
+  if (!ricoh.empty()) ini += "[Device 0:2:0]\r\nFamily=Ricoh\r\nBed=Chart\r\n" + ricoh;
+  m_folder.WriteFile("ZQJASP16.INI", ini);
+  DeleteFileA(m_folder.Path("bus.trc").c_str());
+}
+
+void Chain::Module(const std::string& section, const std::string& key, const std::string& value) {
+  m_folder.WriteProfile(kDevice, section, key, value);
+}
+
+void Chain::Final(const std::string& key, const std::string& value) {
+  m_folder.WriteProfile("dscore.DLL", m_folder.Path(kDevice), key, value);
+}
+
+std::string Chain::Out(int n) const {
+  return m_folder.Path(n == 1 ? "out.bmp" : "out-" + std::to_string(n) + ".bmp");
+}
+
+Child Chain::Run(const std::string& args, int answer, const std::function<void(DWORD)>& whileRunning,
+                 bool virtualClock) {
+  for (int n = 1; n <= 3; ++n) DeleteFileA(Out(n).c_str());
+  DeleteFileA(m_folder.Path("boxes.txt").c_str());
+  DeleteFileA(m_folder.Path("bus.trc").c_str());
+  zbtest::ChildOptions o;
+  o.commandLine = "\"" + m_folder.Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" + Out() +
+                  "\" " + args;
+  o.directory = m_folder.dir();
+  o.environment = {{"ZB_TWAIN_DIR", m_folder.dir()},
+                   {"ZB_MSGBOX_LOG", m_folder.Path("boxes.txt")},
+                   {"ZB_MSGBOX_ANSWER", answer ? std::to_string(answer) : std::string()},
+                   {"ZB_VIRTUAL_CLOCK", virtualClock ? "250" : ""}};
+  o.whileRunning = whileRunning;
+  const zbtest::ChildResult r = zbtest::RunChild(o);
+  Child child;
+  child.exitCode = r.exitCode;
+  child.out = r.out + r.err;
+  return child;
+}
+
+std::string Chain::Temp() const {
+  std::string all;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return all;
+  do
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) all += std::string(data.cFileName) + " ";
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  return all;
+}
+
+std::vector<Command> Chain::Commands(int opcode) const {
+  std::vector<Command> out;
+  std::istringstream in(m_folder.ReadFile("bus.trc"));
+  std::string line;
+  auto bytes = [&](const std::string& key, std::vector<int>& to) {
+    const size_t at = line.find(key);
+    if (at == std::string::npos) return;
+    std::istringstream words(line.substr(at + key.size()));
+    for (std::string w; words >> w && w.size() == 2 && std::isxdigit(uint8_t(w[0]));) to.push_back(std::stoi(w, nullptr, 16));
+  };
+  while (std::getline(in, line)) {
+    if (line.rfind("0:2:0 CDB=", 0) != 0) continue;
+    Command c;
+    bytes("CDB=", c.cdb);
+    if (c.cdb.empty() || c.cdb[0] != opcode) continue;
+    bytes("DATA=", c.data);
+    const size_t s = line.find("SENSE=");
+    if (s != std::string::npos) c.sense = line.substr(s + 6, 7);
+    out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace ricohe2e

@@ -1,0 +1,230 @@
+#include "hpchain.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+#include "sim.h"
+#include "twain.h"
+
+namespace hpe2e {
+
+acqtest::Image HpImage(unsigned res, const Frame& f, int pixelType, const Tone& tone) {
+  // The window in pixels at the resolution, in 1/300 inch as the module
+  // sends it, and the pixels the scanner makes of it.
+  const unsigned left = unsigned(f.left) * res / 1200, top = unsigned(f.top) * res / 1200;
+  // The engine widens a line to whole 32-bit words of its DIB row.
+  unsigned width = unsigned(f.width) * res / 1200;
+  const unsigned height = unsigned(f.height) * res / 1200;
+  if (pixelType == TWPT_BW) width = ((width / 8 + 3) & ~3u) * 8;
+  else if (pixelType == TWPT_GRAY || pixelType == TWPT_PALETTE) width = (width + 3) & ~3u;
+  else width = ((3 * width + 3) & ~3u) / 3;
+  const unsigned X = unsigned(left * (300.0 / res)), Y = unsigned(top * (300.0 / res));
+  auto pixelsOf = [&](unsigned w) { return unsigned(w * (300.0 / res)) * res / 300; };
+  unsigned P = pixelsOf(width);
+  const unsigned N = unsigned(height * (300.0 / res)) * res / 300;
+  // Line art: one pixel narrower a round until the line is whole bytes.
+  if (pixelType == TWPT_BW)
+    while ((P + 7) / 8 * 8 != P) P = pixelsOf(P - 1);
+  const int L = tone.brightness - 127, K = tone.contrast - 127;
+  const bool inverse = tone.inverse == 0;  // what the module sends
+  auto t = [&](int v) { return std::clamp(128 + (v - 128) * (128 + K) / 128 + L, 0, 255); };
+
+  acqtest::Image image;
+  image.ok = true;
+  image.width = P;
+  image.height = N;
+  // A palette image is the engine's from the scanner's colour.
+  const bool palette = pixelType == TWPT_PALETTE;
+  if (palette) pixelType = TWPT_RGB;
+  image.bits = pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : 24;
+  const uint32_t rowBytes = image.RowBytes();
+  image.rows.assign(size_t(rowBytes) * N, 0);
+  for (unsigned j = 0; j < N; ++j) {
+    uint8_t* row = &image.rows[size_t(N - 1 - j) * rowBytes];
+    for (unsigned i = 0; i < P; ++i) {
+      const fwscsi::Rgb c = fwscsi::Chart(X * 4 + i * 120000 / (res * 100), Y * 4 + j * 120000 / (res * 100));
+      const int grey = t((77 * c.r + 150 * c.g + 29 * c.b) / 256);
+      auto out = [&](int v) { return uint8_t(inverse ? v : 255 - v); };
+      if (pixelType == TWPT_BW) {
+        if ((grey >= 128) == inverse) row[i / 8] |= uint8_t(0x80 >> (i % 8));  // index 1 = white
+      } else if (pixelType == TWPT_GRAY) {
+        row[i] = out(grey);
+      } else {
+        row[3 * i] = out(t(c.b));
+        row[3 * i + 1] = out(t(c.g));
+        row[3 * i + 2] = out(t(c.r));
+      }
+    }
+  }
+  if (pixelType == TWPT_BW) {
+    image.table = {0, 0, 0, 0, 255, 255, 255, 0};
+  } else if (pixelType == TWPT_GRAY) {
+    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
+  }
+  if (!palette) return image;
+  // The fixed palette: 36 x level(first byte) + 6 x level(second) +
+  // level(third) of each pixel, levels of 51.
+  acqtest::Image reduced = acqtest::Expected(1, 1, TWPT_PALETTE, 0, true);
+  reduced.width = P;
+  reduced.height = N;
+  const uint32_t to = reduced.RowBytes();
+  reduced.rows.assign(size_t(to) * N, 0);
+  for (unsigned y = 0; y < N; ++y)
+    for (unsigned x = 0; x < P; ++x) {
+      const uint8_t* p = &image.rows[size_t(y) * rowBytes + 3 * x];
+      reduced.rows[size_t(y) * to + x] = uint8_t((p[0] / 51) * 36 + (p[1] / 51) * 6 + p[2] / 51);
+    }
+  return reduced;
+}
+
+Chain::Chain() : m_folder("hpe2e") {
+  const std::string bin = devtest::BinDir();
+  m_folder.Copy(bin + "dstorn.ds", "dstorn.ds");
+  m_folder.Copy(bin + "dscore.dll", "dscore.DLL");
+  m_folder.Copy(bin + "devtorn.dll", kDevice);
+  m_folder.Copy(bin + "ZQJASP16.DLL", "ZQJASP16.DLL");
+  m_folder.Copy(bin + "twain_32.dll", "twain_32.dll");
+  m_folder.Copy(bin + "twacquire.exe", "twacquire.exe");
+  m_temp = m_folder.Path("tmp\\");
+  CreateDirectoryA(m_temp.c_str(), nullptr);
+  m_folder.WriteFile("dscore.INI", "[Error Logging]\r\nLogFileName=" + m_folder.Path("zembrads.log") +
+                                       "\r\nLOGMODE=1\r\nDebug=On\r\n");
+  Final("TempPath", m_temp);
+}
+
+Chain::~Chain() {
+  for (const char* name : {"boxes.txt", "bus.trc", "out.bmp", "out-2.bmp", "out-3.bmp", "devtorn.INI"})
+    DeleteFileA(m_folder.Path(name).c_str());
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do DeleteFileA((m_temp + data.cFileName).c_str());
+    while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryA(m_temp.c_str());
+}
+
+void Chain::Bus(const std::string& scanjet) {
+  std::string ini = "[ZQJASP16]\r\nAdapters=2\r\nTransferBuffer=65536\r\nTrace=On\r\nTraceFile=" +
+                    m_folder.Path("bus.trc") + "\r\n[Device 0:4:0]\r\nFamily=Microtek\r\nBed=Chart\r\n";
+  if (!scanjet.empty()) ini += "[Device 1:1:0]\r\nFamily=ScanJet\r\nBed=Chart\r\n" + scanjet;
+  m_folder.WriteFile("ZQJASP16.INI", ini);
+}
+
+void Chain::Module(const std::string& section, const std::string& key, const std::string& value) {
+  m_folder.WriteProfile(kDevice, section, key, value);
+}
+
+void Chain::Final(const std::string& key, const std::string& value) {
+  m_folder.WriteProfile("dscore.DLL", m_folder.Path(kDevice), key, value);
+}
+
+std::string Chain::Out(int n) const {
+  return m_folder.Path(n == 1 ? "out.bmp" : "out-" + std::to_string(n) + ".bmp");
+}
+
+Child Chain::Run(const std::string& args, int answer, const std::function<void(DWORD)>& whileRunning,
+                 bool virtualClock) {
+  Child child;
+  for (int n = 1; n <= 3; ++n) DeleteFileA(Out(n).c_str());
+  DeleteFileA(m_folder.Path("boxes.txt").c_str());
+  const std::string outPath = m_folder.Path("twacquire.out");
+  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+  HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION pi = {};
+  std::string command = "\"" + m_folder.Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" +
+                        Out() + "\" " + args;
+  std::vector<char> line(command.begin(), command.end());
+  line.push_back('\0');
+  SetEnvironmentVariableA("ZB_TWAIN_DIR", m_folder.dir().c_str());
+  SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
+  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", answer ? std::to_string(answer).c_str() : nullptr);
+  SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
+  BOOL started =
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, m_folder.dir().c_str(), &si, &pi);
+  CloseHandle(out);
+  for (const char* name : {"ZB_TWAIN_DIR", "ZB_MSGBOX_LOG", "ZB_MSGBOX_ANSWER", "ZB_VIRTUAL_CLOCK"})
+    SetEnvironmentVariableA(name, nullptr);
+  if (started) {
+    DWORD waited = 0;
+    while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
+      if (whileRunning) whileRunning(pi.dwProcessId);
+      if ((waited += 20) > 120000) {
+        TerminateProcess(pi.hProcess, 99);
+        break;
+      }
+    }
+    GetExitCodeProcess(pi.hProcess, &child.exitCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+  for (char ch : m_folder.ReadFile("twacquire.out"))
+    if (ch != '\r') child.out += ch;
+  DeleteFileA(outPath.c_str());
+  return child;
+}
+
+std::string Chain::Temp() const {
+  std::string all;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return all;
+  do
+    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) all += std::string(data.cFileName) + " ";
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  return all;
+}
+
+void Chain::ClearTrace() { DeleteFileA(m_folder.Path("bus.trc").c_str()); }
+
+std::vector<std::string> Chain::Commands() const {
+  std::vector<std::string> out;
+  std::istringstream in(m_folder.ReadFile("bus.trc"));
+  std::string line;
+  bool image = false;
+  unsigned long imageBytes = 0;
+  auto flush = [&] {
+    if (image) out.push_back("IMAGE " + std::to_string(imageBytes));
+    image = false;
+    imageBytes = 0;
+  };
+  bool lastWasInquiry = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("1:1:0 CDB=", 0) != 0) continue;
+    const std::string op = line.substr(10, 2);
+    const size_t moved = line.find("MOVED=");
+    const unsigned long n = moved == std::string::npos ? 0 : std::stoul(line.substr(moved + 6));
+    if (op == "0A") {
+      flush();
+      std::string text;
+      const size_t data = line.find("DATA=");
+      for (size_t at = data + 5; data != std::string::npos && at + 1 < line.size() && line[at] != 'H'; at += 3) {
+        const int b = std::stoi(line.substr(at, 2), nullptr, 16);
+        text += b == 0x1B ? std::string("ESC") : std::string(1, char(b));
+      }
+      out.push_back(text);
+      lastWasInquiry = text.rfind("ESC*s", 0) == 0;
+    } else if (op == "08") {
+      if (lastWasInquiry) {
+        out.push_back("RECEIVE");
+        lastWasInquiry = false;
+      } else {
+        image = true;
+        imageBytes += n;
+      }
+    }
+  }
+  flush();
+  return out;
+}
+
+}  // namespace hpe2e
