@@ -337,9 +337,10 @@ WORD CNikonScanner::CreatePages(CTabPageDialog* host) {
   try {
     // Each dialog gets pages of its own: the pages of an earlier dialog
     // belonged to its host.
-    CPageListNode* fresh = Guarded([] { return new CPageListNode; });
-    delete m_pPageList;
-    m_pPageList = fresh;
+    Guarded([&] {
+      ClearPages();
+      return 0;
+    });
     auto add = [&](UINT caption, CDevicePage* page) {
       std::unique_ptr<CDevicePage> owned(page);
       page->SetDriver(this);

@@ -129,20 +129,6 @@ DWORD CPanasonicScanner::GetColorInterleave() {
 
 WORD CPanasonicScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  // Pages of a dialog that is gone: each dialog gets its own, the engine's
-  // proxies of the old ones went with the old dialog.
-  if (m_pPageList && m_pPageList->m_nCount != 0) {
-    CPageListNode* fresh = nullptr;
-    try {
-      fresh = new CPageListNode;
-    } catch (...) {
-      fresh = nullptr;
-    }
-    if (fresh) {
-      delete m_pPageList;
-      m_pPageList = fresh;
-    }
-  }
   try {
     const std::string custom = zb::GuardMemory([] { return afx::LoadString(IDS_PAN_CUSTOM); });
     const std::string adjust = zb::GuardMemory([] { return afx::LoadString(IDS_PAN_ADJUST_PAGE); });
@@ -370,39 +356,24 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
     m_dwRequest = count;
     int idle = 0;
     while (m_dwDelivered < count) {
+      // Never beyond the pass: a complete image has nothing more to give.
+      const DWORD wanted = std::min(count - m_dwDelivered,
+                                    m_dwBytesPerPass > m_dwPassBytesRead ? m_dwBytesPerPass - m_dwPassBytesRead : 0);
+      if (wanted == 0) break;
       m_dwBufferedBytes = 0;
       if (!status->Send()) {
         m_bReadFailed = 1;
         ThrowScsiError();
       }
-      // Never beyond the pass: a complete image has nothing more to give.
-      const DWORD wanted = std::min(count - m_dwDelivered,
-                                    m_dwBytesPerPass > m_dwPassBytesRead ? m_dwBytesPerPass - m_dwPassBytesRead : 0);
-      if (wanted == 0) break;
       if (status->IsBlock()) m_dwBufferedBytes = status->GetFilledBytes();
       DWORD block = std::min(wanted, m_dwBufferedBytes);
       // What is ready is taken in whole lines; only the last piece of what
       // is wanted may be less than a line.
       if (block < wanted && m_dwBytesPerLine != 0) block -= block % m_dwBytesPerLine;
       if (block == 0) {
-        // Nothing to take yet: ask again a little later, for a bounded time,
-        // unless the user has had enough (the progress report lets the
-        // progress dialog see a click).
-        m_dwChunk = 0;
-        ReportProgress(0, 100);
-        if (IsCancelRequested()) {
-          LogReadFailure(read.get());
-          ReadError(kScsiErrCancelled);
-        }
-        if (++idle > kIdleStatusRounds) {
-          m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
-          m_bReadFailed = 1;
-          Fail(kExError);
-        }
-        Delay(kIdleStatusWaitMs);
+        IdleRound(read.get(), idle);
         continue;
       }
-      idle = 0;
       m_dwChunk = block;
       read->AttachData(out + m_dwDelivered, block);
       m_pDriverLog->WriteLabelNumber("Trying to read ", block);
@@ -415,6 +386,12 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
       m_dwDelivered += moved;
       m_dwPassBytesRead += moved;
       m_dwBytesRead += moved;
+      // A scanner that said it had data and sent none counts as one that
+      // had none.
+      if (moved == 0)
+        IdleRound(read.get(), idle);
+      else
+        idle = 0;
     }
     return m_dwDelivered;
   } catch (CException* e) {
@@ -423,4 +400,22 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
     e->Delete();
     return m_dwDelivered;
   }
+}
+
+void CPanasonicScanner::IdleRound(CScsiCommand* read, int& idle) {
+  // Nothing to take yet: ask again a little later, for a bounded time,
+  // unless the user has had enough (the progress report lets the progress
+  // dialog see a click).
+  m_dwChunk = 0;
+  ReportProgress(0, 100);
+  if (IsCancelRequested()) {
+    LogReadFailure(read);
+    ReadError(kScsiErrCancelled);
+  }
+  if (++idle > kIdleStatusRounds) {
+    m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
+    m_bReadFailed = 1;
+    Fail(kExError);
+  }
+  Delay(kIdleStatusWaitMs);
 }

@@ -57,7 +57,8 @@ CHpScanner::CHpScanner(const char* engineName)
       m_pSettings(nullptr),
       m_pInquiry(nullptr),
       m_pError(nullptr),
-      m_pReset(nullptr) {
+      m_pReset(nullptr),
+      m_bProfileRead(false) {
   if (m_dwError != 0) return;
   try {
     Construct();
@@ -75,6 +76,7 @@ void CHpScanner::Construct() {
   m_nInverseState = static_cast<WORD>(ReadInt(0, IDS_HP_KEY_INVERSE));
   m_nAutoBkState = static_cast<WORD>(ReadInt(0, IDS_HP_KEY_AUTOBK));
   m_nFilterIndex = static_cast<WORD>(ReadInt(0, IDS_HP_KEY_FILTER));
+  m_bProfileRead = true;
 
   FindScanner();
   if (!SelectDevice()) RaiseError(kExNotSupported);
@@ -103,10 +105,14 @@ void CHpScanner::Construct() {
 }
 
 CHpScanner::~CHpScanner() {
-  SetSection(IDS_HP_SPECIAL);
-  WriteInt(static_cast<short>(m_nInverseState), IDS_HP_KEY_INVERSE);
-  WriteInt(static_cast<short>(m_nAutoBkState), IDS_HP_KEY_AUTOBK);
-  WriteInt(static_cast<short>(m_nFilterIndex), IDS_HP_KEY_FILTER);
+  // An object that never got as far as reading the settings must not
+  // overwrite them with its start values.
+  if (m_bProfileRead) {
+    SetSection(IDS_HP_SPECIAL);
+    WriteInt(static_cast<short>(m_nInverseState), IDS_HP_KEY_INVERSE);
+    WriteInt(static_cast<short>(m_nAutoBkState), IDS_HP_KEY_AUTOBK);
+    WriteInt(static_cast<short>(m_nFilterIndex), IDS_HP_KEY_FILTER);
+  }
   delete m_pSettings;
   delete m_pInquiry;
   delete m_pError;

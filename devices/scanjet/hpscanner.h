@@ -74,4 +74,5 @@ class CHpScanner : public CScsiScanner {
   CHpInquiryCommand* m_pInquiry;    // owned
   CHpErrorCommand* m_pError;        // owned
   CHpResetCommand* m_pReset;        // owned
+  bool m_bProfileRead;              // the "HPSpecial" keys were read
 };

@@ -93,7 +93,6 @@ bool CSimScanJet::Configure(const CConfig& config, std::string* error) {
   m_bed.SetSize(m_xExtent * 4, m_yExtent * 4);
   if (!config.GetSwitch("Grey", true, m_grey, error)) return false;
   if (!config.GetSwitch("Colour", true, m_colour, error)) return false;
-  if (!config.GetSwitch("UnitAttention", false, m_attentionOnReset, error)) return false;
   m_unanswered.clear();
   m_noEscape.clear();
   if (!NumberList(config, "Unanswered", m_unanswered, error)) return false;
@@ -352,7 +351,6 @@ void CSimScanJet::Reset() {
   m_run.active = false;
   m_error = kNoError;
   m_reply.clear();
-  if (m_attentionOnReset) RaiseUnitAttention();
 }
 
 // --- the image ---------------------------------------------------------------------------

@@ -51,7 +51,9 @@
 // resolutions). A byte that opens no sequence is skipped and sets error 1.
 //   ESC E          reset: the settings below to their power-on values, the
 //                  scan in progress ends, error 0, pending replies dropped; a
-//                  sheet in the feeder stays where it is
+//                  sheet in the feeder stays where it is. A reset of the
+//                  language, not of the device: no unit attention follows
+//                  (UnitAttention=On gives one after power-on only)
 //   ESC *a#R #S    X, Y resolution in dpi (clamped to the model's limits);
 //                  power-on 300
 //   ESC *a#E #F    X, Y scale in percent (1 to 400); power-on 100
@@ -163,7 +165,6 @@ class CSimScanJet : public CSimScanner {
   uint32_t m_minRes = 12, m_maxX = 1600, m_maxY = 1600;
   uint32_t m_xExtent = 2550, m_yExtent = 4200;
   bool m_grey = true, m_colour = true;
-  bool m_attentionOnReset = false;
   std::set<int32_t> m_unanswered, m_noEscape;
 
   // State.

@@ -185,6 +185,25 @@ TEST(ImageLayout, GetsSetsAndResetsTheFrameInTheApplicationsUnit) {
   EXPECT_EQ(TWRC_FAILURE, s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout));
   EXPECT_EQ(TWCC_BADVALUE, s.ConditionCode());
 
+  // An empty or inverted frame is refused and nothing of it is stored.
+  layout.Frame = {ToFix32(1.0), ToFix32(1.0), ToFix32(3.0), ToFix32(2.0)};
+  ASSERT_EQ(TWRC_SUCCESS, s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout));
+  const TW_FRAME bad[] = {
+      {ToFix32(2.0), ToFix32(1.0), ToFix32(2.0), ToFix32(4.0)},     // no width
+      {ToFix32(2.0), ToFix32(3.0), ToFix32(1.0), ToFix32(4.0)},     // right before left
+      {ToFix32(1.0), ToFix32(1.0), ToFix32(3.0), ToFix32(-26763)},  // bottom far above the top
+  };
+  for (const TW_FRAME& frame : bad) {
+    layout.Frame = frame;
+    EXPECT_EQ(TWRC_FAILURE, s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout));
+    EXPECT_EQ(TWCC_BADVALUE, s.ConditionCode());
+    ASSERT_EQ(TWRC_SUCCESS, s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout));
+    EXPECT_NEAR(1.0, FromFix32(layout.Frame.Left), 1e-3);
+    EXPECT_NEAR(1.0, FromFix32(layout.Frame.Top), 1e-3);
+    EXPECT_NEAR(3.0, FromFix32(layout.Frame.Right), 1e-3);
+    EXPECT_NEAR(2.0, FromFix32(layout.Frame.Bottom), 1e-3);
+  }
+
   ASSERT_EQ(TWRC_SUCCESS, s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, &layout));
   EXPECT_EQ(0.0, FromFix32(layout.Frame.Left));
   EXPECT_NEAR(8.5, FromFix32(layout.Frame.Right), 1e-4);

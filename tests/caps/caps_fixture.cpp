@@ -1,5 +1,6 @@
 #include "caps_fixture.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "afx/module.h"
@@ -63,6 +64,15 @@ AppCap OneValueFrame(WORD cap, const TW_FRAME& frame) {
 
 AppCap Enumeration(WORD cap, WORD itemType, const std::vector<DWORD>& items) {
   return List(cap, TWON_ENUMERATION, itemType, items);
+}
+
+AppCap EnumerationAt(WORD cap, WORD itemType, const std::vector<DWORD>& items, DWORD current, DWORD def) {
+  AppCap c = List(cap, TWON_ENUMERATION, itemType, items);
+  BYTE* p = c->block.Lock();
+  std::memcpy(p + offsetof(TW_ENUMERATION, CurrentIndex), &current, 4);
+  std::memcpy(p + offsetof(TW_ENUMERATION, DefaultIndex), &def, 4);
+  c->block.Unlock();
+  return c;
 }
 
 AppCap Array(WORD cap, WORD itemType, const std::vector<DWORD>& items) {

@@ -68,6 +68,8 @@ AppCap OneValueFix32(WORD cap, TW_FIX32 value);
 AppCap OneValueFrame(WORD cap, const TW_FRAME& frame);
 // Items of 16 bits or less (by item size), or TW_FIX32 items.
 AppCap Enumeration(WORD cap, WORD itemType, const std::vector<DWORD>& items);
+// The same with the enumeration's current and default index given.
+AppCap EnumerationAt(WORD cap, WORD itemType, const std::vector<DWORD>& items, DWORD current, DWORD def);
 AppCap Array(WORD cap, WORD itemType, const std::vector<DWORD>& items);
 AppCap Fix32List(WORD cap, WORD conType, const std::vector<TW_FIX32>& items);
 AppCap Range(WORD cap, TW_FIX32 min, TW_FIX32 max, TW_FIX32 step, TW_FIX32 def, TW_FIX32 current);

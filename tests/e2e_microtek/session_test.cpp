@@ -221,6 +221,85 @@ TEST(Resolution, EveryOfferedResolutionIsOneTheScannerScansAt) {
   }
 }
 
+TW_UINT16 Pending(acqtest::Source& s) {
+  TW_PENDINGXFERS pending = {};
+  pending.Count = 0x7777;
+  EXPECT_EQ(TWRC_SUCCESS, s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending));
+  return pending.Count;
+}
+
+// While an image waits (state 6) or is under way (state 7) the flatbed
+// counts it; after MSG_ENDXFER nothing is pending.
+TEST(PendingXfers, AnImageWaitingOrUnderWayIsCounted) {
+  Session session(kIII);
+  ASSERT_TRUE(session.s().Open()) << session.s().Log();
+  session.Settle(TWPT_GRAY, 150, 0.5, 1.5, 1.5, 2.25);
+  ASSERT_TRUE(session.s().Enable()) << session.s().Log();
+  EXPECT_EQ(1, Pending(session.s()));
+  acqtest::Image got;
+  ASSERT_EQ(TWRC_XFERDONE, session.s().Native(&got));
+  EXPECT_EQ(1, Pending(session.s()));
+  TW_UINT16 count = 99;
+  EXPECT_EQ(TWRC_SUCCESS, session.s().EndXfer(&count));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(0, Pending(session.s()));
+}
+
+// MSG_DISABLEDS in the middle of a memory transfer ends that image; the next
+// transfer of any kind delivers the whole next image.
+TEST(Disable, InTheMiddleOfAMemoryTransferLeavesTheNextTransferWhole) {
+  for (int pixel : {TWPT_GRAY, TWPT_RGB})
+  for (const char* next : {"native", "memory", "file"}) {
+    SCOPED_TRACE(std::string(next) + (pixel == TWPT_RGB ? " after colour" : " after grey"));
+    Session session(kIII);
+    ASSERT_TRUE(session.s().Open()) << session.s().Log();
+    session.Settle(pixel, 150, 0.5, 1.5, 2.5, 3.5);
+    ASSERT_TRUE(session.s().Enable()) << session.s().Log();
+    std::vector<uint8_t> buffer(4096);
+    TW_IMAGEMEMXFER strip = {};
+    strip.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    strip.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+    strip.Memory.TheMem = buffer.data();
+    ASSERT_EQ(TWRC_SUCCESS, session.s().Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip));
+    EXPECT_EQ(TWRC_SUCCESS, session.s().Disable());
+    ASSERT_TRUE(session.s().Enable()) << session.s().Log();
+    acqtest::Image got;
+    const std::string n = next;
+    const TW_UINT16 rc = n == "native" ? session.s().Native(&got) : n == "memory" ? session.s().Memory(&got)
+                                                                                   : session.s().File(&got);
+    EXPECT_EQ(TWRC_XFERDONE, rc) << session.s().Log();
+    const acqtest::Image want = MicrotekImage(kIII, 150, LayoutFrame(0.5, 1.5, 2.5, 3.5), pixel);
+    EXPECT_EQ("", acqtest::ComparePixels(Narrowed(got, want.width), want)) << got.error;
+  }
+}
+
+ULONGLONG ProcessorMs() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+  return ((ULONGLONG(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime) +
+          (ULONGLONG(user.dwHighDateTime) << 32 | user.dwLowDateTime)) /
+         10000;
+}
+
+// On the real clock a scanner that answers busy for a while is waited for
+// asleep: the application's process uses a fraction of a processor.
+TEST(Waiting, ForTheScannerGivesTheProcessorBack) {
+  Session session(kIII, "BusyPolls=12\r\n");
+  SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
+  ASSERT_TRUE(session.s().Open()) << session.s().Log();
+  session.Settle(TWPT_GRAY, 150, 0.5, 1.5, 1.5, 2.25);
+  const ULONGLONG cpu = ProcessorMs();
+  const DWORD started = GetTickCount();
+  ASSERT_TRUE(session.s().Enable()) << session.s().Log();
+  acqtest::Image got;
+  ASSERT_EQ(TWRC_XFERDONE, session.s().Native(&got));
+  const DWORD wall = GetTickCount() - started;
+  const ULONGLONG used = ProcessorMs() - cpu;
+  // Twelve busy polls of 250 ms: three seconds of waiting at least.
+  EXPECT_GE(wall, 2500u);
+  EXPECT_LT(used, wall / 2) << "processor " << used << " ms of " << wall << " ms";
+}
+
 // A bed whose length is no whole number of inches (document-size code 2,
 // 11.69 inches) scans to its last line.
 TEST(Bed, OfNoWholeInchesScansToItsBottom) {

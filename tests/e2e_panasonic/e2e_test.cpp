@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "zbtest/child.h"
 #include "sim.h"
 #include "twain.h"
 
@@ -126,8 +127,8 @@ class Chain {
     s.folder().WriteProfile(kModule, section, key, value);
   }
   // The bus: the scanner's settings (null: nothing on the bus), the trace on.
-  void Bus(const char* device) {
-    std::string ini = "[ZQJASP16]\r\nAdapters=2\r\nTransferBuffer=65536\r\nTrace=On\r\nTraceData=64\r\nTraceFile=" + Trace() + "\r\n";
+  void Bus(const char* device, const std::string& others = "") {
+    std::string ini = "[ZQJASP16]\r\nAdapters=2\r\nTransferBuffer=65536\r\nTrace=On\r\nTraceData=64\r\nTraceFile=" + Trace() + "\r\n" + others;
     if (device) ini += std::string("[Device 1:4:0]\r\nFamily=Panasonic\r\nBed=Chart\r\n") + device;
     s.folder().WriteFile("ZQJASP16.INI", ini);
     DeleteFileA(Trace().c_str());
@@ -142,48 +143,22 @@ class Chain {
 
   Child Run(const std::string& args, const std::function<void(DWORD)>& whileRunning = nullptr,
             bool virtualClock = true) {
-    Child child;
     DeleteFileA(Out().c_str());
     DeleteFileA(s.folder().Path("boxes.txt").c_str());
-    const std::string outPath = s.folder().Path("twacquire.out");
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = out;
-    si.hStdError = out;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::string command = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" +
-                          Out() + "\" " + args;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  s.folder().dir().c_str(), &si, &pi);
-    CloseHandle(out);
-    SetEnvironmentVariableA("ZB_TWAIN_DIR", nullptr);
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-    if (started) {
-      DWORD waited = 0;
-      while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
-        if (whileRunning) whileRunning(pi.dwProcessId);
-        if ((waited += 20) > 120000) {
-          TerminateProcess(pi.hProcess, 99);
-          break;
-        }
-      }
-      GetExitCodeProcess(pi.hProcess, &child.exitCode);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
-    for (char ch : s.folder().ReadFile("twacquire.out"))
-      if (ch != '\r') child.out += ch;
-    DeleteFileA(outPath.c_str());
+    zbtest::ChildOptions o;
+    o.commandLine = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" + Out() +
+                    "\" " + args;
+    o.directory = s.folder().dir();
+    // The scanner's polls and waits on virtual time, unless the test needs
+    // the real clock to click in time.
+    o.environment = {{"ZB_TWAIN_DIR", s.folder().dir()},
+                     {"ZB_MSGBOX_LOG", s.folder().Path("boxes.txt")},
+                     {"ZB_VIRTUAL_CLOCK", virtualClock ? "250" : ""}};
+    o.whileRunning = whileRunning;
+    const zbtest::ChildResult r = zbtest::RunChild(o);
+    Child child;
+    child.exitCode = r.exitCode;
+    child.out = r.out + r.err;
     return child;
   }
   // A scan of `frame` at `res` dpi with that pixel type and transfer.
@@ -412,6 +387,18 @@ TEST(Panasonic, ReadyCountsAreTakenInWholeLinesWithinThePass) {
   EXPECT_EQ(line * 225, total);
 }
 
+// READs that came short (part of a line, or nothing at all) are made up by
+// the next rounds: the image still arrives whole.
+TEST(Panasonic, ShortReadsAreMadeUpByTheNextRounds) {
+  for (const char* fault : {"short 28 2 100", "short 28 1 0 5"}) {
+    SCOPED_TRACE(fault);
+    Chain chain;
+    chain.Bus((std::string("Model=FX-RS308C\r\nBufferSize=3000\r\nFaults=") + fault + "\r\n").c_str());
+    Child child = chain.Scan(TWPT_GRAY, 150, kFrame, "memory");
+    ExpectScanned(chain, child, TWPT_GRAY, 150);
+  }
+}
+
 // --- faults ----------------------------------------------------------------------
 
 struct FaultCase {
@@ -475,6 +462,23 @@ TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
 INSTANTIATE_TEST_SUITE_P(Panasonic, Faults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
 
+// On a bus with scanners of other families (a Microtek before it, a
+// generic SCSI-2 scanner) the Panasonic source finds its own, and talks to
+// nothing else.
+TEST(Panasonic, TheSearchPicksThePanasonicAmongOtherFamilies) {
+  Chain chain;
+  chain.Bus("Model=FX-RS308C\r\n", "[Device 0:4:0]\r\nFamily=Microtek\r\nModel=ScanMakerIII\r\n"
+                                   "[Device 0:3:0]\r\nFamily=Generic\r\n[Device 1:6:0]\r\nFamily=Generic\r\n");
+  Child child = chain.Scan(TWPT_RGB, 150, kFrame, "native");
+  ExpectScanned(chain, child, TWPT_RGB, 150);
+  const std::string trace = chain.s.folder().ReadFile("bus.trc");
+  for (const char* op : {"CDB=24", "CDB=1B", "CDB=28", "CDB=34"})
+    for (size_t at = trace.find(op); at != std::string::npos; at = trace.find(op, at + 1))
+      EXPECT_EQ("1:4:0", trace.substr(trace.rfind('\n', at) + 1, 5)) << op;
+  // The search asked the others who they are, and left them there.
+  EXPECT_NE(std::string::npos, trace.find("0:4:0 CDB=12"));
+}
+
 // A scanner that reports unit attention after power-on is waited out.
 TEST(Panasonic, UnitAttentionAfterPowerOnIsWaitedOut) {
   Chain chain;
@@ -496,7 +500,8 @@ BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
   GetWindowThreadProcessId(hwnd, &pid);
   char text[64] = {};
   GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
+  // The one the user sees.
+  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL) && IsWindowVisible(hwnd)) {
     f->found = hwnd;
     return FALSE;
   }
@@ -524,7 +529,7 @@ TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     EXPECT_TRUE(clicked);
     EXPECT_EQ(1u, child.exitCode) << child.out;
     EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n"))
-        << child.out << chain.s.Log().substr(0, 6000);
+        << child.out << chain.s.Log().substr(chain.s.Log().size() > 8000 ? chain.s.Log().size() - 8000 : 0);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
     EXPECT_EQ("", chain.Boxes());
     EXPECT_EQ("", chain.Temp());

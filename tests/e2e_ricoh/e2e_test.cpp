@@ -255,3 +255,143 @@ TEST(ModeSelect, CarriesTheFeederPageOnlyForAScannerWithAFeeder) {
 
 }  // namespace
 }  // namespace ricohe2e
+
+namespace ricohe2e {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Faults
+
+// After a fault: the scanner without it, and a scan that delivers the bed.
+void NextScanWorks(Chain& chain, const char* device, bool feeder) {
+  chain.Bus(std::string(device) + (feeder ? "Sheets=1\r\n" : ""));
+  Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), RicohImage(150, Held(kFrame), TWPT_GRAY, feeder ? kA4 : kFlatbed)));
+  EXPECT_EQ("", chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+}
+
+struct FaultCase {
+  const char* name;
+  const char* model;   // the scanner's model; null: no scanner on the bus
+  const char* fault;   // the settings that make the fault
+  bool feeder;         // the application scans from the feeder
+  int answer;          // how every box is answered (0: its default)
+  const char* xfer;
+  const char* failure;  // what twacquire prints of the failing triplet
+  const char* boxes;    // the message boxes, caption and text
+};
+
+const char kNoScanner[] = "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR";
+const char kStartFailed[] = "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR";
+
+const FaultCase kFaults[] = {
+    {"no_scanner", nullptr, "", false, 0, "native", kNoScanner, "SCSI Error!\tNo Scanner!\n"},
+    // The search asks only for the products it knows.
+    {"unknown_product", kIS410, "Product=IS99\r\n", false, 0, "native", kNoScanner,
+     "SCSI Error!\tNo Scanner!\n"},
+    // A READ that fails is a driver error of the transfer, logged, no box.
+    {"check_during_read_native", kIS410, "Faults=check 28 1 3 11 00\r\n", false, 0, "native",
+     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    {"check_during_read_memory", kIS410, "Faults=check 28 2 3 11 00\r\n", false, 0, "memory",
+     "DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    {"check_during_read_file", kIS410, "Faults=check 28 1 3 11 00\r\n", false, 0, "file",
+     "DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+    // A scanner that stays busy: SCAN is given up and reported.
+    {"busy", kIS410, "Faults=busy 1000 1B\r\n", false, 0, "memory", kStartFailed,
+     "SK=0, SA=0, SQ=0\tDevice Reports no sense info\n"},
+    // A refused window: the scanner's sense in the box.
+    {"window_refused", kIS410, "Faults=check 24 1 5 26 00\r\n", false, 0, "native", kStartFailed,
+     "SK=5, SA=38, SQ=0\tDevice Reports an illegal request\n"},
+    // The feeder: the sense text in the "ADF Problem" box, given up.
+    {"feeder_empty", kIS50, "Sheets=0\r\n", true, IDCANCEL, "native", kStartFailed,
+     "ADF Problem\tDevice Reports paper not present\n"},
+    {"paper_jam", kIS50, "Sheets=2\r\nJamAt=1\r\n", true, IDCANCEL, "native", kStartFailed,
+     "ADF Problem\tDevice Reports ADF document jam\n"},
+    {"cover_open", kIS50, "Sheets=2\r\nCoverOpen=5\r\n", true, IDCANCEL, "native", kStartFailed,
+     "ADF Problem\tDevice Reports ADF cover open\n"},
+};
+
+class Faults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
+  const FaultCase& c = GetParam();
+  Chain chain;
+  chain.Bus(c.model ? std::string(c.model) + c.fault : "");
+  if (c.feeder) chain.Final("FINALSheetFeeder", "1");
+  Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, c.xfer), c.answer);
+  EXPECT_EQ(1u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find(std::string("twacquire: ") + c.failure + "\n")) << child.out;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  EXPECT_EQ(c.boxes, chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+  NextScanWorks(chain, c.model ? c.model : kIS410, c.feeder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ricoh, Faults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+// An open cover the user closes: Retry feeds the sheet and the scan goes on.
+TEST(Feeder, RetryAfterTheCoverWasClosedScansTheSheet) {
+  Chain chain;
+  chain.Bus("Model=IS50\r\nSheets=1\r\nCoverOpen=1\r\n");
+  chain.Final("FINALSheetFeeder", "1");
+  Child child = chain.Run(ScanArgs(TWPT_RGB, 150, "memory"), IDRETRY);
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  EXPECT_EQ("ADF Problem\tDevice Reports ADF cover open\n", chain.Boxes());
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), RicohImage(150, Held(kFrame), TWPT_RGB, kA4)));
+}
+
+// Cancel in the progress dialog, pressed from outside the application as a
+// user's click: a posted WM_COMMAND IDCANCEL to the child's "Progress" window
+// as soon as it exists, until the child ends.
+struct FindProgress {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
+  auto* f = reinterpret_cast<FindProgress*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char text[64] = {};
+  GetWindowTextA(hwnd, text, sizeof text);
+  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
+    f->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
+  for (const char* xfer : {"native", "memory"}) {
+    SCOPED_TRACE(xfer);
+    Chain chain;
+    // A scanner slow to answer the first READs keeps the scan going long
+    // enough for the click, on the real clock.
+    chain.Bus(std::string(kIS410) + "Faults=busy 12 28\r\n");
+    bool clicked = false;
+    Child child = chain.Run(ScanArgs(TWPT_GRAY, 400, xfer, Frame{0, 0, 9600, 12000}), 0,
+                            [&](DWORD pid) {
+                              FindProgress find = {pid, nullptr};
+                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
+                              if (!find.found) return;
+                              PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                                           reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
+                              clicked = true;
+                            },
+                            false);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(1u, child.exitCode) << child.out;
+    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+    EXPECT_EQ("", chain.Boxes());
+    EXPECT_EQ("", chain.Temp());
+    EXPECT_NE(std::string::npos, chain.Log().find("User has cancelled the Scan"));
+    NextScanWorks(chain, kIS410, false);
+  }
+}
+
+}  // namespace
+}  // namespace ricohe2e

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 namespace hpe2e {
 namespace {
 
-const char* PixelArg(int pixel) { return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : "rgb"; }
+const char* PixelArg(int pixel) {
+  return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : pixel == TWPT_PALETTE ? "palette" : "rgb";
+}
 
 std::string Inches(long units) {
   char b[32];
@@ -48,11 +51,21 @@ std::string ScanArgs(int pixel, unsigned res, const char* xfer, const Frame& f =
 // ---------------------------------------------------------------------------
 // Scans by every transfer, with and without the feeder
 
+// The first difference of an image from the one wanted. A palette image of a
+// memory transfer carries only the 236 colours of the source's palette; the
+// DIB of the other transfers has the 20 unused entries behind them.
+std::string Compare(const acqtest::Image& got, acqtest::Image want) {
+  if (want.table.size() == 256 * 4 && got.table.size() == 236 * 4 && want.bits == 8 &&
+      std::all_of(want.table.begin() + 236 * 4, want.table.end(), [](uint8_t b) { return b == 0; }))
+    want.table.resize(236 * 4);
+  return acqtest::ComparePixels(got, want);
+}
+
 struct ScanCase {
   const char* name;
   int pixel;
 };
-const ScanCase kScans[] = {{"bw", TWPT_BW}, {"grey", TWPT_GRAY}, {"colour", TWPT_RGB}};
+const ScanCase kScans[] = {{"bw", TWPT_BW}, {"grey", TWPT_GRAY}, {"colour", TWPT_RGB}, {"palette", TWPT_PALETTE}};
 
 class Transfers : public ::testing::TestWithParam<ScanCase> {};
 
@@ -65,7 +78,7 @@ TEST_P(Transfers, FromTheFlatbedByEveryTransferDeliverTheBedsPixels) {
       SCOPED_TRACE(std::string(xfer) + " at " + std::to_string(res) + " dpi");
       Child child = chain.Run(ScanArgs(c.pixel, res, xfer));
       ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
-      EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), HpImage(res, Held(kFrame), c.pixel))) << child.out;
+      EXPECT_EQ("", Compare(chain.Delivered(), HpImage(res, Held(kFrame), c.pixel))) << child.out;
       EXPECT_EQ("", chain.Boxes());
       EXPECT_EQ("", chain.Temp());
     }
@@ -84,7 +97,7 @@ TEST_P(Transfers, FromTheSheetFeederSheetAfterSheet) {
     Child child = chain.Run(ScanArgs(c.pixel, 150, xfer) + " --count 2");
     ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
     for (int n = 1; n <= 2; ++n)
-      EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(n), HpImage(150, Held(kFrame), c.pixel))) << n;
+      EXPECT_EQ("", Compare(chain.Delivered(n), HpImage(150, Held(kFrame), c.pixel))) << n;
     EXPECT_EQ("", chain.Boxes());
     EXPECT_EQ("", chain.Temp());
     // Each image from a sheet of its own, started from the feeder; the last
@@ -305,11 +318,16 @@ TEST(ScanJet, RetryAfterAJamScansTheNextSheet) {
   EXPECT_EQ("Scanner Error!\tDevice Reports a ADF Paper Jam\n", chain.Boxes());
 }
 
-// A scanner that reports a unit attention after power-on and after each
-// reset, and one that is busy for a while, still scan.
-TEST(ScanJet, UnitAttentionAndAPassingBusyDoNotSpoilTheScan) {
+// A scanner that reports a unit attention after power-on, one that is busy
+// for a while and one that is never ready still scan.
+TEST(ScanJet, UnitAttentionAPassingBusyAndNotReadyDoNotSpoilTheScan) {
   Chain chain;
-  for (const char* more : {"UnitAttention=On\r\n", "Faults=busy 12 0A\r\n"}) {
+  // The unit attention twice: the second start finds the scanner from the
+  // addresses the first one kept in the module profile.
+  // A scanner not ready at the kept address is looked for on the whole bus
+  // (the module itself asks for no TEST UNIT READY).
+  for (const char* more : {"UnitAttention=On\r\n", "UnitAttention=On\r\n", "Faults=busy 12 0A\r\n",
+                           "Faults=notready 1000\r\n"}) {
     SCOPED_TRACE(more);
     chain.Bus(std::string("Model=IIcx\r\n") + more);
     Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));

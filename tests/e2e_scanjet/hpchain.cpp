@@ -17,7 +17,7 @@ acqtest::Image HpImage(unsigned res, const Frame& f, int pixelType, const Tone& 
   unsigned width = unsigned(f.width) * res / 1200;
   const unsigned height = unsigned(f.height) * res / 1200;
   if (pixelType == TWPT_BW) width = ((width / 8 + 3) & ~3u) * 8;
-  else if (pixelType == TWPT_GRAY) width = (width + 3) & ~3u;
+  else if (pixelType == TWPT_GRAY || pixelType == TWPT_PALETTE) width = (width + 3) & ~3u;
   else width = ((3 * width + 3) & ~3u) / 3;
   const unsigned X = unsigned(left * (300.0 / res)), Y = unsigned(top * (300.0 / res));
   auto pixelsOf = [&](unsigned w) { return unsigned(w * (300.0 / res)) * res / 300; };
@@ -34,6 +34,9 @@ acqtest::Image HpImage(unsigned res, const Frame& f, int pixelType, const Tone& 
   image.ok = true;
   image.width = P;
   image.height = N;
+  // A palette image is the engine's from the scanner's colour.
+  const bool palette = pixelType == TWPT_PALETTE;
+  if (palette) pixelType = TWPT_RGB;
   image.bits = pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : 24;
   const uint32_t rowBytes = image.RowBytes();
   image.rows.assign(size_t(rowBytes) * N, 0);
@@ -59,7 +62,20 @@ acqtest::Image HpImage(unsigned res, const Frame& f, int pixelType, const Tone& 
   } else if (pixelType == TWPT_GRAY) {
     for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
   }
-  return image;
+  if (!palette) return image;
+  // The fixed palette: 36 x level(first byte) + 6 x level(second) +
+  // level(third) of each pixel, levels of 51.
+  acqtest::Image reduced = acqtest::Expected(1, 1, TWPT_PALETTE, 0, true);
+  reduced.width = P;
+  reduced.height = N;
+  const uint32_t to = reduced.RowBytes();
+  reduced.rows.assign(size_t(to) * N, 0);
+  for (unsigned y = 0; y < N; ++y)
+    for (unsigned x = 0; x < P; ++x) {
+      const uint8_t* p = &image.rows[size_t(y) * rowBytes + 3 * x];
+      reduced.rows[size_t(y) * to + x] = uint8_t((p[0] / 51) * 36 + (p[1] / 51) * 6 + p[2] / 51);
+    }
+  return reduced;
 }
 
 Chain::Chain() : m_folder("hpe2e") {

@@ -34,7 +34,8 @@ struct Tone {
 };
 
 // The DIB a scan of `frame` (1/1200 inch, as the source holds it) at `res`
-// dpi delivers, pixel type TWPT_BW, TWPT_GRAY or TWPT_RGB.
+// dpi delivers, pixel type TWPT_BW, TWPT_GRAY, TWPT_PALETTE (made by the
+// engine from the scanner's colour) or TWPT_RGB.
 acqtest::Image HpImage(unsigned res, const Frame& frame, int pixelType, const Tone& tone = Tone());
 
 class Chain {

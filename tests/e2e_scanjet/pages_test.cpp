@@ -94,6 +94,23 @@ TEST_F(ColorPage, ShowsTheScannersSettingsAndItsChangesGoIntoTheNextScan) {
   HWND dialog = mainuitest::EnableWithDialog(s);
   ASSERT_NE(nullptr, dialog);
   ASSERT_TRUE(ShowColorPage(dialog));
+  {
+    // The bus search's progress dialog went with the search.
+    struct Find {
+      static BOOL CALLBACK Each(HWND hwnd, LPARAM param) {
+        char text[64] = {};
+        GetWindowTextA(hwnd, text, sizeof text);
+        if (IsWindowVisible(hwnd) && std::string(text).rfind("Scanning Host", 0) == 0) ++*reinterpret_cast<int*>(param);
+        return TRUE;
+      }
+    };
+    int found = 0;
+    EnumThreadWindows(GetCurrentThreadId(), Find::Each, reinterpret_cast<LPARAM>(&found));
+    EXPECT_EQ(0, found);
+  }
+  // Whatever the search's dialog left on the screen is painted over.
+  RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Pump();
   EXPECT_TRUE(mainuitest::Screenshot(dialog, "scanjet_page_color.bmp"));
   // As the profile left them: nothing checked, the first filter, both
   // sliders in the middle.

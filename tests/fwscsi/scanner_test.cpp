@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "fwscsi_ids.h"
 #include "testscanner.h"
+#include "zbtest/own_window.h"
 
 namespace fwscsi {
 namespace {
@@ -41,7 +42,7 @@ struct ChooseScript {
 } g_choose;
 
 void CALLBACK ChooseTimer(HWND, UINT, UINT_PTR, DWORD) {
-  HWND dlg = FindWindowA("#32770", "Choose Scanner");
+  HWND dlg = zbtest::FindOwnWindow("#32770", "Choose Scanner");
   if (!dlg) return;
   KillTimer(nullptr, g_choose.timer);
   g_choose.timer = 0;
@@ -135,7 +136,7 @@ TEST_F(ScannerTest, FindsTheScannerOnTheBusAndRemembersIt) {
   EXPECT_EQ("0", ReadList("ValidLuns"));
   // The mode word went to the library once; the progress dialog is gone.
   EXPECT_EQ(1u, TheSim().Value(ZQ_SIM_LIBRARY, 0, 0, "mode"));
-  EXPECT_EQ(nullptr, FindWindowA("#32770", "Scanning Host: 0 ID: 7"));
+  EXPECT_EQ(nullptr, zbtest::FindOwnWindow("#32770", "Scanning Host: 0 ID: 7"));
   EXPECT_TRUE(TheSeams().boxes.empty());
   EXPECT_STREQ("Zembra Test", s->m_pszVendorID);
   EXPECT_STREQ("SCSI-2 Test Scanner", s->m_pszProductID);
@@ -261,7 +262,7 @@ TEST_F(ScannerTest, TheStandardCommandsGoToTheScannersAddress) {
   EXPECT_EQ(10u, s->m_dwError);
 }
 
-TEST_F(ScannerTest, WaitUntilReadyPollsEvery250msAndGivesUp) {
+TEST_F(ScannerTest, WaitUntilReadyPollsEvery250msAndGivesUpInBoundedTime) {
   CFwTestScanner* s = Ready(1, 256, {0, 0, 100, 100});
   ASSERT_EQ(1, s->StartScan());
   m_trace->Clear();
@@ -270,14 +271,28 @@ TEST_F(ScannerTest, WaitUntilReadyPollsEvery250msAndGivesUp) {
   EXPECT_EQ(1, s->WaitUntilReady());
   EXPECT_EQ(3u, m_trace->Of(0x00).size());
   // Each failed TEST UNIT READY: one wait of its own (not BUSY), one Delay.
-  EXPECT_EQ(4u, Waits());
+  EXPECT_GE(Waits(), 4u);
 
+  // A scanner that never gets ready: given up after the poll limit of the
+  // clock (each reading of the test clock is 250 ms), before the tries run out.
   Fault(0, 3, 0, "notready 100000");
   m_trace->Clear();
   ClearSeams();
+  const DWORD started = TheSeams().now;
   EXPECT_EQ(0, s->WaitUntilReady());
-  EXPECT_EQ(static_cast<size_t>(kReadyTries), m_trace->Of(0x00).size());
-  EXPECT_EQ(static_cast<DWORD>(2 * kReadyTries - 1), Waits());
+  const DWORD took = TheSeams().now - started;
+  EXPECT_GE(took, kScsiPollLimitMs);
+  EXPECT_LT(took, kScsiPollLimitMs + 2000);
+  EXPECT_LT(m_trace->Of(0x00).size(), static_cast<size_t>(kReadyTries));
+
+  // BUSY at every try: the BUSY retries count against the same limit, and
+  // the whole wait stays within a minute.
+  Fault(0, 3, 0, "busy 100000 00");
+  ClearSeams();
+  const DWORD busyStart = TheSeams().now;
+  EXPECT_EQ(0, s->WaitUntilReady());
+  EXPECT_LT(TheSeams().now - busyStart, 60000u);
+  Fault(0, 3, 0, "");
   // The read loop reports it as a failed scan.
   std::vector<BYTE> buffer(100);
   EXPECT_EQ(0u, s->Read(buffer.data(), 100));

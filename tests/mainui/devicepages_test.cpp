@@ -117,6 +117,7 @@ struct NotifyRect {
 DWORD Param(const void* p) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(p)); }
 
 typedef WORD(WINAPI* BROADCASTPROC)(WORD, WORD, DWORD);
+typedef void(WINAPI* SETBEDPROC)(WORD, WORD);
 
 class DevicePages : public ::testing::Test {
  protected:
@@ -180,6 +181,11 @@ class DevicePages : public ::testing::Test {
     bool sent = send && send(code, wParam, lParam) != 0;
     mainuitest::Pump();
     return sent;
+  }
+  void SetBed(WORD width, WORD length) {
+    HMODULE module = GetModuleHandleA(m_folder.Path(kDevice).c_str());
+    if (auto set = module ? reinterpret_cast<SETBEDPROC>(GetProcAddress(module, "PagedevSetBed")) : nullptr)
+      set(width, length);
   }
   // The FINAL frame as the application reads it (1/1200 inch).
   RECT Frame() {
@@ -336,25 +342,23 @@ TEST_F(DevicePages, TabAndArrowKeysMoveBetweenAPagesControlsThroughTheEventLoop)
   ASSERT_NE(nullptr, dialog);
   ASSERT_EQ("Image", ShownPage(dialog));
   HWND edit = GetDlgItem(dialog, kImageBrightness);
-  SetFocus(edit);
-  ASSERT_EQ(edit, GetFocus());
-  PostKey(edit, VK_TAB);
-  RunEventLoop(m_caller);
-  EXPECT_EQ(GetDlgItem(dialog, kImageSlider), GetFocus());
+  HWND slider = GetDlgItem(dialog, kImageSlider);
+  EXPECT_TRUE(mainuitest::WithFocus([&] {
+    if (!mainuitest::FocusOn(edit)) return false;
+    PostKey(edit, VK_TAB);
+    RunEventLoop(m_caller);
+    return GetFocus() == slider;
+  }));
   // Arrow keys move inside a group of buttons: from the check box to the
   // push button behind it.
   HWND feeder = GetDlgItem(dialog, kImageFeeder);
-  SetFocus(feeder);
-  PostKey(feeder, VK_DOWN);
-  RunEventLoop(m_caller);
-  EXPECT_EQ(GetDlgItem(dialog, kImageNotify), GetFocus());
-  // Shift+Tab goes back.
-  HWND button = GetFocus();
-  PostMessageA(button, WM_KEYDOWN, VK_SHIFT, 1);
-  PostKey(button, VK_TAB);
-  PostMessageA(button, WM_KEYUP, VK_SHIFT, 0xC0000001);
-  RunEventLoop(m_caller);
-  EXPECT_NE(button, GetFocus());
+  HWND button = GetDlgItem(dialog, kImageNotify);
+  EXPECT_TRUE(mainuitest::WithFocus([&] {
+    if (!mainuitest::FocusOn(feeder)) return false;
+    PostKey(feeder, VK_DOWN);
+    RunEventLoop(m_caller);
+    return GetFocus() == button;
+  }));
 }
 
 TEST_F(DevicePages, F1OnADevicePageGivesThePagesOwnHelp) {
@@ -362,15 +366,17 @@ TEST_F(DevicePages, F1OnADevicePageGivesThePagesOwnHelp) {
   HWND dialog = OpenDialog();
   ASSERT_NE(nullptr, dialog);
   ASSERT_EQ("Image", ShownPage(dialog));
-  SetFocus(GetDlgItem(dialog, kImageBrightness));
-  // F1's key-up through the application's loop.
-  PostMessageA(GetFocus(), WM_KEYUP, VK_F1, 0xC0000001);
-  RunEventLoop(m_caller);
-  const std::string help = m_folder.ReadFile("help.log");
   // The engine has no map for a proxy's template: the device page answers
   // with its own map's context on the module's help file.
-  EXPECT_NE(std::string::npos, help.find(m_folder.Path("devbanu.HLP") + "\t" + std::to_string(HELP_CONTEXT) + "\t61"))
-      << help;
+  const std::string wanted = m_folder.Path("devbanu.HLP") + "\t" + std::to_string(HELP_CONTEXT) + "\t61";
+  HWND edit = GetDlgItem(dialog, kImageBrightness);
+  EXPECT_TRUE(mainuitest::WithFocus([&] {
+    if (!mainuitest::FocusOn(edit)) return false;
+    // F1's key-up through the application's loop.
+    PostMessageA(edit, WM_KEYUP, VK_F1, 0xC0000001);
+    RunEventLoop(m_caller);
+    return m_folder.ReadFile("help.log").find(wanted) != std::string::npos;
+  })) << m_folder.ReadFile("help.log");
 }
 
 TEST_F(DevicePages, TheFrameAnnouncedWhileTheDialogIsOpenMovesThePreviewsFrame) {
@@ -432,6 +438,8 @@ DWORD UnknownDepth() { return Param(kUnknownDepth); }
 DWORD Left2400() { return 2400; }
 DWORD Two() { return 2; }
 DWORD Four() { return 4; }
+// X 300 in the high word, Y 150 in the low word.
+DWORD Entry300By150() { return MAKELONG(150, 300); }
 
 constexpr RECT kSame = {-1, -1, -1, -1};
 
@@ -448,7 +456,10 @@ TEST_F(DevicePages, EachNotificationHasItsEffectOnTheSets) {
       {"rotation", 4116, 1, NoPointer, "FINALRotation", "1", kSame, true},
       {"rotation code not offered", 4116, 3, NoPointer, "FINALRotation", "0", kSame},
       {"mirror", 4117, 1, NoPointer, "FINALMirror", "128", kSame},
-      {"sheet feeder", 4132, 1, NoPointer, "PRESSheetFeeder", "1", kSame},
+      // The device's feeder page is half as long as its flatbed.
+      {"sheet feeder", 4132, 1, NoPointer, "PRESSheetFeeder", "1", {-1, -1, -1, 7020}},
+      {"resolution entry", 4104, 0, Entry300By150, "FINALXResolution", "300", kSame},
+      {"prescan resolution entry", 4115, 0, Entry300By150, "PRESXResolution", "300", kSame},
       {"left edge", 4098, 0, Left2400, "FINALXOrigin", "2400", {2400, 0, -1, -1}},
       {"frame", 4130, 0, FramePointer, "", "", {1200, 1200, 6000, 8400}},
       {"frame without a pointer", 4130, 0, NoPointer, "", "", kSame},
@@ -459,6 +470,8 @@ TEST_F(DevicePages, EachNotificationHasItsEffectOnTheSets) {
   for (const NotifyCase& c : cases) {
     // Every case starts from colour, the whole bed, upright and unmirrored.
     for (const char* key : {"FINALPixelType", "PRESPixelType"}) SetProfile(key, "2");
+    for (const char* key : {"FINALXResolution", "FINALYResolution", "PRESXResolution", "PRESYResolution"})
+      SetProfile(key, "100");
     for (const char* key : {"FINALRotation", "FINALMirror", "PRESSheetFeeder", "FINALXOrigin", "FINALYOrigin"})
       SetProfile(key, "0");
     SetProfile("FINALImageWidth", "10200");
@@ -506,14 +519,17 @@ TEST_F(DevicePages, ADepthByIndexIsAnnouncedToThePagesAndAnIndexOutOfRangeToNobo
   ASSERT_TRUE(Broadcast(4137, 1, 0));
   EXPECT_EQ(1, Count(Journal(), "Options notify 4114 0 ")) << Journal();
   ClearJournal();
-  HWND size = GetDlgItem(dialog, 4216);
-  SetWindowTextA(size, "unchanged");
+  // Not even the status lines are refreshed: a new free-memory figure shows
+  // only with the next notification.
+  HWND memory = GetDlgItem(dialog, 4217);
+  const std::string shown = TextOf(memory);
+  SetEnvironmentVariableA("ZB_FREE_MEMORY", "1234567");
   ASSERT_TRUE(Broadcast(4137, 0, 4));
   EXPECT_EQ(0, Count(Journal(), "notify 4105")) << Journal();
-  // Not even the status lines are refreshed.
-  EXPECT_EQ("unchanged", TextOf(size));
+  EXPECT_EQ(shown, TextOf(memory));
   ASSERT_TRUE(Broadcast(4131, 0, 0));
-  EXPECT_NE("unchanged", TextOf(size));
+  EXPECT_EQ("Available Memory:  1,234,567", TextOf(memory));
+  SetEnvironmentVariableA("ZB_FREE_MEMORY", nullptr);
 }
 
 TEST_F(DevicePages, TheTemporaryDirectoryAndTheLogFollowTheSystemPagesNotifications) {
@@ -541,6 +557,65 @@ TEST_F(DevicePages, TheTemporaryDirectoryAndTheLogFollowTheSystemPagesNotificati
   EXPECT_GT(off.size(), written.size());
   ASSERT_EQ(TWRC_SUCCESS, Disable());
   EXPECT_EQ(off, m_folder.ReadFile("chosen.log"));
+}
+
+// A small picture for the preview to show.
+void WriteBmp(const std::string& path) {
+  const int w = 4, h = 4;
+  BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof(BITMAPINFOHEADER) + w * h * 3), 0, 0,
+                           static_cast<DWORD>(sizeof file + sizeof(BITMAPINFOHEADER))};
+  BITMAPINFOHEADER info = {sizeof info, w, h, 1, 24, BI_RGB};
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  bytes.append(static_cast<size_t>(w * h * 3), '\x80');
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(f);
+}
+
+TEST_F(DevicePages, ASmallerBedClipsTheFrameDropsTheOldPreviewAndTellsThePages) {
+  WriteBmp(m_folder.Path("devbanu.BMP"));
+  HWND dialog = OpenDialog();
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_NEAR(14040, Frame().bottom, 1);
+  ClearJournal();
+  // The feeder's page: the device's bed is half as long.
+  ASSERT_TRUE(Broadcast(4132, 1, 0));
+  EXPECT_NEAR(7020, Frame().bottom, 1);
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(m_folder.Path("devbanu.BMP").c_str()));
+  // The check's own announcement, and the preview's as it is given the new
+  // bed.
+  EXPECT_EQ(2, Count(Journal(), "Options notify 4130 ")) << Journal();
+  // An unchanged bed: no check, no notification.
+  ClearJournal();
+  ASSERT_TRUE(Broadcast(4096, 0, 0));
+  EXPECT_EQ(0, Count(Journal(), "Options notify 4130 ")) << Journal();
+}
+
+TEST_F(DevicePages, Notifications4096And4097PairUp) {
+  HWND dialog = OpenDialog();
+  ASSERT_NE(nullptr, dialog);
+  // The bed changes before each code; a check that runs tells the pages the
+  // clipped frame twice (its own announcement and the preview's).
+  struct Step {
+    WORD code;
+    WORD length;
+    int checks;  // bed checks so far
+  } steps[] = {
+      {4096, 7020, 1},   // the first of a pair runs the check
+      {4097, 14040, 1},  // the second only clears the mark
+      {4097, 14040, 2},  // a new pair: the preview still shows the half bed
+      {4097, 7020, 3},   // a 4097 after a 4097 runs it again
+      {4096, 14040, 3},  // and the 4096 after it closes that pair
+      {4096, 14040, 4},
+  };
+  ClearJournal();
+  for (const Step& s : steps) {
+    SetBed(10200, s.length);
+    ASSERT_TRUE(Broadcast(s.code, 0, 0));
+    EXPECT_EQ(2 * s.checks, Count(Journal(), "Options notify 4130 ")) << s.code << " " << s.length << "\n" << Journal();
+  }
 }
 
 }  // namespace

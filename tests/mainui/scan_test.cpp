@@ -11,6 +11,7 @@
 #include "acquire_fixture.h"
 #include "dialog_helpers.h"
 #include "screenshot.h"
+#include "zbtest/own_window.h"
 
 namespace {
 
@@ -124,30 +125,6 @@ TEST_F(MainScan, TheDraggedFrameIsTheRegionScanDelivers) {
   EXPECT_TRUE(Idle(dialog));
 }
 
-// A top-level window of this process by its caption: other test programs
-// run beside this one on the same display and show windows of their own.
-struct OwnSearch {
-  const char* caption;
-  HWND found;
-};
-
-BOOL CALLBACK FindOwn(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<OwnSearch*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid != GetCurrentProcessId() || std::string(text) != f->caption) return TRUE;
-  f->found = hwnd;
-  return FALSE;
-}
-
-HWND OwnWindow(const char* caption) {
-  OwnSearch search = {caption, nullptr};
-  EnumWindows(FindOwn, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 TEST_F(MainScan, ACancelDuringTheScanLeavesTheDialogUsable) {
   // Reads of a few rows each, so the progress dialog sees the cancel
   // between two of them.
@@ -157,7 +134,7 @@ TEST_F(MainScan, ACancelDuringTheScanLeavesTheDialogUsable) {
   ASSERT_NE(nullptr, dialog);
   Click(dialog, 4416);
   ASSERT_TRUE(XferReady()) << s.Log();
-  HWND progress = OwnWindow("Scan...");
+  HWND progress = zbtest::FindOwnWindow(nullptr, "Scan...");
   ASSERT_NE(nullptr, progress);
   EXPECT_EQ(dialog, GetWindow(progress, GW_OWNER));
   PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),

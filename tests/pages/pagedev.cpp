@@ -23,6 +23,8 @@ namespace {
 std::string g_journal;
 // The Image page of the latest CreatePages: what PagedevBroadcast sends from.
 CDevicePage* g_broadcaster = nullptr;
+// The device object, whose bed PagedevSetBed changes.
+CDeviceDriver* g_device = nullptr;
 
 void Note(const std::string& line) { g_journal += line + "\n"; }
 
@@ -149,7 +151,16 @@ class COptionsPage : public CDevicePageEx {
 
 class CPageDevice : public CDeviceDriver {
  public:
+  ~CPageDevice() override {
+    if (g_device == this) g_device = nullptr;
+  }
+  // With the feeder's page size the bed is half as long.
+  WORD SetADFPageSize(WORD index) override {
+    m_dwBedSize = MAKELONG(index == 0xFFFF ? 14040 : 7020, 10200);
+    return CDeviceDriver::SetADFPageSize(index);
+  }
   explicit CPageDevice(const char* engineName) : CDeviceDriver(engineName) {
+    g_device = this;
     // A flatbed with a sheet feeder, 8.5 by 11.7 inches, in black and white,
     // grey and colour: enough for the engine's dialog to keep its sets.
     m_dwBedSize = MAKELONG(14040, 10200);
@@ -157,6 +168,8 @@ class CPageDevice : public CDeviceDriver {
     m_dwBWDepth = 1u << 1;
     m_dwGrayDepth = 1u << 8;
     m_dwColorDepth = 1u << 24;
+    for (WORD r : {100, 150, 300}) AddStdRes(r, r);
+    m_dwResolution = MAKELONG(100, 100);
   }
 
   WORD CreatePages(CTabPageDialog* host) override {
@@ -199,6 +212,11 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
 // The journal of what the pages saw, one line per event; and clearing it.
 const char* WINAPI PagedevJournal() { return g_journal.c_str(); }
 void WINAPI PagedevClearJournal() { g_journal.clear(); }
+
+// The device's bed (1/1200 inch), changed behind the engine's back.
+void WINAPI PagedevSetBed(WORD width, WORD length) {
+  if (g_device) g_device->m_dwBedSize = MAKELONG(length, width);
+}
 
 // A notification sent by the Image page, as a device page sends one: 1 sent,
 // 0 without a page.

@@ -231,9 +231,17 @@ TEST_F(GeometryTest, AnOriginBeforeTheBedIsClampedAndReported) {
 }
 
 TEST_F(GeometryTest, AnOriginBeyondTheBedIsClampedAndReported) {
-  EXPECT_EQ(FALSE, geometry.SetLayoutFrame(Frame(Fix(9), Fix(1), Fix(9), Fix(2))));
+  EXPECT_EQ(FALSE, geometry.SetLayoutFrame(Frame(Fix(9), Fix(1), Fix(9, 0x8000), Fix(2))));
   // Ten pixels at 300 dpi are 40 units.
   EXPECT_EQ((std::vector<LONG>{10160, 1200, 40, 1200}), Stored());
+}
+
+TEST_F(GeometryTest, AnEmptyOrInvertedFrameIsRefusedAndNothingStored) {
+  ASSERT_EQ(TRUE, geometry.SetLayoutFrame(Frame(Fix(1), Fix(1), Fix(3), Fix(2))));
+  const std::vector<LONG> before = Stored();
+  EXPECT_EQ(FALSE, geometry.SetLayoutFrame(Frame(Fix(9), Fix(1), Fix(9), Fix(2))));
+  EXPECT_EQ(FALSE, geometry.SetLayoutFrame(Frame(Fix(1), Fix(3), Fix(2), Fix(1))));
+  EXPECT_EQ(before, Stored());
 }
 
 TEST_F(GeometryTest, NoHostWindowNoBroadcast) {

@@ -169,6 +169,35 @@ TEST_F(ScanJetTest, AScannerWithoutResolutionsOrOfAnotherVendorIsRefused) {
   }
 }
 
+TEST_F(ScanJetTest, ItsSettingsLiveInTheModuleProfileAndSurviveAModuleThatCouldNotStart) {
+  const std::string profile = m_folder.Path("devtorn.INI");
+  WritePrivateProfileStringA("HPSpecial", "InverseState", "1", profile.c_str());
+  WritePrivateProfileStringA("HPSpecial", "FilterIndex", "3", profile.c_str());
+  // The SCSI library does not start: the object ends before it reads them.
+  ASSERT_EQ(1, TheSim().SimSetStartupStatus(0x11));
+  EXPECT_NE(0u, Code([&] { Ds().InitLibrary(m_path.c_str()); }));
+  TheSim().SimSetStartupStatus(0);
+  Fresh();
+  char text[16] = {};
+  GetPrivateProfileStringA("HPSpecial", "InverseState", "", text, sizeof text, profile.c_str());
+  EXPECT_STREQ("1", text);
+  // A scanner that starts reads them, sends them and writes them back.
+  AddScanJet("Model=IIcx");
+  ASSERT_EQ(1, Ds().InitLibrary(m_path.c_str()));
+  Ds().SetRes(Res(150, 150));
+  Ds().SetColorMode(1, 0x100);
+  Ds().SetWindow({0, 0, 16, 4});
+  ASSERT_EQ(1, Ds().StartScan());
+  EXPECT_EQ(0u, Query("a.I"));
+  Ds().StopScan();
+  Fresh();
+  GetPrivateProfileStringA("HPSpecial", "FilterIndex", "", text, sizeof text, profile.c_str());
+  EXPECT_STREQ("3", text);
+  GetPrivateProfileStringA("HPSpecial", "AutoBkState", "", text, sizeof text, profile.c_str());
+  EXPECT_STREQ("0", text);
+  DeleteFileA(profile.c_str());
+}
+
 // ---------------------------------------------------------------------------
 // The scan
 
@@ -215,6 +244,57 @@ TEST_F(ScanJetTest, ReadDeliversAtMostTheImageAndAsksNothingOnceItIsIn) {
   EXPECT_EQ(receives, Query("count.08"));
   EXPECT_EQ(0u, Ds().GetDevice()->m_dwError);
   EXPECT_EQ(1, Ds().StopScan());
+}
+
+int16_t WINAPI NoProgress(int32_t, int32_t, ProgressObjectRecord*) { return 0; }
+
+// A failed transfer by its cause: the error code, the logged text and the
+// box; then the next scan works.
+TEST_F(ScanJetTest, AFailedReadEndsWithItsTextAndCodeAndTheNextScanWorks) {
+  struct Case {
+    const char* name;
+    std::function<void()> set, clear;
+    DWORD code;
+    const char* text;
+    const char* box;
+  };
+  ProgressObjectRecord progress = {};
+  const Case cases[] = {
+      {"no transfer buffer", [] { TheSim().SimSetTransferBuffer(0); }, [] { TheSim().SimSetTransferBuffer(65536); },
+       2, "No Memory Reported from SCSI", "SCSI Error\tNo Memory Reported from SCSI\n"},
+      {"buffer below a line", [] { TheSim().SimSetTransferBuffer(99); }, [] { TheSim().SimSetTransferBuffer(65536); },
+       2, "Low memory was reported from SCSI.", "SCSI Error\tLow memory was reported from SCSI.\n"},
+      {"CDB refused", [] { TheSim().SimSetFault(1, 1, 0, "reject 08"); }, [] { TheSim().SimSetFault(1, 1, 0, "none"); },
+       2, "Alloc Failed Reported from SCSI", "SCSI Error\tAlloc Failed Reported from SCSI\n"},
+      {"check condition", [] { TheSim().SimSetFault(1, 1, 0, "check 08 1 3 80 01"); },
+       [] { TheSim().SimSetFault(1, 1, 0, "none"); }, 10, "A Driver error was reported from SCSI.", ""},
+      {"cancelled", [&] { progress.m_bAbort = 1; }, [&] { progress.m_bAbort = 0; }, 11, "User has cancelled the Scan",
+       ""},
+  };
+  AddScanJet("Model=IIcx");
+  ASSERT_EQ(1, Ds().InitLibrary(m_path.c_str()));
+  Ds().SetProgressObject(&progress, &NoProgress);
+  const DeviceWindow window = {30, 40, 130, 60};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileA(m_folder.Path("boxes.txt").c_str());
+    Ds().SetRes(Res(150, 150));
+    Ds().SetColorMode(1, 0x100);
+    Ds().SetWindow(window);
+    ASSERT_EQ(1, Ds().StartScan());
+    c.set();
+    std::vector<BYTE> got(4000);
+    EXPECT_EQ(c.code, Code([&] { EXPECT_EQ(0u, Ds().Read(got.data(), 2000)); }));
+    EXPECT_NE(-1, m_log.Find(c.text));
+    EXPECT_EQ(c.box, Boxes());
+    c.clear();
+    Code([&] { Ds().StopScan(); });
+    Ds().SetWindow(window);
+    ASSERT_EQ(0u, Code([&] { EXPECT_EQ(1, Ds().StartScan()); }));
+    EXPECT_EQ(2000u, Ds().Read(got.data(), 4000));
+    EXPECT_EQ(1, Ds().StopScan());
+  }
+  Ds().SetProgressObject(nullptr, nullptr);
 }
 
 TEST_F(ScanJetTest, ALineArtWidthThatNeverComesOutInWholeBytesFailsTheStart) {

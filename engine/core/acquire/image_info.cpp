@@ -406,6 +406,9 @@ BOOL CImageInfo::StartScan() {
     if (!m_pDriver || !m_pParameters) Throw(CZImageInfoException::EX_SCANNER);
     ScannerDS& d = *m_pDriver;
     CScanParameters& p = *m_pParameters;
+    // An image the application left half read (MSG_DISABLEDS in state 7)
+    // is over: its store is not kept open for reading into the next one.
+    CloseStoreQuietly();
     m_bMemoryStarted = 0;
     m_dwPassRemainder = 0;
     m_dwLastRead = 0;

@@ -415,6 +415,8 @@ WORD CScannerCapabilityNegotiator::OnXferMech(WORD msg, pTW_CAPABILITY capabilit
   if (capability->ConType == TWON_ONEVALUE) {
     DWORD item = 0;
     if (!ReadOneValue(capability, &item)) return BadValue();
+    // Only the three mechanisms there are.
+    if (item != kMechNative && item != kMechFile && item != kMechMemory) return BadValue();
     Host().SetXferMech(LOWORD(item));
   }
   // An enumeration is accepted and changes nothing.

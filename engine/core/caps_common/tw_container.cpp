@@ -134,6 +134,9 @@ bool IsWellFormedContainer(const TW_CAPABILITY& capability) {
         if (size >= header) {
           DWORD announced = ReadDword(block + kNumItemsOffset);
           ok = ItemsThatFit(size, header, itemSize, announced) == announced;
+          // The current and the default item of an enumeration are items of it.
+          if (ok && capability.ConType == TWON_ENUMERATION)
+            ok = ReadDword(block + kCurrentIndexOffset) < announced && ReadDword(block + kDefaultIndexOffset) < announced;
         }
         break;
       }

@@ -274,6 +274,10 @@ WORD CControlTriplets::PendingXfers(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
         pending->Count = 0xFFFF;
       else
         pending->Count = driver ? dslink::GetNumPages(driver) : 0;
+      // In states 6 and 7 an image is waiting or under way: at least one,
+      // whatever a flatbed's page count says (0 would tell the application
+      // that there is nothing to transfer).
+      if ((state == 6 || state == 7) && pending->Count == 0) pending->Count = 1;
       if (m_pInstance->GetCancelled()) {
         pending->Count = 0;
         m_pInstance->SetCancelled(0);

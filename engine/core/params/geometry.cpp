@@ -108,6 +108,8 @@ BOOL CGeometry::SetLayoutFrame(const TW_FRAME& frame) {
   Fix32ToLength(frame.Top, &edges[1]);
   Fix32ToLength(frame.Right, &edges[2]);
   Fix32ToLength(frame.Bottom, &edges[3]);
+  // An empty or inverted frame is no frame: refused, nothing stored.
+  if (edges[2] <= edges[0] || edges[3] <= edges[1]) return FALSE;
   // Right and bottom are cut to the bed's width and length whatever the
   // rotation.
   LONG bedWidth = parameters->GetBedWidth();

@@ -47,8 +47,10 @@ void CMainUI::SetDepthByName(CScanParameters* set, const char* name) {
 
 void CMainUI::SetResolutionFromEntry(CScanParameters* set, DWORD entry) {
   if (!set) return;
-  set->SetXResolution(HIWORD(entry));
+  // A set snaps both axes to one of the device's resolutions at each call:
+  // the entry's X, given last, is the one it keeps.
   set->SetYResolution(LOWORD(entry));
+  set->SetXResolution(HIWORD(entry));
 }
 
 WORD CMainUI::GetRotationCode() const {

@@ -55,7 +55,9 @@ BOOL CDevicePageProxy::CreateAtPlaceholder(UINT placeholderId, CTabPageDialog* h
   if (host) m_pHost = host;
   POINT corner;
   if (!Usable() || !m_pHost || !pages::PlaceholderCorner(m_pHost->m_hWnd, placeholderId, &corner)) return FALSE;
-  return Binding(m_pInstance)->CreateControls(m_pDevicePage, corner.x, corner.y, host) != 0;
+  // The current host, always: a device page must never build on a host it
+  // was given for an earlier dialog.
+  return Binding(m_pInstance)->CreateControls(m_pDevicePage, corner.x, corner.y, m_pHost) != 0;
 }
 
 WORD CDevicePageProxy::DestroyControls() {

@@ -26,8 +26,8 @@ class CDevicePageProxy : public CTABPage {
   bool IsNotCreated() const { return m_bNotCreated != 0; }
 
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
-  // The device page's controls at the placeholder's corner. The host is
-  // handed on as given, so a page whose host is already current keeps it.
+  // The device page's controls at the placeholder's corner, on the proxy's
+  // current host (handed to the device page every time).
   BOOL CreateAtPlaceholder(UINT placeholderId, CTabPageDialog* host) override;
   WORD DestroyControls() override;
   // -1 until the page was first created; then the device page's answer.

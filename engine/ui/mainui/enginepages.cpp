@@ -30,17 +30,17 @@ void CMainUI::AddEnginePage(UINT textId, CTABPage* page) {
 }
 
 void CMainUI::CreateEnginePages() {
+  // Once per dialog object: a window made again from the same object keeps
+  // its pages (asking the device again would delete the pages its proxies
+  // hold).
+  if (m_pLayoutPage || m_pScanSettingsPage) return;
   // Notifications sent before a page is in the list do not reach it: the
   // Layout page is built first, the scan settings page after it, the device
   // pages after both.
-  if (!m_pLayoutPage) {
-    m_pLayoutPage = NewLayoutPage(this);
-    AddEnginePage(IDS_MAINUI_TAB_LAYOUT, m_pLayoutPage);
-  }
-  if (!m_pScanSettingsPage) {
-    m_pScanSettingsPage = NewScanSettingsPage(this);
-    AddEnginePage(IDS_MAINUI_TAB_CUSTOM, m_pScanSettingsPage);
-  }
+  m_pLayoutPage = NewLayoutPage(this);
+  AddEnginePage(IDS_MAINUI_TAB_LAYOUT, m_pLayoutPage);
+  m_pScanSettingsPage = NewScanSettingsPage(this);
+  AddEnginePage(IDS_MAINUI_TAB_CUSTOM, m_pScanSettingsPage);
   AddDevicePages();
 }
 

@@ -6,12 +6,11 @@
 #define IDD_MAINUI 7
 
 // The engine pages' templates, the proxies' template (never built: no
-// template and no help map of that name exist) and the directory dialog.
+// template and no help map of that name exist).
 #define IDD_SCAN_SETTINGS_PAGE 5
 #define IDD_SYSTEM_PAGE 6
 #define IDD_LAYOUT_PAGE 8
 #define IDD_DEVICE_PROXY 9
-#define IDD_DIRECTORY 16
 
 // Controls of template 7.
 #define IDC_MAINUI_VENDOR 4694
