@@ -34,7 +34,7 @@ class CM309xScanner : public CFujitsuScanner {
   UINT SenseText(WORD key, WORD asc, WORD ascq) override;
 
   static DWORD NearestGrayResolution(DWORD resolution);
-  void SetFeederPaperSize();
+  void SetFeederPaperSize() override;
 
   bool IsPlainM3096() const { return m_bM3096 && !m_bM3096GX; }
   bool HasIpcOption() const { return m_bIpcOption != 0; }
@@ -69,6 +69,7 @@ class CM309xScanner : public CFujitsuScanner {
   void InitM3093Family();
   void InitM3096Family();
   void InitM3097Family();
+  void InitFamily(WORD* flag, DWORD bed, bool grey);
   // The window's steps of StartScan; false with m_dwError set.
   bool FitWindowToResolution();
 };

@@ -28,7 +28,7 @@ class CScanPartnerScanner : public CFujitsuScanner {
   void InitCapabilities() override {}
 
   // Byte 61 by the feeder page size; offsets 0.
-  void SetFeederPaperSize();
+  void SetFeederPaperSize() override;
   // The small window the feeder capabilities send before they move paper.
   WORD SendFeedWindow();
   bool ScansColour() const { return m_dwColorDepthFlatbed == 16777216; }

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "chain.h"
+#include "twacquire_child.h"
 #include "twain.h"
 
 namespace fujitsu {
 namespace {
 
-// 1.92 x 1.5 inches from (0.48, 1.6): the grey and colour ramps, the
-// patches and the lines of the chart.
-constexpr Frame kFrame = {576, 1920, 2304, 1800};
+constexpr Frame kFrame = kChartFrame;
 
 struct ScanCase {
   const char* name;
@@ -36,18 +35,7 @@ class M309xTransfers : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(M309xTransfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
   const ScanCase& c = GetParam();
-  Chain chain(kM309x);
-  chain.Scanner(c.model);
-  for (unsigned res : {200u, 300u}) {
-    for (const char* xfer : {"native", "memory", "file"}) {
-      SCOPED_TRACE(std::string(xfer) + " at " + std::to_string(res) + " dpi");
-      Child child = chain.Scan(c.pixel, res, kFrame, xfer);
-      ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();
-      EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), ChartImage(Held(kFrame), res, c.type))) << child.out;
-      EXPECT_EQ("", chain.Boxes());
-      EXPECT_EQ("", chain.Temp());
-    }
-  }
+  ExpectEveryTransfer(kM309x, c.model, c.pixel, c.type, {200u, 300u});
 }
 
 INSTANTIATE_TEST_SUITE_P(M309x, M309xTransfers, ::testing::ValuesIn(kScans),
@@ -215,27 +203,8 @@ TEST(M309xPowerOn, TheUnitAttentionAfterPowerOnIsRiddenOut) {
 }
 
 // Cancel in the progress dialog, pressed from outside the application as a
-// user's click: a posted IDCANCEL to the child's "Progress" window once it
-// exists. A scanner busy at its first reads keeps the scan going long
-// enough, on the real clock.
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
+// user's click once the dialog exists. A scanner busy at its first reads
+// keeps the scan going long enough, on the real clock.
 TEST(M309xCancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   for (const char* xfer : {"native", "memory"}) {
     SCOPED_TRACE(xfer);
@@ -249,14 +218,7 @@ TEST(M309xCancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     const Frame big = {0, 0, 2400, 2400};
     Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel gray --dpi 300 --frame " + FrameArg(big), 0,
-                            [&](DWORD pid) {
-                              FindProgress find = {pid, nullptr};
-                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-                              if (!find.found) return;
-                              PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                                           reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
-                              clicked = true;
-                            },
+                            [&](DWORD pid) { clicked = acqtest::ClickProgressCancel(pid) || clicked; },
                             false);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(1u, child.exitCode) << child.out;

@@ -14,7 +14,7 @@
 namespace fujitsu {
 namespace {
 
-constexpr Frame kFrame = {576, 1920, 2304, 1800};
+constexpr Frame kFrame = kChartFrame;
 
 struct ScanCase {
   const char* name;
@@ -33,18 +33,7 @@ class ScanPartnerTransfers : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanPartnerTransfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
   const ScanCase& c = GetParam();
-  Chain chain(kScanPartner);
-  chain.Scanner(c.model);
-  for (unsigned res : {100u, 150u}) {
-    for (const char* xfer : {"native", "memory", "file"}) {
-      SCOPED_TRACE(std::string(xfer) + " at " + std::to_string(res) + " dpi");
-      Child child = chain.Scan(c.pixel, res, kFrame, xfer);
-      ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();
-      EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), ChartImage(Held(kFrame), res, c.type))) << child.out;
-      EXPECT_EQ("", chain.Boxes());
-      EXPECT_EQ("", chain.Temp());
-    }
-  }
+  ExpectEveryTransfer(kScanPartner, c.model, c.pixel, c.type, {100u, 150u});
 }
 
 INSTANTIATE_TEST_SUITE_P(ScanPartner, ScanPartnerTransfers, ::testing::ValuesIn(kScans),
