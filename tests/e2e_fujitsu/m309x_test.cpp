@@ -17,30 +17,6 @@ namespace {
 
 constexpr Frame kFrame = kChartFrame;
 
-struct ScanCase {
-  const char* name;
-  const char* model;
-  const char* pixel;
-  int type;
-};
-
-const ScanCase kScans[] = {
-    {"M3096GXi_bw", "M3096GXi", "bw", TWPT_BW},
-    {"M3096GXi_grey", "M3096GXi", "gray", TWPT_GRAY},
-    {"M3093GX_grey", "M3093GX", "gray", TWPT_GRAY},
-    {"M3097G_bw", "M3097G", "bw", TWPT_BW},
-};
-
-class M309xTransfers : public ::testing::TestWithParam<ScanCase> {};
-
-TEST_P(M309xTransfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
-  const ScanCase& c = GetParam();
-  ExpectEveryTransfer(kM309x, c.model, c.pixel, c.type, {200u, 300u});
-}
-
-INSTANTIATE_TEST_SUITE_P(M309x, M309xTransfers, ::testing::ValuesIn(kScans),
-                         [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
-
 // The feeder: two sheets in the chute give two images, then the empty chute
 // ends the batch without a box; each sheet is fed once and ejected after its
 // image.

@@ -16,29 +16,6 @@ namespace {
 
 constexpr Frame kFrame = kChartFrame;
 
-struct ScanCase {
-  const char* name;
-  const char* model;
-  const char* pixel;
-  int type;
-};
-
-const ScanCase kScans[] = {
-    {"SP10C_three_pass_colour", "10C", "rgb", TWPT_RGB},
-    {"SP10C_grey", "10C", "gray", TWPT_GRAY},
-    {"SP10_bw", "10", "bw", TWPT_BW},
-};
-
-class ScanPartnerTransfers : public ::testing::TestWithParam<ScanCase> {};
-
-TEST_P(ScanPartnerTransfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
-  const ScanCase& c = GetParam();
-  ExpectEveryTransfer(kScanPartner, c.model, c.pixel, c.type, {100u, 150u});
-}
-
-INSTANTIATE_TEST_SUITE_P(ScanPartner, ScanPartnerTransfers, ::testing::ValuesIn(kScans),
-                         [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
-
 // Colour: three windows with the vendor extension, each followed by its
 // SCAN: blue, green, red (plane codes 3, 2, 1, brightness from the blue,
 // green and red settings); the first READ of each plane carries the

@@ -6,60 +6,29 @@
 
 #include <string>
 
-#include "acquire_fixture.h"
-#include "dialog_helpers.h"
+#include "fujitsu_dialog.h"
 #include "screenshot.h"
-#include "sim.h"
 
 namespace {
 
 using mainuitest::Pump;
 
-constexpr int kTabList = 4642;
-constexpr int kScan = 4416;
+using fujitsuui::kTabList;
 constexpr int kRedEdit = 7014, kRed = 7012;
 constexpr int kThresholdEdit = 7027;
 constexpr int kRescan = 7024;
 
-class ScanPartnerPages : public ::testing::Test {
+class ScanPartnerPages : public fujitsuui::FujitsuDialog {
  protected:
-  void SetUpScanner(const char* settings) {
-    fwscsi::TheSim().SimReset();
-    EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(0, 2, 0, "ScanPartner", settings));
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    s.folder().Copy(devtest::BinDir() + "devpaxi.dll", acqtest::Source::kDevice);
-    s.Final("FINALPixelType", std::to_string(TWPT_RGB));
-    s.Final("FINALXResolution", "100");
-    s.Final("FINALYResolution", "100");
-    s.Final("FINALXOrigin", "1200");
-    s.Final("FINALYOrigin", "1200");
-    s.Final("FINALImageWidth", "1200");
-    s.Final("FINALImageHeight", "600");
-  }
-  ~ScanPartnerPages() override {
-    Pump();
-    s.Close();
-    for (const char* name : {"ZB_MSGBOX_LOG", "ZB_VIRTUAL_CLOCK"}) SetEnvironmentVariableA(name, nullptr);
-  }
-  HWND Open() {
-    if (!s.Open()) return nullptr;
-    return mainuitest::EnableWithDialog(s);
-  }
-  bool ShowPageWith(HWND dialog, int id) {
-    for (int i = 0; i < 8 && !GetDlgItem(dialog, id); ++i) {
-      SendMessageA(GetDlgItem(dialog, kTabList), WM_KEYDOWN, VK_RIGHT, 0);
-      Pump();
-    }
-    return GetDlgItem(dialog, id) != nullptr;
-  }
-  DWORD Byte(int n) { return fwscsi::TheSim().Value(0, 2, 0, ("list." + std::to_string(n)).c_str()); }
+  ScanPartnerPages() : FujitsuDialog("devpaxi.dll", "ScanPartner", 2, "Model=10C;", TWPT_RGB, 100) {}
+};
 
-  acqtest::Source s;
+class MonochromeScanPartnerPages : public fujitsuui::FujitsuDialog {
+ protected:
+  MonochromeScanPartnerPages() : FujitsuDialog("devpaxi.dll", "ScanPartner", 2, "Model=10;", TWPT_BW, 100) {}
 };
 
 TEST_F(ScanPartnerPages, TheBalancingSlidersReachEachPlanesWindow) {
-  SetUpScanner("Model=10C;");
   HWND dialog = Open();
   ASSERT_NE(nullptr, dialog) << s.folder().ReadFile("boxes.txt");
   ASSERT_TRUE(ShowPageWith(dialog, kRedEdit));
@@ -67,12 +36,7 @@ TEST_F(ScanPartnerPages, TheBalancingSlidersReachEachPlanesWindow) {
   SetDlgItemTextA(dialog, kRedEdit, "90");
   SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kRed)));
   Pump();
-  mainuitest::Click(dialog, kScan);
-  ASSERT_TRUE(mainuitest::WaitXferReady(s)) << s.Log();
-  acqtest::Image got;
-  ASSERT_EQ(TWRC_XFERDONE, s.Native(&got));
-  s.EndXfer();
-  Pump();
+  ASSERT_TRUE(ScanAndTake(dialog)) << s.Log();
   // The last pass is red's: plane code 1 with the red setting.
   EXPECT_EQ(0x48u, Byte(50));
   EXPECT_EQ(90u, Byte(30));
@@ -85,9 +49,7 @@ TEST_F(ScanPartnerPages, TheBalancingSlidersReachEachPlanesWindow) {
   EXPECT_EQ("", s.folder().ReadFile("boxes.txt"));
 }
 
-TEST_F(ScanPartnerPages, AMonochromeModelHasTheAdjustPageAndItsRescanButton) {
-  SetUpScanner("Model=10;");
-  s.Final("FINALPixelType", std::to_string(TWPT_BW));
+TEST_F(MonochromeScanPartnerPages, HaveTheAdjustPageAndTheRescanButton) {
   HWND dialog = Open();
   ASSERT_NE(nullptr, dialog) << s.folder().ReadFile("boxes.txt");
   ASSERT_TRUE(ShowPageWith(dialog, kThresholdEdit));
@@ -101,13 +63,8 @@ TEST_F(ScanPartnerPages, AMonochromeModelHasTheAdjustPageAndItsRescanButton) {
   char text[16] = {};
   GetDlgItemTextA(dialog, kThresholdEdit, text, sizeof text);
   EXPECT_STREQ("255", text);
-  mainuitest::Click(dialog, kScan);
-  ASSERT_TRUE(mainuitest::WaitXferReady(s)) << s.Log();
+  ASSERT_TRUE(ScanAndTake(dialog)) << s.Log();
   EXPECT_EQ(255u, Byte(31));
-  acqtest::Image got;
-  ASSERT_EQ(TWRC_XFERDONE, s.Native(&got));
-  s.EndXfer();
-  Pump();
   // The bus page, inside "Custom": its button is this module's 7024.
   SendMessageA(GetDlgItem(dialog, kTabList), WM_KEYDOWN, VK_LEFT, 0);
   Pump();
