@@ -22,14 +22,9 @@ class CM309xScanner : public CFujitsuScanner {
   explicit CM309xScanner(const char* engineName);
   ~CM309xScanner() override;
 
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
   WORD StartScan() override;
-  DWORD GetAvailBytes() override { return 0; }
   WORD SetADFPageSize(WORD index) override;
   WORD CreatePages(CTabPageDialog* host) override;
-  WORD StartNextPass(WORD) override { return 1; }
-  WORD FinishPass() override { return 1; }
-  void InitCapabilities() override {}
   // The shared sense table and the M309x's own entries.
   UINT SenseText(WORD key, WORD asc, WORD ascq) override;
 
