@@ -128,6 +128,25 @@ void ExpectEveryTransfer(const Family& family, const char* model, const char* pi
   }
 }
 
+void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel, unsigned dpi, const char* xfer) {
+  chain.Scanner(model, "Faults=busy 4 28\r\n");
+  const std::string address = chain.family.address;
+  chain.Module("SCSI", "ValidHostIDs", address.substr(0, 1) + " ");
+  chain.Module("SCSI", "ValidDeviceIDs", address.substr(2, 1) + " ");
+  chain.Module("SCSI", "ValidLuns", "0 ");
+  bool clicked = false;
+  const Frame square = {0, 0, 2400, 2400};
+  Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel " + pixel + " --dpi " + std::to_string(dpi) +
+                              " --frame " + FrameArg(square),
+                          0, [&](DWORD pid) { clicked = acqtest::ClickProgressCancel(pid) || clicked; }, false);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(1u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  EXPECT_EQ("", chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+}
+
 std::string FrameArg(const Frame& f) {
   return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
 }

@@ -82,6 +82,13 @@ constexpr Frame kChartFrame = {576, 1920, 2304, 1800};
 void ExpectEveryTransfer(const Family& family, const char* model, const char* pixel, int pixelType,
                          std::initializer_list<unsigned> resolutions);
 
+// Cancel clicked in the progress dialog of a scan of two inches square by
+// one scanner of the family, busy at its first reads so that the scan lasts
+// on the real clock (its address in the module profile, so no probe of the
+// whole bus runs on it): the scan ends as a cancel, no image, no box, no
+// temporary file.
+void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel, unsigned dpi, const char* xfer);
+
 // The frame the source keeps for `f` given in inches through --frame.
 Frame Held(const Frame& f);
 std::string FrameArg(const Frame& f);

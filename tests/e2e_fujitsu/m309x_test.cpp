@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "chain.h"
-#include "twacquire_child.h"
 #include "twain.h"
 
 namespace fujitsu {
@@ -178,30 +177,11 @@ TEST(M309xPowerOn, TheUnitAttentionAfterPowerOnIsRiddenOut) {
   EXPECT_EQ("", chain.Boxes());
 }
 
-// Cancel in the progress dialog, pressed from outside the application as a
-// user's click once the dialog exists. A scanner busy at its first reads
-// keeps the scan going long enough, on the real clock.
 TEST(M309xCancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   for (const char* xfer : {"native", "memory"}) {
     SCOPED_TRACE(xfer);
     Chain chain(kM309x);
-    chain.Scanner("M3096GXi", "Faults=busy 4 28\r\n");
-    // The scanner's address from an earlier start: no probe of the whole
-    // bus on the real clock.
-    chain.Module("SCSI", "ValidHostIDs", "0 ");
-    chain.Module("SCSI", "ValidDeviceIDs", "6 ");
-    chain.Module("SCSI", "ValidLuns", "0 ");
-    bool clicked = false;
-    const Frame big = {0, 0, 2400, 2400};
-    Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel gray --dpi 300 --frame " + FrameArg(big), 0,
-                            [&](DWORD pid) { clicked = acqtest::ClickProgressCancel(pid) || clicked; },
-                            false);
-    EXPECT_TRUE(clicked);
-    EXPECT_EQ(1u, child.exitCode) << child.out;
-    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
-    EXPECT_EQ("", chain.Boxes());
-    EXPECT_EQ("", chain.Temp());
+    ExpectCancelFromProgress(chain, "M3096GXi", "gray", 300, xfer);
     NextScanWorks(chain);
   }
 }

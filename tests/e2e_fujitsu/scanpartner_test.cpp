@@ -61,10 +61,15 @@ TEST(ScanPartnerColour, ThreePassesBlueGreenRedEachWithItsWindowAndScan) {
 // Grey and B/W through the feeder: two sheets, then the empty chute ends
 // the batch without a box.
 TEST(ScanPartnerFeeder, TwoSheetsThenAnEmptyChute) {
-  for (const char* pixel : {"gray", "bw"}) {
-    SCOPED_TRACE(pixel);
+  struct {
+    const char* model;
+    const char* pixel;
+  } cases[] = {{"10", "gray"}, {"10", "bw"}, {"Jr", "bw"}};
+  for (const auto& c : cases) {
+    const char* pixel = c.pixel;
+    SCOPED_TRACE(std::string(c.model) + " " + pixel);
     Chain chain(kScanPartner);
-    chain.Scanner("10", "Sheets=2\r\n", true);
+    chain.Scanner(c.model, "Sheets=2\r\n", true);
     chain.Engine("FINALSheetFeeder", "1");
     chain.Engine("FINALPaperSize", "1");
     Child child = chain.Scan(pixel, 150, kFrame, "file", "--count 3");
@@ -95,6 +100,12 @@ struct FaultCase {
 };
 
 const FaultCase kFaults[] = {
+    {"busy", "10C", "Faults=busy 100000 24\r\n", false, "rgb", 0,
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "SK=0, SA=0, SQ=0\tNo Sense Key Information\n"},
+    {"not_ready", "10", "Faults=check 00 4 2 00 00 100000, check 24 1 2 00 00\r\n", false, "gray", 0,
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "SK=2, SA=0, SQ=0\tDevice Reports Not Ready\nSK=2, SA=0, SQ=0\tDevice Reports Not Ready\n"},
     {"no_scanner", nullptr, "", false, "gray", 0, "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR",
      "SCSI Error!\tNo Scanner!\n"},
     {"unknown_product", nullptr,
@@ -145,6 +156,15 @@ TEST_P(ScanPartnerFaults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
 
 INSTANTIATE_TEST_SUITE_P(ScanPartner, ScanPartnerFaults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+TEST(ScanPartnerCancel, FromTheProgressDialogInAColourPassEndsAsACancel) {
+  Chain chain(kScanPartner);
+  ExpectCancelFromProgress(chain, "10C", "rgb", 150, "native");
+  chain.Scanner("10C");
+  Child next = chain.Scan("rgb", 100, kFrame, "memory");
+  ASSERT_EQ(0u, next.exitCode) << next.out;
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), ChartImage(Held(kFrame), 100, TWPT_RGB)));
+}
 
 }  // namespace
 }  // namespace fujitsu
