@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "acquire_fixture.h"
 #include "dialog_helpers.h"
@@ -26,8 +28,15 @@ class FujitsuDialog : public ::testing::Test {
   FujitsuDialog(const char* module, const char* family, WORD target, const char* settings, int pixelType,
                 unsigned dpi)
       : m_target(target) {
-    fwscsi::TheSim().SimReset();
-    EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(0, target, 0, family, settings));
+    // The bus from a profile of its own, so that its trace shows whole
+    // windows.
+    std::string devices = settings;
+    for (char& ch : devices)
+      if (ch == ';') ch = '\n';
+    s.folder().WriteFile("bus.ini", "[ZQJASP16]\nAdapters=1\nTrace=On\nTraceData=72\nTraceFile=" +
+                                        s.folder().Path("bus.trc") + "\n[Device 0:" + std::to_string(target) +
+                                        ":0]\nFamily=" + family + "\n" + devices + "\n");
+    EXPECT_EQ(1, fwscsi::TheSim().SimLoadProfile(s.folder().Path("bus.ini").c_str())) << fwscsi::TheSim().LastError();
     SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
     SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
     s.folder().Copy(devtest::BinDir() + module, acqtest::Source::kDevice);
@@ -44,6 +53,8 @@ class FujitsuDialog : public ::testing::Test {
     s.Close();
     for (const char* name : {"ZB_MSGBOX_LOG", "ZB_VIRTUAL_CLOCK", "ZB_MSGBOX_ANSWER"})
       SetEnvironmentVariableA(name, nullptr);
+    fwscsi::TheSim().SimReset();
+    DeleteFileA(s.folder().Path("bus.trc").c_str());
   }
   HWND Open() {
     if (!s.Open()) return nullptr;
@@ -70,8 +81,20 @@ class FujitsuDialog : public ::testing::Test {
     mainuitest::Pump();
     return ok;
   }
-  // Byte n of the window the scanner was sent last.
-  DWORD Byte(int n) { return fwscsi::TheSim().Value(0, m_target, 0, ("list." + std::to_string(n)).c_str()); }
+  // Byte n of the last window in the bus trace (0xFFFFFFFF: none).
+  DWORD Byte(int n) {
+    std::istringstream trace(s.folder().ReadFile("bus.trc"));
+    std::vector<DWORD> last;
+    for (std::string line; std::getline(trace, line);) {
+      const size_t data = line.find(" DATA=");
+      if (line.find(" CDB=24 ") == std::string::npos || data == std::string::npos) continue;
+      last.clear();
+      std::istringstream bytes(line.substr(data + 6));
+      for (std::string word; bytes >> word && word.find('=') == std::string::npos;)
+        last.push_back(static_cast<DWORD>(std::stoul(word, nullptr, 16)));
+    }
+    return n < static_cast<int>(last.size()) ? last[n] : 0xFFFFFFFF;
+  }
   std::string Boxes() { return s.folder().ReadFile("boxes.txt"); }
   std::string ModuleProfile(const char* section, const char* key) {
     return s.folder().ReadProfile(acqtest::Source::kDevice, section, key);
