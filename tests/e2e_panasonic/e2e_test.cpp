@@ -455,9 +455,13 @@ TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
   EXPECT_EQ(c.boxes, chain.Boxes());
   EXPECT_EQ("", chain.Temp());
-  if (c.log) EXPECT_NE(std::string::npos, chain.s.Log().find(c.log)) << c.log;
+  if (c.log) {
+    EXPECT_NE(std::string::npos, chain.s.Log().find(c.log)) << c.log;
+  }
   // A read that failed is followed by the scanner's self-test.
-  if (std::string(c.failure).find("DG_IMAGE") == 0) EXPECT_EQ(1u, chain.Lines(0x1D).size());
+  if (std::string(c.failure).find("DG_IMAGE") == 0) {
+    EXPECT_EQ(1u, chain.Lines(0x1D).size());
+  }
 
   chain.Bus(c.feeder ? "Model=FX-RS308C ADF\r\nSheets=1\r\n" : "Model=FX-RS308C\r\n");
   Child next = chain.Scan(TWPT_GRAY, 150, kFrame, "native");
