@@ -395,3 +395,38 @@ TEST(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
 
 }  // namespace
 }  // namespace ricohe2e
+
+namespace ricohe2e {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The bus search among other families' scanners
+
+// Ricoh's scanner among a Microtek and a plain SCSI-2 scanner: the search
+// takes the Ricoh, whatever else answers INQUIRY.
+TEST(Search, FindsTheRicohAmongOtherFamilies) {
+  Chain chain;
+  chain.Bus(std::string(kIS410) + "[Device 0:3:0]\r\nFamily=Generic\r\n[Device 0:4:0]\r\nFamily=Microtek\r\nBed=Chart\r\n");
+  Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), RicohImage(150, Held(kFrame), TWPT_GRAY)));
+  EXPECT_EQ("", chain.Boxes());
+}
+
+// The project's default bus with the module's shipped profile: the IS410 at
+// 0:2:0, no "Choose Scanner" although the IS50 at 0:5:0 answers too.
+TEST(Search, TheDefaultBusAndTheShippedProfileScanTheFlatbed) {
+  Chain chain;
+  std::string path = ZB_DEFAULT_BUS;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  ASSERT_FALSE(chain.folder().Copy("Z:" + path, "ZQJASP16.INI").empty());
+  ASSERT_FALSE(chain.folder().Copy(devtest::BinDir() + "devkelm.INI", "devkelm.INI").empty());
+  Child child = chain.Run(ScanArgs(TWPT_RGB, 100, "memory"));
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), RicohImage(100, Held(kFrame), TWPT_RGB)));
+  EXPECT_EQ("", chain.Boxes());
+}
+
+}  // namespace
+}  // namespace ricohe2e
