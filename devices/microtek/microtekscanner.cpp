@@ -7,6 +7,7 @@
 #include <string>
 
 #include "afx/module.h"
+#include "afx/seams.h"
 #include "devcommon/senddiagnosticcmd.h"
 #include "devcommon/transfererror.h"
 #include "devframe/driverlog.h"
@@ -431,7 +432,8 @@ WORD CMicrotekScanner::StartScanner(WORD start) {
   }
   cmd->SetFlags(0);
   WORD result = cmd->Send();
-  for (int retry = 0; !result && retry < kStopRetries; ++retry) {
+  const DWORD stopping = afx::GetTickCount();
+  for (int retry = 0; !result && retry < kStopRetries && ScsiElapsed(stopping) < kScsiPollLimitMs; ++retry) {
     Delay(500);
     result = cmd->Send();
   }
@@ -447,11 +449,12 @@ WORD CMicrotekScanner::StartScanner(WORD start) {
 
 WORD CMicrotekScanner::ReadScanStatus() {
   std::unique_ptr<CMicrotekScanStatusCmd> cmd(NewCommand<CMicrotekScanStatusCmd>());
+  const DWORD start = afx::GetTickCount();
   for (int polls = 1;; ++polls) {
     if (!cmd->Send()) ThrowScsiError();
     if (cmd->IsReady() && cmd->GetLineWidth() != 0) break;
     // A scanner that never gets ready fails the pass.
-    if (polls >= kStatusPolls) return 0;
+    if (polls >= kStatusPolls || ScsiElapsed(start) >= kScsiPollLimitMs) return 0;
     Delay(250);
   }
   const DWORD w = cmd->GetLineWidth();
