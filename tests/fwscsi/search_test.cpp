@@ -227,3 +227,30 @@ TEST(ChooseScanner, OneLinePerDevice) {
 
 }  // namespace
 }  // namespace fwscsi
+
+namespace fwscsi {
+namespace {
+
+// With the test first, the whole-bus stage asks INQUIRY only where TEST UNIT
+// READY succeeded; without it every address is asked.
+TEST_F(SearchTest, TheWholeBusCanAskOnlyReadyDevicesForInquiry) {
+  for (WORD test : {0, 1}) {
+    SCOPED_TRACE(test);
+    TheSim().SimReset();
+    AddScanner(0, 2);
+    AddScanner(0, 5);
+    Fault(0, 2, 0, "notready 100000");
+    m_trace->Clear();
+    ClearSeams();
+    CScsiSearch search;
+    EXPECT_EQ(0, search.SetTestBeforeInquiry(test));
+    EXPECT_EQ(test, search.SetTestBeforeInquiry(test));
+    ASSERT_EQ(1, search.ScanWholeBus());
+    const std::vector<std::string> asked = Probes(0x12);
+    EXPECT_EQ(test ? std::vector<std::string>{"0:5:0"} : std::vector<std::string>{"0:2:0", "0:5:0"}, asked);
+    EXPECT_EQ(test ? 1 : 2, search.GetDeviceCount());
+  }
+}
+
+}  // namespace
+}  // namespace fwscsi
