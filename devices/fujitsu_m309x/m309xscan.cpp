@@ -74,42 +74,6 @@ bool CM309xScanner::FitWindowToResolution() {
   return true;
 }
 
-// A window reaching past the bed is moved left when there is room, else
-// narrowed by whole decrements (as many as it takes) and centred in what it
-// gave up, so it always ends on the bed.
-void CM309xScanner::CorrectWidth(long* width, long* left, long available, long decrement) {
-  if (*width <= available) return;
-  const long excess = *width - available;
-  if (*left >= excess) {
-    *left -= excess;
-    return;
-  }
-  const long shrink = (excess + decrement - 1) / decrement * decrement;
-  *width = std::max(0L, *width - shrink);
-  *left += (shrink - excess) / 2;
-}
-
-// Flatbed: no sheet may wait in the feeder.
-bool CM309xScanner::CheckFlatbedFeeder() {
-  while (ObjectPosition(1)) {
-    if (MessageBoxFromIds(IDS_M309X_ADF_PROBLEM, IDS_M309X_REMOVE_PAPER, MB_RETRYCANCEL) != IDRETRY) {
-      m_dwError = kUserCancel;
-      return false;
-    }
-  }
-  return true;
-}
-
-bool CM309xScanner::FeedFirstSheet() {
-  while (PositionPaper(1) == kPaperNone) {
-    if (MessageBoxFromIds(IDS_M309X_SCSI_ERROR, IDS_M309X_ADF_EMPTY, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
-      m_dwError = kUserCancel;
-      return false;
-    }
-  }
-  return true;
-}
-
 WORD CM309xScanner::StartScan() {
   if (m_nHost == -1) {
     m_dwError = kExError;

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "afx/module.h"
+#include "afx/seams.h"
 #include "devcommon/senddiagnosticcmd.h"
+#include "devcommon/transfererror.h"
 #include "devframe/driverlog.h"
 #include "except/driver_exception.h"
 #include "linebuffer.h"
@@ -430,7 +432,8 @@ WORD CMicrotekScanner::StartScanner(WORD start) {
   }
   cmd->SetFlags(0);
   WORD result = cmd->Send();
-  for (int retry = 0; !result && retry < kStopRetries; ++retry) {
+  const DWORD stopping = afx::GetTickCount();
+  for (int retry = 0; !result && retry < kStopRetries && ScsiElapsed(stopping) < kScsiPollLimitMs; ++retry) {
     Delay(500);
     result = cmd->Send();
   }
@@ -446,11 +449,12 @@ WORD CMicrotekScanner::StartScanner(WORD start) {
 
 WORD CMicrotekScanner::ReadScanStatus() {
   std::unique_ptr<CMicrotekScanStatusCmd> cmd(NewCommand<CMicrotekScanStatusCmd>());
+  const DWORD start = afx::GetTickCount();
   for (int polls = 1;; ++polls) {
     if (!cmd->Send()) ThrowScsiError();
     if (cmd->IsReady() && cmd->GetLineWidth() != 0) break;
     // A scanner that never gets ready fails the pass.
-    if (polls >= kStatusPolls) return 0;
+    if (polls >= kStatusPolls || ScsiElapsed(start) >= kScsiPollLimitMs) return 0;
     Delay(250);
   }
   const DWORD w = cmd->GetLineWidth();
@@ -517,24 +521,10 @@ void CMicrotekScanner::InvertData(BYTE* buffer, DWORD count) {
 }
 
 void CMicrotekScanner::ReadError(WORD error) {
-  UINT text = 0;
-  DWORD code = kExError;
-  bool box = false;
-  switch (error) {
-    case 0: text = IDS_MTK_NO_STATUS; break;
-    case 1: text = IDS_MTK_NO_MEMORY; code = kExMemory; box = true; break;
-    case 2: text = IDS_MTK_LOW_MEMORY; code = kExMemory; box = true; break;
-    case 4: text = IDS_MTK_ALLOC_FAILED; code = kExMemory; box = true; break;
-    case 5: code = kUserCancel; break;
-    case 6: text = IDS_MTK_DRIVER_ERROR; break;
-    default: text = IDS_MTK_UNKNOWN_ERROR; box = true; break;
-  }
-  if (text)
-    m_pDriverLog->WriteStringId(text);
-  else
-    m_pDriverLog->WriteLine(kCancelled);
-  m_dwError = code;
-  if (box) MessageBoxFromIds(IDS_MTK_SCSI_ERROR, text, MB_OK | MB_ICONINFORMATION);
+  static const TransferErrorTexts kTexts = {IDS_MTK_NO_STATUS,    IDS_MTK_NO_MEMORY,   IDS_MTK_LOW_MEMORY,
+                                            IDS_MTK_ALLOC_FAILED, IDS_MTK_DRIVER_ERROR, IDS_MTK_UNKNOWN_ERROR,
+                                            IDS_MTK_SCSI_ERROR};
+  m_dwError = ReportTransferError(*this, error, kTexts);
 }
 
 DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {

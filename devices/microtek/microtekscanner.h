@@ -7,9 +7,9 @@
 // then green, then red samples (interleave 2), three-pass colour the whole
 // blue, green and red planes in turn (interleave 4).
 //
-// Waits are busy waits on the tick-count seam. The ready and status polls
-// are bounded (kReadyTries, kStatusPolls); a scanner that never gets ready
-// fails the pass.
+// Waits sleep on the tick-count seam. The ready, status and stop polls are
+// bounded in count (kReadyTries, kStatusPolls, kStopRetries) and in time
+// (kScsiPollLimitMs); a scanner that never gets ready fails the pass.
 #pragma once
 
 #include <windows.h>

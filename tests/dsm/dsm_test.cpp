@@ -542,6 +542,29 @@ TEST_F(SourceManagerTest, XferReadyReachesThePollingApplication) {
   CloseManager();
 }
 
+// A DAT_EVENT record that ends before its TWMessage field (the last bytes
+// of a page, the next page unreadable) is refused, not written past.
+TEST_F(SourceManagerTest, AnEventRecordShorterThanTwEventIsRefused) {
+  OpenManager();
+  TW_IDENTITY src = OpenSource(ProductOf("gradient"));
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  BYTE* pages = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * si.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(nullptr, pages);
+  DWORD old;
+  ASSERT_TRUE(VirtualProtect(pages + si.dwPageSize, si.dwPageSize, PAGE_NOACCESS, &old));
+  MSG msg{window_.hwnd(), WM_TIMER, 0, 0, 0, {0, 0}};
+  // Room for the message pointer only.
+  void* record = pages + si.dwPageSize - sizeof(TW_MEMREF);
+  const TW_MEMREF event = &msg;
+  std::memcpy(record, &event, sizeof event);
+  EXPECT_EQ(TWRC_FAILURE, Call(&src, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, record));
+  EXPECT_CC(TWCC_BADVALUE, dsm_.Status(&app_));
+  CloseSource(&src);
+  CloseManager();
+  VirtualFree(pages, 0, MEM_RELEASE);
+}
+
 TEST_F(SourceManagerTest, CloseRequestsArriveInOrder) {
   OpenManager();
   TW_IDENTITY src = OpenSource(ProductOf("gradient"));

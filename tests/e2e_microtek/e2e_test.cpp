@@ -325,3 +325,98 @@ TEST(Soak, OpeningAndListingAgainAndAgainKeepHandlesTlsAndHeapFlat) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A scanner that stays busy, stays not ready or never answers selection:
+// the open or the enable fails in bounded time with the source's own box.
+// Every wait is at least one 250 ms step of the clock, so the commands on
+// the bus bound the time the application waited: 60 s are at most 240
+// waits.
+struct WaitCase {
+  const char* name;
+  const char* faults;
+  const char* failure;
+  const char* boxes;
+};
+
+const WaitCase kWaits[] = {
+    {"busy_status", "Faults=busy 4000000 0F\r\n",
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "SK=0, SA=0, SQ=0\tDevice Reports Unknown Sense Information\n"},
+    {"busy_start", "Faults=busy 4000000 1B\r\n",
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "SK=0, SA=0, SQ=0\tDevice Reports Unknown Sense Information\n"},
+    {"busy_everything", "Faults=busy 4000000\r\n",
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", "SCSI Error!\tNo Scanner!\n"},
+    {"not_ready", "Faults=notready 4000000\r\n",
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "SK=2, SA=4, SQ=1\tDevice Reports an Unidentified Scanner Error\n"},
+    {"no_selection", "Faults=timeout\r\n", "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR",
+     "SCSI Error!\tNo Scanner!\n"},
+};
+
+class Waits : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(Waits, EndInBoundedTimeWithTheSourcesOwnWords) {
+  const WaitCase& c = GetParam();
+  Chain chain;
+  chain.Scanner(kIII, std::string(c.faults) + "TraceFile=" + chain.s.folder().Path("bus.trc") + "\r\n");
+  std::string ini = chain.s.folder().ReadFile("ZQJASP16.INI");
+  ini.insert(ini.find("TransferBuffer"), "Trace=On\r\n");
+  chain.s.folder().WriteFile("ZQJASP16.INI", ini);
+  const DWORD started = GetTickCount();
+  Child child = chain.Run("--xfer memory --pixel gray --dpi 150");
+  const DWORD took = GetTickCount() - started;
+  const std::string trace = chain.s.folder().ReadFile("bus.trc");
+  size_t commands = 0;
+  for (size_t at = trace.find("CDB="); at != std::string::npos; at = trace.find("CDB=", at + 1)) ++commands;
+  EXPECT_EQ(1u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find(std::string("twacquire: ") + c.failure + "\n")) << child.out;
+  EXPECT_EQ(c.boxes, chain.Boxes());
+  EXPECT_LE(commands, 300u) << "took " << took << " ms";
+  NextScanWorks(chain, kIII);
+  EXPECT_EQ("", chain.Temp());
+  DeleteFileA(chain.s.folder().Path("bus.trc").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Microtek, Waits, ::testing::ValuesIn(kWaits),
+                         [](const ::testing::TestParamInfo<WaitCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Random triplets from a fixed list of seeds (see appsoak.cpp): null, short,
+// garbage and edge-valued records between the well-formed road through
+// states 4 to 7. The application ends without a crash or a hang, and the
+// source leaves no temporary file. The bed is the scanner's smallest, so
+// that no random setting makes a long scan.
+TEST(Soak, RandomTripletsNeitherCrashNorHangNorLeaveFiles) {
+  Chain chain;
+  chain.Scanner(kIII, "Inquiry60=0x80\r\n");
+  chain.s.folder().Copy(devtest::BinDir() + "appsoak.exe", "appsoak.exe");
+  SetEnvironmentVariableA("ZB_SOAK_SOURCE", acqtest::Source::kProduct);
+  for (const char* seed : {"1", "2", "3", "0x5EED"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    Child child = chain.RunProgram("\"" + chain.s.folder().Path("appsoak.exe") + "\" fuzz " + seed + " 800");
+    EXPECT_EQ(0u, child.exitCode) << child.out;
+    EXPECT_NE(std::string::npos, child.out.find("done 800")) << child.out;
+    // The road was taken: the source was opened, enabled and transferred.
+    int opened = 0, enabled = 0, transferred = 0;
+    const size_t at = child.out.find("opened ");
+    ASSERT_NE(std::string::npos, at) << child.out;
+    std::sscanf(child.out.c_str() + at, "opened %d enabled %d transferred %d", &opened, &enabled, &transferred);
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(enabled, 5);
+    EXPECT_GT(transferred, 5) << child.out;
+    EXPECT_EQ("", chain.Temp());
+  }
+  SetEnvironmentVariableA("ZB_SOAK_SOURCE", nullptr);
+}
+
+}  // namespace
+}  // namespace e2e

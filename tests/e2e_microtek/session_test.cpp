@@ -273,6 +273,33 @@ TEST(Disable, InTheMiddleOfAMemoryTransferLeavesTheNextTransferWhole) {
   }
 }
 
+ULONGLONG ProcessorMs() {
+  FILETIME created, ended, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user)) return 0;
+  return ((ULONGLONG(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime) +
+          (ULONGLONG(user.dwHighDateTime) << 32 | user.dwLowDateTime)) /
+         10000;
+}
+
+// On the real clock a scanner that answers busy for a while is waited for
+// asleep: the application's process uses a fraction of a processor.
+TEST(Waiting, ForTheScannerGivesTheProcessorBack) {
+  Session session(kIII, "BusyPolls=12\r\n");
+  SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
+  ASSERT_TRUE(session.s().Open()) << session.s().Log();
+  session.Settle(TWPT_GRAY, 150, 0.5, 1.5, 1.5, 2.25);
+  const ULONGLONG cpu = ProcessorMs();
+  const DWORD started = GetTickCount();
+  ASSERT_TRUE(session.s().Enable()) << session.s().Log();
+  acqtest::Image got;
+  ASSERT_EQ(TWRC_XFERDONE, session.s().Native(&got));
+  const DWORD wall = GetTickCount() - started;
+  const ULONGLONG used = ProcessorMs() - cpu;
+  // Twelve busy polls of 250 ms: three seconds of waiting at least.
+  EXPECT_GE(wall, 2500u);
+  EXPECT_LT(used, wall / 2) << "processor " << used << " ms of " << wall << " ms";
+}
+
 // A bed whose length is no whole number of inches (document-size code 2,
 // 11.69 inches) scans to its last line.
 TEST(Bed, OfNoWholeInchesScansToItsBottom) {

@@ -387,6 +387,18 @@ TEST(Panasonic, ReadyCountsAreTakenInWholeLinesWithinThePass) {
   EXPECT_EQ(line * 225, total);
 }
 
+// READs that came short (part of a line, or nothing at all) are made up by
+// the next rounds: the image still arrives whole.
+TEST(Panasonic, ShortReadsAreMadeUpByTheNextRounds) {
+  for (const char* fault : {"short 28 2 100", "short 28 1 0 5"}) {
+    SCOPED_TRACE(fault);
+    Chain chain;
+    chain.Bus((std::string("Model=FX-RS308C\r\nBufferSize=3000\r\nFaults=") + fault + "\r\n").c_str());
+    Child child = chain.Scan(TWPT_GRAY, 150, kFrame, "memory");
+    ExpectScanned(chain, child, TWPT_GRAY, 150);
+  }
+}
+
 // --- faults ----------------------------------------------------------------------
 
 struct FaultCase {
@@ -488,7 +500,8 @@ BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
   GetWindowThreadProcessId(hwnd, &pid);
   char text[64] = {};
   GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
+  // The one the user sees.
+  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL) && IsWindowVisible(hwnd)) {
     f->found = hwnd;
     return FALSE;
   }
@@ -516,7 +529,7 @@ TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     EXPECT_TRUE(clicked);
     EXPECT_EQ(1u, child.exitCode) << child.out;
     EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n"))
-        << child.out << chain.s.Log().substr(0, 6000);
+        << child.out << chain.s.Log().substr(chain.s.Log().size() > 8000 ? chain.s.Log().size() - 8000 : 0);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
     EXPECT_EQ("", chain.Boxes());
     EXPECT_EQ("", chain.Temp());

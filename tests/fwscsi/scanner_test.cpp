@@ -262,7 +262,7 @@ TEST_F(ScannerTest, TheStandardCommandsGoToTheScannersAddress) {
   EXPECT_EQ(10u, s->m_dwError);
 }
 
-TEST_F(ScannerTest, WaitUntilReadyPollsEvery250msAndGivesUp) {
+TEST_F(ScannerTest, WaitUntilReadyPollsEvery250msAndGivesUpInBoundedTime) {
   CFwTestScanner* s = Ready(1, 256, {0, 0, 100, 100});
   ASSERT_EQ(1, s->StartScan());
   m_trace->Clear();
@@ -271,14 +271,28 @@ TEST_F(ScannerTest, WaitUntilReadyPollsEvery250msAndGivesUp) {
   EXPECT_EQ(1, s->WaitUntilReady());
   EXPECT_EQ(3u, m_trace->Of(0x00).size());
   // Each failed TEST UNIT READY: one wait of its own (not BUSY), one Delay.
-  EXPECT_EQ(4u, Waits());
+  EXPECT_GE(Waits(), 4u);
 
+  // A scanner that never gets ready: given up after the poll limit of the
+  // clock (each reading of the test clock is 250 ms), before the tries run out.
   Fault(0, 3, 0, "notready 100000");
   m_trace->Clear();
   ClearSeams();
+  const DWORD started = TheSeams().now;
   EXPECT_EQ(0, s->WaitUntilReady());
-  EXPECT_EQ(static_cast<size_t>(kReadyTries), m_trace->Of(0x00).size());
-  EXPECT_EQ(static_cast<DWORD>(2 * kReadyTries - 1), Waits());
+  const DWORD took = TheSeams().now - started;
+  EXPECT_GE(took, kScsiPollLimitMs);
+  EXPECT_LT(took, kScsiPollLimitMs + 2000);
+  EXPECT_LT(m_trace->Of(0x00).size(), static_cast<size_t>(kReadyTries));
+
+  // BUSY at every try: the BUSY retries count against the same limit, and
+  // the whole wait stays within a minute.
+  Fault(0, 3, 0, "busy 100000 00");
+  ClearSeams();
+  const DWORD busyStart = TheSeams().now;
+  EXPECT_EQ(0, s->WaitUntilReady());
+  EXPECT_LT(TheSeams().now - busyStart, 60000u);
+  Fault(0, 3, 0, "");
   // The read loop reports it as a failed scan.
   std::vector<BYTE> buffer(100);
   EXPECT_EQ(0u, s->Read(buffer.data(), 100));

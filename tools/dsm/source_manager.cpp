@@ -309,7 +309,9 @@ TW_UINT16 SourceManager::ToSource(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UIN
     // Opening and closing go through the Source Manager, never around it.
     if (dg == DG_CONTROL && dat == DAT_IDENTITY && msg != MSG_GET)
       return Fail(app, TWCC_BADPROTOCOL);
-    if (event && !data) return Fail(app, TWCC_BADVALUE);
+    // The event record is written (TWMessage) before and after the source's
+    // call: it must be writable for its whole size.
+    if (event && (!data || IsBadWritePtr(data, sizeof(TW_EVENT)))) return Fail(app, TWCC_BADVALUE);
     src = it->second;
     Succeed(app);
   }

@@ -29,10 +29,14 @@ DWORD MovedOf(CScsiInterface* library, DWORD length) {
 
 void ScsiBusyWait(DWORD ms) {
   const DWORD start = afx::GetTickCount();
-  // Unsigned difference: the tick count may wrap during the wait.
-  while (afx::GetTickCount() - start < ms) {
-  }
+  // Unsigned difference: the tick count may wrap during the wait. The clock
+  // is read again after each short sleep, so a virtual clock (the tests')
+  // ends the wait at once.
+  for (DWORD gone = afx::GetTickCount() - start; gone < ms; gone = afx::GetTickCount() - start)
+    Sleep(ms - gone < 10 ? ms - gone : 10);
 }
+
+DWORD ScsiElapsed(DWORD start) { return afx::GetTickCount() - start; }
 
 void CScsiCommand::Init(DWORD cdbLength) {
   m_wSwap = 1;

@@ -93,9 +93,10 @@ WORD CScsiScanner::TestUnitReady() {
 }
 
 WORD CScsiScanner::WaitUntilReady() {
+  const DWORD start = afx::GetTickCount();
   for (int tries = 1;; ++tries) {
     if (TestUnitReady()) return 1;
-    if (tries >= kReadyTries) return 0;
+    if (tries >= kReadyTries || ScsiElapsed(start) >= kScsiPollLimitMs) return 0;
     Delay(kReadyPollMs);
   }
 }

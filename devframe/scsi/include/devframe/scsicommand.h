@@ -53,8 +53,18 @@ constexpr int kBusyRetryLimit = 40;
 // The SCSI status byte of a device that is busy.
 constexpr WORD kTargetBusy = 8;
 
-// Busy wait of `ms` milliseconds on the tick-count seam; pumps no messages.
+// A wait of `ms` milliseconds on the tick-count seam; pumps no messages and
+// gives the processor back (it sleeps between readings of the clock).
 void ScsiBusyWait(DWORD ms);
+
+// The longest a poll of the scanner (ready, scan status, stop) goes on, in
+// milliseconds of the tick-count seam, whatever its count of tries allows:
+// with BUSY retries of up to 10 s inside each try, the source fails an open
+// or a start within a minute.
+constexpr DWORD kScsiPollLimitMs = 30000;
+
+// Milliseconds of the tick-count seam since `start`.
+DWORD ScsiElapsed(DWORD start);
 
 class CScsiCommand {
  public:

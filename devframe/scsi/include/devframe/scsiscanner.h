@@ -10,9 +10,10 @@
 // calls FindScanner and InitCapabilities and may load its own vendor and
 // product names; any exception there leaves m_dwError = 0x400 (EX_UNUSABLE).
 //
-// Waits: Delay and the BUSY retry are busy waits on the tick-count seam
-// (afx::GetTickCount) that pump no messages. WaitUntilReady polls TEST UNIT
-// READY every 250 ms, at most kReadyTries times (60 s), then gives up.
+// Waits: Delay and the BUSY retry wait on the tick-count seam
+// (afx::GetTickCount), sleeping, and pump no messages. WaitUntilReady polls
+// TEST UNIT READY every 250 ms, at most kReadyTries times and at most
+// kScsiPollLimitMs long, then gives up.
 #pragma once
 
 #include <windows.h>
@@ -65,7 +66,8 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   virtual WORD SelectDevice();
   virtual WORD TestUnitReady();
   // TestUnitReady until it succeeds, Delay(250) between tries, at most
-  // kReadyTries tries: 1 once ready, 0 when the device never got ready.
+  // kReadyTries tries and kScsiPollLimitMs: 1 once ready, 0 when the device
+  // never got ready.
   virtual WORD WaitUntilReady();
   virtual WORD ReserveUnit();
   virtual WORD ReleaseUnit();

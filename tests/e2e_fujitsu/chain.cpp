@@ -1,5 +1,6 @@
 #include "chain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -7,7 +8,7 @@
 #include "sim.h"
 #include "twain.h"
 
-namespace m309x {
+namespace fujitsu {
 
 namespace {
 
@@ -19,10 +20,13 @@ std::string Inches(long units) {
 
 }  // namespace
 
-Chain::Chain() {
+const Family kM309x = {"dssuda.ds", "devsuda.DLL", "Zembra Fujitsu devsuda (16)", "M309x", "0:6:0"};
+const Family kScanPartner = {"dspaxi.ds", "devpaxi.dll", "Zembra Fujitsu ScanPartner (16)", "ScanPartner", "1:2:0"};
+
+Chain::Chain(const Family& f) : family(f) {
   const std::string bin = devtest::BinDir();
-  s.folder().Copy(bin + "dssuda.ds", "dssuda.ds");
-  s.folder().Copy(bin + "devsuda.dll", kModule);
+  s.folder().Copy(bin + family.stub, family.stub);
+  s.folder().Copy(bin + family.module, family.module);
   s.folder().Copy(bin + "ZQJASP16.DLL", "ZQJASP16.DLL");
   s.folder().Copy(bin + "twain_32.dll", "twain_32.dll");
   s.folder().Copy(bin + "twacquire.exe", "twacquire.exe");
@@ -31,7 +35,9 @@ Chain::Chain() {
 Chain::~Chain() {
   DeleteFileA(s.folder().Path("boxes.txt").c_str());
   DeleteFileA(s.folder().Path("bus.trc").c_str());
-  DeleteFileA(s.folder().Path("devsuda.INI").c_str());
+  std::string profile = s.folder().Path(family.module);
+  profile = profile.substr(0, profile.rfind('.')) + ".INI";
+  DeleteFileA(profile.c_str());
   for (int k = 1; k <= 3; ++k) DeleteFileA(Out(k).c_str());
 }
 
@@ -42,19 +48,21 @@ void Chain::Bus(const std::string& devices, bool trace) {
 }
 
 void Chain::Scanner(const std::string& model, const std::string& more, bool trace) {
-  Bus("[Device 0:6:0]\r\nFamily=M309x\r\nModel=" + model + "\r\n" + more, trace);
+  Bus(std::string("[Device ") + family.address + "]\r\nFamily=" + family.simFamily + "\r\nModel=" + model + "\r\n" +
+          more,
+      trace);
 }
 
 void Chain::Engine(const std::string& key, const std::string& value) {
-  s.folder().WriteProfile("dscore.DLL", s.folder().Path(kModule), key, value);
+  s.folder().WriteProfile("dscore.DLL", s.folder().Path(family.module), key, value);
 }
 
 void Chain::Module(const std::string& section, const std::string& key, const std::string& value) {
-  s.folder().WriteProfile(kModule, section, key, value);
+  s.folder().WriteProfile(family.module, section, key, value);
 }
 
 std::string Chain::ModuleProfile(const std::string& section, const std::string& key) {
-  return s.folder().ReadProfile(kModule, section, key);
+  return s.folder().ReadProfile(family.module, section, key);
 }
 
 Child Chain::Run(const std::string& args, int boxAnswer, const std::function<void(DWORD)>& whileRunning,
@@ -72,7 +80,7 @@ Child Chain::Run(const std::string& args, int boxAnswer, const std::function<voi
   si.hStdError = out;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" +
+  std::string command = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + family.product + "\" --out \"" +
                         Out() + "\" " + args;
   std::vector<char> line(command.begin(), command.end());
   line.push_back('\0');
@@ -154,20 +162,26 @@ acqtest::Image ChartImage(const Frame& f, unsigned res, int pixelType) {
   const unsigned height = unsigned(f.height) * res / 1200;
   if (pixelType == TWPT_BW) width -= width % 8;
   auto units = [res](unsigned px) { return (px * 1200 + res - 1) / res; };
-  const bool bw = pixelType == TWPT_BW;
+  const bool bw = pixelType == TWPT_BW, rgb = pixelType == TWPT_RGB;
+  // Colour: the chart's B, G, R per pixel, as a DIB holds them.
   const std::vector<BYTE> raw =
-      fwscsi::Expected(units(left), units(top), units(width), units(height), res, res, bw ? 0 : 2, bw ? 1 : 8);
+      fwscsi::Expected(units(left), units(top), units(width), units(height), res, res, bw ? 0 : rgb ? 5 : 2,
+                       bw ? 1 : rgb ? 24 : 8);
   acqtest::Image image;
   image.ok = true;
   image.width = width;
   image.height = height;
-  image.bits = bw ? 1 : 8;
+  image.bits = bw ? 1 : rgb ? 24 : 8;
   const uint32_t rowBytes = image.RowBytes();
-  const uint32_t lineBytes = bw ? width / 8 : width;
+  const uint32_t lineBytes = bw ? width / 8 : rgb ? 3 * width : width;
   image.rows.assign(size_t(rowBytes) * height, 0);
-  for (unsigned j = 0; j < height && (j + 1) * lineBytes <= raw.size(); ++j)
-    std::copy(raw.begin() + j * lineBytes, raw.begin() + (j + 1) * lineBytes,
-              image.rows.begin() + size_t(height - 1 - j) * rowBytes);
+  for (unsigned j = 0; j < height && (j + 1) * lineBytes <= raw.size(); ++j) {
+    uint8_t* row = &image.rows[size_t(height - 1 - j) * rowBytes];
+    std::copy(raw.begin() + j * lineBytes, raw.begin() + (j + 1) * lineBytes, row);
+    if (rgb)
+      for (unsigned i = 0; i < width; ++i) std::swap(row[3 * i], row[3 * i + 2]);
+  }
+  if (rgb) return image;
   if (bw) {
     image.table = {0, 0, 0, 0, 255, 255, 255, 0};
   } else {
@@ -186,4 +200,4 @@ std::vector<int> DataBytes(const std::string& line) {
   return bytes;
 }
 
-}  // namespace m309x
+}  // namespace fujitsu

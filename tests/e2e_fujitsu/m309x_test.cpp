@@ -11,7 +11,7 @@
 #include "chain.h"
 #include "twain.h"
 
-namespace m309x {
+namespace fujitsu {
 namespace {
 
 // 1.92 x 1.5 inches from (0.48, 1.6): the grey and colour ramps, the
@@ -32,11 +32,11 @@ const ScanCase kScans[] = {
     {"M3097G_bw", "M3097G", "bw", TWPT_BW},
 };
 
-class Transfers : public ::testing::TestWithParam<ScanCase> {};
+class M309xTransfers : public ::testing::TestWithParam<ScanCase> {};
 
-TEST_P(Transfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
+TEST_P(M309xTransfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
   const ScanCase& c = GetParam();
-  Chain chain;
+  Chain chain(kM309x);
   chain.Scanner(c.model);
   for (unsigned res : {200u, 300u}) {
     for (const char* xfer : {"native", "memory", "file"}) {
@@ -50,14 +50,14 @@ TEST_P(Transfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(M309x, Transfers, ::testing::ValuesIn(kScans),
+INSTANTIATE_TEST_SUITE_P(M309x, M309xTransfers, ::testing::ValuesIn(kScans),
                          [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
 
 // The feeder: two sheets in the chute give two images, then the empty chute
 // ends the batch without a box; each sheet is fed once and ejected after its
 // image.
 TEST(M309xFeeder, TwoSheetsThenAnEmptyChute) {
-  Chain chain;
+  Chain chain(kM309x);
   chain.Scanner("M3096Gi", "Sheets=2\r\n", true);
   chain.Engine("FINALSheetFeeder", "1");
   chain.Engine("FINALPaperSize", "1");
@@ -110,11 +110,11 @@ const TraceCase kTraces[] = {
      {{30, 140}, {32, 100}, {33, 2}, {34, 8}, {37, 0x80}}},
 };
 
-class WindowTrace : public ::testing::TestWithParam<TraceCase> {};
+class M309xWindowTrace : public ::testing::TestWithParam<TraceCase> {};
 
-TEST_P(WindowTrace, EachSettingReachesItsByteOfTheWindow) {
+TEST_P(M309xWindowTrace, EachSettingReachesItsByteOfTheWindow) {
   const TraceCase& c = GetParam();
-  Chain chain;
+  Chain chain(kM309x);
   chain.Scanner("M3096GXi", "", true);
   for (const auto& s : c.settings) chain.Module(s[0], s[1], s[2]);
   Child child = chain.Scan(c.pixel, 200, kFrame, "native");
@@ -129,7 +129,7 @@ TEST_P(WindowTrace, EachSettingReachesItsByteOfTheWindow) {
   for (const auto& s : c.settings) EXPECT_EQ(s[2], chain.ModuleProfile(s[0], s[1])) << s[1];
 }
 
-INSTANTIATE_TEST_SUITE_P(M309x, WindowTrace, ::testing::ValuesIn(kTraces),
+INSTANTIATE_TEST_SUITE_P(M309x, M309xWindowTrace, ::testing::ValuesIn(kTraces),
                          [](const ::testing::TestParamInfo<TraceCase>& i) { return std::string(i.param.name); });
 
 // After a fault: the scanner without it, and a scan that delivers the bed.
@@ -184,11 +184,11 @@ const FaultCase kFaults[] = {
 };
 #undef M3096
 
-class Faults : public ::testing::TestWithParam<FaultCase> {};
+class M309xFaults : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
+TEST_P(M309xFaults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
   const FaultCase& c = GetParam();
-  Chain chain;
+  Chain chain(kM309x);
   chain.Bus(c.device);
   if (c.feeder) chain.Engine("FINALSheetFeeder", "1");
   Child child = chain.Scan("gray", 200, kFrame, c.xfer, "", c.answer);
@@ -200,13 +200,13 @@ TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
   NextScanWorks(chain);
 }
 
-INSTANTIATE_TEST_SUITE_P(M309x, Faults, ::testing::ValuesIn(kFaults),
+INSTANTIATE_TEST_SUITE_P(M309x, M309xFaults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
 
 // A scanner that was just switched on reports its unit attention once; the
 // search and the scan go on.
 TEST(M309xPowerOn, TheUnitAttentionAfterPowerOnIsRiddenOut) {
-  Chain chain;
+  Chain chain(kM309x);
   chain.Scanner("M3093GX", "UnitAttention=On\r\n");
   Child child = chain.Scan("bw", 300, kFrame, "file");
   ASSERT_EQ(0u, child.exitCode) << child.out;
@@ -239,7 +239,7 @@ BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
 TEST(M309xCancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   for (const char* xfer : {"native", "memory"}) {
     SCOPED_TRACE(xfer);
-    Chain chain;
+    Chain chain(kM309x);
     chain.Scanner("M3096GXi", "Faults=busy 4 28\r\n");
     // The scanner's address from an earlier start: no probe of the whole
     // bus on the real clock.
@@ -269,4 +269,4 @@ TEST(M309xCancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
 }
 
 }  // namespace
-}  // namespace m309x
+}  // namespace fujitsu
