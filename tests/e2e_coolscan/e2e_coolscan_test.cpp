@@ -269,7 +269,9 @@ TEST_P(Texts, EachSettingPutsItsTextOnTheBus) {
   for (const Chain::Sent& s : sent) {
     all += s.text + " ";
     // Each text is as long as its CDB says, with its CR LF.
-    if (s.text.size() < 16) EXPECT_EQ(s.text.size() + 2, s.length) << s.text;
+    if (s.text.size() < 16) {
+      EXPECT_EQ(s.text.size() + 2, s.length) << s.text;
+    }
   }
   size_t from = 0;
   for (const std::string& want : c.sent) {
@@ -403,7 +405,9 @@ TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
   EXPECT_EQ(c.boxes, chain.Boxes());
   EXPECT_EQ("", chain.Temp());
-  if (*c.logged) EXPECT_NE(std::string::npos, chain.Log().find(c.logged)) << chain.Log();
+  if (*c.logged) {
+    EXPECT_NE(std::string::npos, chain.Log().find(c.logged)) << chain.Log();
+  }
   NextScanWorks(chain);
 }
 

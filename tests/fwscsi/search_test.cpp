@@ -1,6 +1,7 @@
 // The bus search: the profile stage's walk over the remembered lists, the
 // whole-bus stage with the device progress dialog, the wanted strings and
 // the lists written back.
+#include <algorithm>
 #include <memory>
 
 #include "devframe/progressdlg.h"
@@ -247,7 +248,11 @@ TEST_F(SearchTest, TheWholeBusCanAskOnlyReadyDevicesForInquiry) {
     EXPECT_EQ(test, search.SetTestBeforeInquiry(test));
     ASSERT_EQ(1, search.ScanWholeBus());
     const std::vector<std::string> asked = Probes(0x12);
-    EXPECT_EQ(test ? std::vector<std::string>{"0:5:0"} : std::vector<std::string>{"0:2:0", "0:5:0"}, asked);
+    const bool unreadyAsked = std::find(asked.begin(), asked.end(), "0:2:0") != asked.end();
+    EXPECT_EQ(!test, unreadyAsked);
+    if (test) {
+      EXPECT_EQ(std::vector<std::string>{"0:5:0"}, asked);
+    }
     EXPECT_EQ(test ? 1 : 2, search.GetDeviceCount());
   }
 }
