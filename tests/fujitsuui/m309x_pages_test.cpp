@@ -52,7 +52,9 @@ TEST_F(M309xPages, EachPageHasItsTabBetweenCustomAndAbout) {
   for (const Shown& p : pages) {
     SCOPED_TRACE(p.shot);
     ASSERT_TRUE(ShowPageWith(dialog, p.id));
-    if (previous >= 0) EXPECT_EQ(nullptr, GetDlgItem(dialog, previous));
+    if (previous >= 0) {
+      EXPECT_EQ(nullptr, GetDlgItem(dialog, previous));
+    }
     EXPECT_TRUE(mainuitest::Screenshot(dialog, p.shot));
     previous = p.id;
   }

@@ -94,7 +94,9 @@ TEST_F(FujitsuSim, InquiryNamesTheModelAndTheScanPartnerItsColour) {
     ASSERT_TRUE(Exec({0x12, 0, 0, 0, 95, 0}, &data, kScsiModeDataIn).ok);
     EXPECT_EQ("FUJITSU ", std::string(data.begin() + 8, data.begin() + 16));
     EXPECT_EQ(c.product, std::string(data.begin() + 16, data.begin() + 32));
-    if (c.colourMark >= 0) EXPECT_EQ(c.colourMark, data[36] & 0x80);
+    if (c.colourMark >= 0) {
+      EXPECT_EQ(c.colourMark, data[36] & 0x80);
+    }
   }
   EXPECT_EQ(0, fwscsi::TheSim().SimAddTarget(0, 2, 0, "M309x", "Model=M3099"));
 }
