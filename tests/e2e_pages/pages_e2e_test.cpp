@@ -8,6 +8,7 @@
 #include "acquire_fixture.h"
 #include "dialog_helpers.h"
 #include "expected.h"
+#include "image_quantize.h"
 #include "sim.h"
 
 namespace {
@@ -17,7 +18,7 @@ using mainuitest::Pump;
 // Controls of the Layout page (template 8) and the main dialog.
 enum {
   kLeft = 4400, kTop = 4401, kHeight = 4402, kWidth = 4403, kUnits = 4410, kCropSize = 4420, kDepth = 4411,
-  kResolution = 4413, kRotation = 4554, kScan = 4416,
+  kResolution = 4413, kRotation = 4554, kHalftone = 4412, kScan = 4416,
 };
 
 class LayoutToScan : public ::testing::Test {
@@ -175,6 +176,15 @@ TEST_F(LayoutToScan, AFrameTypedInCentimetresIsTheRegionScanned) {
   ASSERT_TRUE(Choose(dialog, kDepth, "256 Grays"));
   ASSERT_TRUE(Choose(dialog, kResolution, "150x150")) << Rows(dialog, kResolution);
   ASSERT_TRUE(Choose(dialog, kUnits, "Centimeters"));
+  // The rulers beside the preview follow: centimetres (103) at 150 dpi.
+  char cls[32] = "";
+  GetClassNameA(GetDlgItem(dialog, 4109), cls, sizeof cls);
+  EXPECT_STREQ("QZ2HRuler", cls);
+  for (int ruler : {4108, 4109, 4110}) EXPECT_EQ(103, SendMessageA(GetDlgItem(dialog, ruler), WM_USER + 5, 0, 0));
+  for (int ruler : {4108, 4109}) {
+    EXPECT_EQ(150, SendMessageA(GetDlgItem(dialog, ruler), WM_USER + 7, 0, 0));
+    EXPECT_GT(SendMessageA(GetDlgItem(dialog, ruler), WM_USER + 8, 0, 0), 0);
+  }
   Type(dialog, kHeight, "15.24");  // 6 inches from the top at 1 inch
   Type(dialog, kWidth, "12.2767");  // 5800 units from the left at 1 inch
   Type(dialog, kLeft, "1.27");     // half an inch: the right edge stays
@@ -188,6 +198,35 @@ TEST_F(LayoutToScan, AFrameTypedInCentimetresIsTheRegionScanned) {
   const acqtest::Image got = ScanNative(dialog);
   ASSERT_TRUE(got.ok) << got.error;
   EXPECT_EQ("", acqtest::ComparePixels(got, e2e::MicrotekImage(e2e::kIII, 150, typed, TWPT_GRAY)));
+}
+
+TEST_F(LayoutToScan, TheOrderedHalftoneTurnsOnTheEnginesOwnDither) {
+  HWND dialog = Open();
+  ASSERT_NE(nullptr, dialog) << s.Log() << s.folder().ReadFile("boxes.txt");
+  ASSERT_TRUE(Choose(dialog, kResolution, "150x150")) << Rows(dialog, kResolution);
+  ASSERT_TRUE(Choose(dialog, kDepth, "256 Colors")) << Rows(dialog, kDepth);
+  // No halftone: the colours reduced to the engine's palette.
+  ASSERT_TRUE(Choose(dialog, kHalftone, "None")) << Rows(dialog, kHalftone);
+  const acqtest::Image reduced = ScanNative(dialog);
+  ASSERT_TRUE(reduced.ok) << reduced.error;
+  ASSERT_EQ(8u, reduced.bits);
+  // "Ordered": the same frame dithered on the same palette. The top rows of
+  // a uniform patch show the matrix: a dithered row is not the reduced one.
+  ASSERT_TRUE(Choose(dialog, kHalftone, "Ordered"));
+  const acqtest::Image dithered = ScanNative(dialog);
+  ASSERT_TRUE(dithered.ok) << dithered.error;
+  ASSERT_EQ(8u, dithered.bits);
+  ASSERT_EQ(reduced.width, dithered.width);
+  ASSERT_EQ(reduced.height, dithered.height);
+  std::vector<uint8_t> table(1024, 0);
+  imagepx::BuildReducedColorTable(table.data());
+  EXPECT_EQ(table, dithered.table);
+  EXPECT_NE("", acqtest::ComparePixels(dithered, reduced));
+  // And the choice is kept for the next session under "Color256HT".
+  char value[32] = "";
+  GetPrivateProfileStringA(s.folder().Path(acqtest::Source::kDevice).c_str(), "Color256HT", "", value, sizeof value,
+                           s.folder().Path("dscore.INI").c_str());
+  EXPECT_STREQ("Ordered", value);
 }
 
 }  // namespace
