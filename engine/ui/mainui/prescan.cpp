@@ -126,8 +126,10 @@ void CMainUI::PrescanBody() {
     progress->SetPercent(0);
     if (ScannerDS* driver = m_pInstance->GetDriver()) m_dwBedSize = driver->GetBedSize();
     DWORD r = PrescanResolution();
-    m_pPrescanParams->SetXResolution(LOWORD(r));
-    m_pPrescanParams->SetYResolution(HIWORD(r));
+    // X in the high word, as every resolution list holds it.
+    m_pPrescanParams->SetXResolution(HIWORD(r));
+    m_pPrescanParams->SetYResolution(LOWORD(r));
+    SelectHalftones(GetDepthName(m_pPrescanParams), "Color256PrevHT", "BWPrevHT");
     job->SetProgressDialog(progress);
     job->SetFileName(std::string(), 0);
     if (job->StartScan()) job->FileTransfer();

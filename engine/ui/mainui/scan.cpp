@@ -78,6 +78,7 @@ void CMainUI::OnScan() {
     progress->SetPercent(0);
     if (job) {
       dslink::SetJobParameters(job, m_pScanParams);
+      SelectHalftones(GetDepthName(m_pScanParams), "Color256HT", "BWHT");
       dslink::SetJobProgress(job, progress);
     }
     if (job && dslink::StartScan(job)) {
