@@ -481,10 +481,13 @@ DWORD CRicohScanner::ReadLoop(void* buffer, DWORD count) {
 
 DWORD CRicohScanner::Read(void* buffer, DWORD count) {
   m_bReadFailed = 0;
+  // Nothing asked for is nothing delivered, not a failure.
+  if (count == 0 && m_dwError == 0) return 0;
   try {
     const DWORD n = ReadLoop(buffer, count);
     if (n == 0) {
       m_bReadFailed = 1;
+      // A read that got nothing is never reported as success.
       if (m_dwError == 0) m_dwError = kExError;
       CZDriverException* e = CreateException(m_dwError, nullptr, nullptr);
       e->Log();

@@ -172,6 +172,12 @@ TEST_F(PanasonicTest, SenseTexts) {
     EXPECT_EQ(0, s->TestUnitReady()) << c.fault;
     EXPECT_EQ(c.text, s->SenseTextId(s->GetLibrary())) << c.fault << " detail " << c.detail;
   }
+  // Sense data of 18 bytes holds no detail code: never read past its end.
+  ASSERT_EQ(1, TheSim().SimAddTarget(kHost, kTarget, 0, "Generic", ""));
+  Fault(kHost, kTarget, 0, "check 00 1 4 44 00");
+  ASSERT_TRUE(s->SelectDevice());
+  EXPECT_EQ(0, s->TestUnitReady());
+  EXPECT_EQ(UINT(IDS_PAN_SENSE_UNKNOWN), s->SenseTextId(s->GetLibrary()));
 }
 
 TEST_F(PanasonicTest, UnitAttentionIsWaitedOutAndNotReadyEndsAfterThirtyTries) {

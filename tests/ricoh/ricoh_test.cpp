@@ -237,6 +237,23 @@ TEST_F(RicohTest, TheCapabilityTableFollowsTheVitalProductDataPages) {
   EXPECT_EQ("", Boxes());
 }
 
+// A scanner just powered on answers its first command with a unit
+// attention: the search still finds it and the first scan works.
+TEST_F(RicohTest, AUnitAttentionAfterPowerOnSpoilsNeitherTheSearchNorTheScan) {
+  Open("Model=IS410;UnitAttention=On");
+  EXPECT_STREQ("IS410", Ds().GetProductID());
+  EXPECT_EQ(0u, Query("unitattention"));
+  bool reported = false;
+  for (const TraceLine& t : m_trace->Lines()) reported = reported || t.sense == "6/29/00";
+  EXPECT_TRUE(reported);
+  const DeviceWindow w = {30, 40, 230, 80};
+  Setup(150, 1, w);
+  ASSERT_EQ(0u, Code([&] { Ds().StartScan(); }));
+  std::vector<BYTE> got(8000);
+  EXPECT_EQ(8000u, Ds().Read(got.data(), 8000));
+  EXPECT_EQ("", Boxes());
+}
+
 TEST_F(RicohTest, TheHalftoneNamesAreTheTenPatternsInOrder) {
   Open("Model=IS410");
   const std::vector<std::string> names = Names(Ds().GetNumBWHalftones(), Ds().GetBWHalftones());
