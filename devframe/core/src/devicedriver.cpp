@@ -7,6 +7,7 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "devframe/device_negotiator.h"
 #include "devframe/driverapp.h"
 #include "devframe/driverlog.h"
@@ -152,7 +153,7 @@ CDeviceDriver::CDeviceDriver(const char* engineName)
     // The engine library, by the name the engine gave.
     m_pszHostName = static_cast<char*>(GlobalAlloc(GPTR, kHostNameBytes));
     if (!m_pszHostName) zb::Raise(CreateException(2, kMemoryDetail, nullptr));
-    if (engineName && !IsBadStringPtrA(engineName, kHostNameBytes))
+    if (afx::IsReadableText(engineName, kHostNameBytes))
       lstrcpynA(m_pszHostName, engineName, static_cast<int>(kHostNameBytes));
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE host = m_pszHostName[0] ? LoadLibraryA(m_pszHostName) : nullptr;
