@@ -269,7 +269,9 @@ TEST_P(Texts, EachSettingPutsItsTextOnTheBus) {
   for (const Chain::Sent& s : sent) {
     all += s.text + " ";
     // Each text is as long as its CDB says, with its CR LF.
-    if (s.text.size() < 16) EXPECT_EQ(s.text.size() + 2, s.length) << s.text;
+    if (s.text.size() < 16) {
+      EXPECT_EQ(s.text.size() + 2, s.length) << s.text;
+    }
   }
   size_t from = 0;
   for (const std::string& want : c.sent) {
@@ -376,19 +378,19 @@ const FaultCase kFaults[] = {
     // Ready for the search, then not ready once the head moved: the bounded
     // waits of the set-up fail the start.
     {"not_ready_after_moving", "ReadyPolls=100000\r\n", "memory",
-     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE", "", ""},
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR", "", ""},
     // Every answer BUSY: no scan area, an unusable device.
     {"busy", "Faults=busy 100000 28\r\n", "native",
-     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE", "", ""},
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", "", ""},
     // A failed answer block in the middle of the image fails the transfer.
     {"check_during_read_native", "BlockBytes=900\r\nFaults=check 28 40 4 47 00\r\n", "native",
-     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", "", "Failed to read, Got:"},
     {"check_during_read_memory", "BlockBytes=900\r\nFaults=check 28 40 4 47 00\r\n", "memory",
-     "DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+     "DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", "", "Failed to read, Got:"},
     {"check_during_read_file", "BlockBytes=900\r\nFaults=check 28 40 4 47 00\r\n", "file",
-     "DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+     "DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", "", "Failed to read, Got:"},
     {"short_block", "BlockBytes=900\r\nFaults=short 28 42 100\r\n", "native",
-     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", "", "Failed to read, Got:"},
 };
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};
@@ -399,11 +401,13 @@ TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
   chain.Bus(c.device);
   Child child = chain.Scan(TWPT_GRAY, 150, kFrame, c.xfer);
   EXPECT_EQ(1u, child.exitCode) << child.out;
-  EXPECT_NE(std::string::npos, child.out.find(std::string("twacquire: ") + c.failure)) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find(std::string("twacquire: ") + c.failure + "\n")) << child.out;
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
   EXPECT_EQ(c.boxes, chain.Boxes());
   EXPECT_EQ("", chain.Temp());
-  if (*c.logged) EXPECT_NE(std::string::npos, chain.Log().find(c.logged)) << chain.Log();
+  if (*c.logged) {
+    EXPECT_NE(std::string::npos, chain.Log().find(c.logged)) << chain.Log();
+  }
   NextScanWorks(chain);
 }
 
