@@ -83,20 +83,9 @@ void CScsiCommand::DropData() {
   m_dwDataLength = 0;
 }
 
-void CScsiCommand::DumpCdb() {
-  // Trace hook: a command class that traces overrides it.
-  for (DWORD i = 0; i < m_dwCdbLength; ++i) (void)m_pCdb[i];
-}
-
-void CScsiCommand::DumpData(DWORD start) {
-  for (DWORD i = start; m_pData && i < m_dwDataLength; ++i) (void)m_pData[i];
-}
-
 void CScsiCommand::SetScsiLibrary(CScsiInterface* library) { m_pLibrary = library; }
 
 CScsiInterface* CScsiCommand::GetScsiLibrary() { return m_pLibrary; }
-
-WORD CScsiCommand::CheckData(WORD, WORD, WORD, WORD) { return 1; }
 
 WORD CScsiCommand::AttachData(void* buffer, DWORD length) {
   if (m_pData != buffer) DropData();

@@ -397,8 +397,6 @@ UINT CScsiScanner::HostStatusTextId(CScsiInterface* library) {
   }
 }
 
-UINT CScsiScanner::GetHostStatusTextId() { return HostStatusTextId(m_pLibrary); }
-
 UINT CScsiScanner::TargetStatusTextId(CScsiInterface* library) {
   ScsiStatus status = {};
   if (library) library->GetStatus(&status);
@@ -409,8 +407,6 @@ UINT CScsiScanner::TargetStatusTextId(CScsiInterface* library) {
     default: return IDS_SCSI_TARGET_UNKNOWN;
   }
 }
-
-UINT CScsiScanner::GetTargetStatusTextId() { return TargetStatusTextId(m_pLibrary); }
 
 void CScsiScanner::LogSenseData(UINT textId) {
   CDriverLog& log = *m_pDriverLog;
