@@ -214,7 +214,21 @@ TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
   return TWRC_XFERDONE;
 }
 
-TW_UINT16 FileTransfer(Session& s, const std::string& path) {
+namespace {
+
+// The path with its file name as the directory holds it.
+std::string AsOnDisk(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(path.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return path;
+  FindClose(h);
+  const size_t slash = path.find_last_of("\\/:");
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found.cFileName;
+}
+
+}  // namespace
+
+TW_UINT16 FileTransfer(Session& s, const std::string& path, std::string* written) {
   TW_SETUPFILEXFER setup;
   std::memset(&setup, 0, sizeof setup);
   if (path.size() >= sizeof setup.FileName)
@@ -228,6 +242,7 @@ TW_UINT16 FileTransfer(Session& s, const std::string& path) {
   if (rc == TWRC_XFERDONE) {
     s.set_state(7);
     if (!Exists(path)) throw Failure("the source ended the file transfer, but " + path + " does not exist");
+    if (written) *written = AsOnDisk(path);
     return rc;
   }
   // What a cancelled or failed transfer left is no image.
