@@ -14,7 +14,11 @@ function(zb_test name)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${ZB_OUT})
+  # Each program on an X display of its own (see on-own-display.sh), under Wine.
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/on-own-display.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+      $<TARGET_FILE:${name}> --gtest_color=no
+    WORKING_DIRECTORY ${ZB_OUT})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
 endfunction()
 

@@ -12,146 +12,57 @@
 
 namespace {
 
-constexpr short kThumbTrack = SB_THUMBTRACK;
-constexpr short kEndScroll = SB_ENDSCROLL;
-
 // The number in an edit of the host, as the C run time reads it.
-WORD EditValue(HWND host, UINT id) {
+WORD TypedNumber(HWND host, UINT id) {
   char text[32] = {};
   GetDlgItemTextA(host, static_cast<int>(id), text, sizeof text);
   return static_cast<WORD>(std::atoi(text));
-}
-
-// Creates the page's control objects; an allocation failure marks the page
-// and goes on.
-template <class Make>
-void MakeObjects(CDevicePage& page, Make&& make) {
-  try {
-    zb::GuardMemory([&] {
-      make();
-      return 0;
-    });
-  } catch (CException* e) {
-    if (zb::IsMemoryException(e)) {
-      page.m_dwPageError = kPageNoMemory;
-      page.Log("Memory exception during item allocation.");
-    }
-    throw;
-  }
-}
-
-// A control object bound anew to the host's control of that id.
-bool Bind(CWnd* object, UINT id, CTabPageDialog* host) {
-  if (object->m_hWnd) {
-    if (IsWindow(object->m_hWnd)) object->UnsubclassWindow();
-    else object->Detach();
-  }
-  return object->SubclassDlgItem(id, host) != FALSE;
 }
 
 }  // namespace
 
 // --- the slider pages ---------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CNikonSliderPage, CDevicePage)
+IMPLEMENT_DYNAMIC(CNikonSliderPage, CSliderEditPage)
 
-BEGIN_MESSAGE_MAP(CNikonSliderPage, CDevicePage)
+BEGIN_MESSAGE_MAP(CNikonSliderPage, CSliderEditPage)
   ON_BN_CLICKED(IDC_NK_DEFAULTS, CNikonSliderPage::OnDefaults)
   ON_BN_CLICKED(IDC_NK_RESTORE, CNikonSliderPage::OnRestore)
 END_MESSAGE_MAP()
 
-CNikonSliderPage::CNikonSliderPage(UINT templateId, CTabPageDialog* host, UINT nameId, UINT scrollMessage,
+CNikonSliderPage::CNikonSliderPage(UINT templateId, CTabPageDialog* host, UINT nameId, bool vertical,
                                    std::vector<NikonSliderRow> rows)
-    : CDevicePage(templateId, host), m_rows(std::move(rows)), m_scrollMessage(scrollMessage) {
-  MakeObjects(*this, [&] {
-    SetPageName(nameId);
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-      m_sliders.push_back(nullptr);
-      m_sliders.back() = new CSliderBar;
-      m_edits.push_back(nullptr);
-      m_edits.back() = new CNumberEdit;
-    }
-  });
-  RegisterSliderBarClass();
-}
-
-CNikonSliderPage::~CNikonSliderPage() {
-  for (CSliderBar* s : m_sliders) delete s;
-  for (CNumberEdit* e : m_edits) delete e;
+    : CSliderEditPage(templateId, nameId, host), m_rows(std::move(rows)) {
+  m_bVerticalScrolls = vertical;
+  for (const NikonSliderRow& r : m_rows) AddSlider(r.slider, r.edit, r.minimum, r.maximum);
 }
 
 CNikonScanner* CNikonSliderPage::Scanner() const { return static_cast<CNikonScanner*>(m_pDriver); }
 
 void CNikonSliderPage::OnInitPage() {
-  if (m_dwPageError != kPageGood) return;
-  if (!m_pHost || !m_pHost->m_hWnd || !IsWindow(m_pHost->m_hWnd)) {
-    m_dwPageError = kPageNoParent;
-    Log("No parent.");
-    return;
-  }
-  for (size_t i = 0; i < m_rows.size(); ++i) {
-    if (!Bind(m_edits[i], m_rows[i].edit, m_pHost)) {
-      m_dwPageError = kPageNoControl;
-      Log("Failed to access visual item.");
-      return;
-    }
-    m_edits[i]->SetSlider(m_sliders[i]);
-  }
-  for (size_t i = 0; i < m_rows.size(); ++i) {
-    m_sliders[i]->SetBuddy(m_edits[i]);
-    if (!Bind(m_sliders[i], m_rows[i].slider, m_pHost)) {
-      m_dwPageError = kPageNoControl;
-      Log("Failed to access visual item.");
-      return;
-    }
-  }
+  if (!Usable() || !AttachControls()) return;
   CNikonScanner* scanner = Scanner();
-  for (size_t i = 0; i < m_rows.size(); ++i) {
-    const NikonSliderRow& r = m_rows[i];
-    const short value = scanner ? static_cast<short>(r.field(*scanner)) : r.minimum;
-    CSliderBar::InitDlgSlider(m_pHost->m_hWnd, static_cast<int>(r.slider), r.minimum, r.maximum, value,
-                              m_sliders[i]);
-  }
+  for (size_t i = 0; i < m_rows.size(); ++i)
+    InitSlider(i, scanner ? static_cast<short>(m_rows[i].field(*scanner)) : m_rows[i].minimum);
   Log("Creation OK.");
 }
 
 void CNikonSliderPage::SaveControlValues() {
   CNikonScanner* scanner = Scanner();
-  if (m_dwPageError != kPageGood || !scanner || !m_pHost || !m_pHost->m_hWnd) return;
-  for (const NikonSliderRow& r : m_rows) r.field(*scanner) = EditValue(m_pHost->m_hWnd, r.edit);
+  if (!Usable() || !scanner || !m_pHost || !m_pHost->m_hWnd) return;
+  for (const NikonSliderRow& r : m_rows) r.field(*scanner) = TypedNumber(m_pHost->m_hWnd, r.edit);
 }
 
 void CNikonSliderPage::OnDestroyPage() {
-  if (m_dwPageError == kPageGood) {
-    SaveControlValues();
-    for (CNumberEdit* e : m_edits) e->SetSlider(nullptr);
-    Log("Destruction OK.");
-  }
-  CDevicePage::OnDestroyPage();
-}
-
-LRESULT CNikonSliderPage::ProcessExtraMsg(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == m_scrollMessage) {
-    const short code = static_cast<short>(LOWORD(wParam));
-    const HWND control = reinterpret_cast<HWND>(lParam);
-    if (code == kThumbTrack) {
-      for (CSliderBar* s : m_sliders)
-        if (s->m_hWnd && s->m_hWnd == control) s->SetPos(SliderGetTrackPos(control), TRUE);
-      return 0;
-    }
-    if (code == kEndScroll) {
-      SaveControlValues();
-      return 0;
-    }
-  }
-  return CDevicePage::ProcessExtraMsg(message, wParam, lParam);
+  if (Usable()) SaveControlValues();
+  CSliderEditPage::OnDestroyPage();
 }
 
 void CNikonSliderPage::SetRow(size_t row, WORD value) {
   CNikonScanner* scanner = Scanner();
   if (!scanner || row >= m_rows.size()) return;
   m_rows[row].field(*scanner) = value;
-  if (m_sliders[row]->m_hWnd) m_sliders[row]->SetPos(static_cast<short>(value), TRUE);
+  MoveSlider(row, static_cast<short>(value));
 }
 
 void CNikonSliderPage::OnDefaults() {
@@ -172,7 +83,7 @@ void CNikonSliderPage::OnRestore() {
 
 CNikonAdjustPage::CNikonAdjustPage(CTabPageDialog* host)
     : CNikonSliderPage(
-          IDD_NK_COLOR, host, IDS_NK_FILM, WM_VSCROLL,
+          IDD_NK_COLOR, host, IDS_NK_FILM, true,
           {{IDC_NK_RED_BRIGHT, IDC_NK_RED_BRIGHT_EDIT, 0, 10, NK_FIELD(m_nRed), 5, IDS_NK_RED, 5},
            {IDC_NK_GREEN_BRIGHT, IDC_NK_GREEN_BRIGHT_EDIT, 0, 10, NK_FIELD(m_nGreen), 5, IDS_NK_GREEN, 5},
            {IDC_NK_BLUE_BRIGHT, IDC_NK_BLUE_BRIGHT_EDIT, 0, 10, NK_FIELD(m_nBlue), 5, IDS_NK_BLUE, 5},
@@ -184,7 +95,7 @@ CNikonAdjustPage::CNikonAdjustPage(CTabPageDialog* host)
 
 CNikonBalancePage::CNikonBalancePage(CTabPageDialog* host)
     : CNikonSliderPage(
-          IDD_NK_FILM, host, IDS_NK_FILM, WM_VSCROLL,
+          IDD_NK_FILM, host, IDS_NK_FILM, true,
           {{IDC_NK_RED_BALANCE, IDC_NK_RED_BALANCE_EDIT, 25, 100, NK_FIELD(m_wBalance[0]), 50, IDS_NK_RED_BALANCE, 50},
            {IDC_NK_GREEN_BALANCE, IDC_NK_GREEN_BALANCE_EDIT, 25, 100, NK_FIELD(m_wBalance[1]), 50,
             IDS_NK_GREEN_BALANCE, 50},
@@ -196,7 +107,7 @@ CNikonBalancePage::CNikonBalancePage(CTabPageDialog* host)
 
 CNikonMonoImagePage::CNikonMonoImagePage(CTabPageDialog* host)
     : CNikonSliderPage(
-          IDD_NK_GRAY, host, IDS_NK_GRAY, WM_HSCROLL,
+          IDD_NK_GRAY, host, IDS_NK_GRAY, false,
           {{IDC_NK_GRAY_BALANCE, IDC_NK_GRAY_BALANCE_EDIT, 25, 100, NK_FIELD(m_wBalance[3]), 50, IDS_NK_GRAY_BALANCE,
             50},
            {IDC_NK_GRAY_SHIFT, IDC_NK_GRAY_SHIFT_EDIT, 0, 30, NK_FIELD(m_wShift[3]), 15, IDS_NK_GRAY_SHIFT, 15},
@@ -208,9 +119,9 @@ CNikonMonoImagePage::CNikonMonoImagePage(CTabPageDialog* host)
 
 // --- the Tools page -----------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CNikonToolsPage, CDevicePage)
+IMPLEMENT_DYNAMIC(CNikonToolsPage, CSliderEditPage)
 
-BEGIN_MESSAGE_MAP(CNikonToolsPage, CDevicePage)
+BEGIN_MESSAGE_MAP(CNikonToolsPage, CSliderEditPage)
   ON_BN_CLICKED(IDC_NK_AVERAGING, CNikonToolsPage::OnAveraging)
   ON_BN_CLICKED(IDC_NK_ANALOG_GAMMA, CNikonToolsPage::OnAnalogGamma)
   ON_CBN_SELCHANGE(IDC_NK_FILM_TYPES, CNikonToolsPage::OnFilmType)
@@ -219,43 +130,28 @@ BEGIN_MESSAGE_MAP(CNikonToolsPage, CDevicePage)
   ON_BN_CLICKED(IDC_NK_EJECT, CNikonToolsPage::OnEject)
 END_MESSAGE_MAP()
 
+// The Tools page writes no log lines of its own name.
 CNikonToolsPage::CNikonToolsPage(CTabPageDialog* host)
-    : CDevicePage(IDD_NK_TOOLS, host), m_pFilmTypes(nullptr), m_pEdit(nullptr), m_pSlider(nullptr) {
-  std::unique_ptr<CWnd> combo(zb::NewOrThrow<CWnd>());
-  std::unique_ptr<CNumberEdit> edit(zb::NewOrThrow<CNumberEdit>());
-  m_pSlider = zb::NewOrThrow<CSliderBar>();
-  m_pFilmTypes = combo.release();
-  m_pEdit = edit.release();
-  RegisterSliderBarClass();
+    : CSliderEditPage(IDD_NK_TOOLS, 0, host), m_pFilmTypes(zb::NewOrThrow<CWnd>()) {
+  AddSlider(IDC_NK_EXPOSURE, IDC_NK_EXPOSURE_EDIT, 25, 100);
 }
 
-CNikonToolsPage::~CNikonToolsPage() {
-  delete m_pFilmTypes;
-  delete m_pEdit;
-  delete m_pSlider;
-}
+CNikonToolsPage::~CNikonToolsPage() { delete m_pFilmTypes; }
 
 CNikonScanner* CNikonToolsPage::Scanner() const { return static_cast<CNikonScanner*>(m_pDriver); }
 
 void CNikonToolsPage::OnInitPage() {
-  if (m_dwPageError != kPageGood) return;
-  if (!m_pHost || !m_pHost->m_hWnd || !IsWindow(m_pHost->m_hWnd)) {
-    m_dwPageError = kPageNoParent;
-    Log("No parent.");
-    return;
-  }
   CNikonScanner* scanner = Scanner();
-  if (!scanner) return;
-  const HWND host = m_pHost->m_hWnd;
-  Bind(m_pEdit, IDC_NK_EXPOSURE_EDIT, m_pHost);
-  Bind(m_pSlider, IDC_NK_EXPOSURE, m_pHost);
-  m_pEdit->SetSlider(m_pSlider);
-  m_pSlider->SetBuddy(m_pEdit);
-  CSliderBar::InitDlgSlider(host, IDC_NK_EXPOSURE, 25, 100, static_cast<short>(scanner->m_wExposureTime), m_pSlider);
-  CheckDlgButton(host, IDC_NK_AVERAGING, scanner->m_wAverageOn ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(host, IDC_NK_ANALOG_GAMMA, scanner->m_wGammaTypeIndex ? BST_CHECKED : BST_UNCHECKED);
-  Bind(m_pFilmTypes, IDC_NK_FILM_TYPES, m_pHost);
-  const HWND list = GetDlgItem(host, IDC_NK_FILM_TYPES);
+  if (!Usable() || !scanner || !AttachControls()) return;
+  InitSlider(0, static_cast<short>(scanner->m_wExposureTime));
+  Check(IDC_NK_AVERAGING, scanner->m_wAverageOn != 0);
+  Check(IDC_NK_ANALOG_GAMMA, scanner->m_wGammaTypeIndex != 0);
+  if (m_pFilmTypes->m_hWnd) {
+    if (IsWindow(m_pFilmTypes->m_hWnd)) m_pFilmTypes->UnsubclassWindow();
+    else m_pFilmTypes->Detach();
+  }
+  m_pFilmTypes->SubclassDlgItem(IDC_NK_FILM_TYPES, m_pHost);
+  const HWND list = Item(IDC_NK_FILM_TYPES);
   SendMessageA(list, CB_RESETCONTENT, 0, 0);
   for (UINT id : {IDS_NK_POSITIVE, IDS_NK_NEGATIVE})
     SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(afx::LoadString(id).c_str()));
@@ -266,52 +162,33 @@ void CNikonToolsPage::OnInitPage() {
 
 void CNikonToolsPage::SaveControlValues() {
   CNikonScanner* scanner = Scanner();
-  if (m_dwPageError != kPageGood || !scanner || !m_pHost || !m_pHost->m_hWnd) return;
-  scanner->m_wExposureTime = EditValue(m_pHost->m_hWnd, IDC_NK_EXPOSURE_EDIT);
+  if (!Usable() || !scanner || !m_pHost || !m_pHost->m_hWnd) return;
+  scanner->m_wExposureTime = TypedNumber(m_pHost->m_hWnd, IDC_NK_EXPOSURE_EDIT);
 }
 
 void CNikonToolsPage::OnDestroyPage() {
-  if (m_dwPageError == kPageGood) {
-    SaveControlValues();
-    m_pEdit->SetSlider(nullptr);
-  }
-  CDevicePage::OnDestroyPage();
-}
-
-LRESULT CNikonToolsPage::ProcessExtraMsg(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_HSCROLL) {
-    const short code = static_cast<short>(LOWORD(wParam));
-    const HWND control = reinterpret_cast<HWND>(lParam);
-    if (code == kThumbTrack) {
-      if (m_pSlider->m_hWnd && m_pSlider->m_hWnd == control) m_pSlider->SetPos(SliderGetTrackPos(control), TRUE);
-      return 0;
-    }
-    if (code == kEndScroll) {
-      SaveControlValues();
-      return 0;
-    }
-  }
-  return CDevicePage::ProcessExtraMsg(message, wParam, lParam);
+  if (Usable()) SaveControlValues();
+  CSliderEditPage::OnDestroyPage();
 }
 
 void CNikonToolsPage::OnAveraging() {
-  CNikonScanner* scanner = Scanner();
-  if (!scanner || !m_pHost) return;
-  scanner->m_wAverageOn = scanner->m_wAverageOn ? 0 : 1;
-  CheckDlgButton(m_pHost->m_hWnd, IDC_NK_AVERAGING, scanner->m_wAverageOn ? BST_CHECKED : BST_UNCHECKED);
+  if (CNikonScanner* scanner = Scanner()) {
+    scanner->m_wAverageOn = scanner->m_wAverageOn ? 0 : 1;
+    Check(IDC_NK_AVERAGING, scanner->m_wAverageOn != 0);
+  }
 }
 
 void CNikonToolsPage::OnAnalogGamma() {
-  CNikonScanner* scanner = Scanner();
-  if (!scanner || !m_pHost) return;
-  scanner->m_wGammaTypeIndex = scanner->m_wGammaTypeIndex ? 0 : 1;
-  CheckDlgButton(m_pHost->m_hWnd, IDC_NK_ANALOG_GAMMA, scanner->m_wGammaTypeIndex ? BST_CHECKED : BST_UNCHECKED);
+  if (CNikonScanner* scanner = Scanner()) {
+    scanner->m_wGammaTypeIndex = scanner->m_wGammaTypeIndex ? 0 : 1;
+    Check(IDC_NK_ANALOG_GAMMA, scanner->m_wGammaTypeIndex != 0);
+  }
 }
 
 void CNikonToolsPage::OnFilmType() {
   CNikonScanner* scanner = Scanner();
-  if (!scanner || !m_pHost) return;
-  const LRESULT index = SendDlgItemMessageA(m_pHost->m_hWnd, IDC_NK_FILM_TYPES, CB_GETCURSEL, 0, 0);
+  if (!scanner) return;
+  const LRESULT index = SendMessageA(Item(IDC_NK_FILM_TYPES), CB_GETCURSEL, 0, 0);
   if (index >= 0) scanner->m_wFilmTypeIndex = static_cast<WORD>(index);
 }
 
@@ -319,7 +196,7 @@ void CNikonToolsPage::OnMeasure() {
   CNikonScanner* scanner = Scanner();
   if (!scanner) return;
   scanner->MeasureFilm();
-  if (m_pSlider->m_hWnd) m_pSlider->SetPos(static_cast<short>(scanner->m_wExposureTime), TRUE);
+  MoveSlider(0, static_cast<short>(scanner->m_wExposureTime));
 }
 
 void CNikonToolsPage::OnReset() {

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "devcommon/sliderpage.h"
 #include "devframe/devicepage.h"
 #include "devframe/slider.h"
 
@@ -28,23 +29,20 @@ struct NikonSliderRow {
 };
 
 // A page of sliders with Defaults and Restore buttons.
-class CNikonSliderPage : public CDevicePage {
+class CNikonSliderPage : public CSliderEditPage {
   DECLARE_DYNAMIC(CNikonSliderPage)
   DECLARE_MESSAGE_MAP()
  public:
-  // `scrollMessage`: WM_VSCROLL for vertical sliders, WM_HSCROLL else.
-  CNikonSliderPage(UINT templateId, CTabPageDialog* host, UINT nameId, UINT scrollMessage,
+  // `vertical`: the sliders report WM_VSCROLL (the Color and Film pages).
+  CNikonSliderPage(UINT templateId, CTabPageDialog* host, UINT nameId, bool vertical,
                    std::vector<NikonSliderRow> rows);
-  ~CNikonSliderPage() override;
 
-  LRESULT ProcessExtraMsg(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnInitPage() override;
   void OnDestroyPage() override;
-  // The edits' numbers into the scanner fields.
-  void SaveControlValues();
+  // The edits' numbers into the scanner fields, as they stand.
+  void SaveControlValues() override;
 
   CNikonScanner* Scanner() const;
-  CSliderBar* Slider(size_t row) const { return row < m_sliders.size() ? m_sliders[row] : nullptr; }
 
  protected:
   void OnDefaults();
@@ -53,9 +51,6 @@ class CNikonSliderPage : public CDevicePage {
   void SetRow(size_t row, WORD value);
 
   std::vector<NikonSliderRow> m_rows;
-  std::vector<CSliderBar*> m_sliders;  // owned
-  std::vector<CNumberEdit*> m_edits;   // owned
-  UINT m_scrollMessage;
 };
 
 class CNikonAdjustPage : public CNikonSliderPage {
@@ -73,22 +68,19 @@ class CNikonMonoImagePage : public CNikonSliderPage {
   explicit CNikonMonoImagePage(CTabPageDialog* host);
 };
 
-class CNikonToolsPage : public CDevicePage {
+class CNikonToolsPage : public CSliderEditPage {
   DECLARE_DYNAMIC(CNikonToolsPage)
   DECLARE_MESSAGE_MAP()
  public:
   explicit CNikonToolsPage(CTabPageDialog* host);
   ~CNikonToolsPage() override;
 
-  LRESULT ProcessExtraMsg(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnInitPage() override;
   void OnDestroyPage() override;
-  void SaveControlValues();
+  void SaveControlValues() override;
   CNikonScanner* Scanner() const;
 
-  CWnd* m_pFilmTypes;       // owned: the drop-down list
-  CNumberEdit* m_pEdit;     // owned
-  CSliderBar* m_pSlider;    // owned
+  CWnd* m_pFilmTypes;  // owned: the drop-down list
 
  protected:
   void OnAveraging();

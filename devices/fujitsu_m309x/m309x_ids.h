@@ -1,41 +1,14 @@
-// String, dialog and control ids of devsuda, the Fujitsu M309x module. Read
-// by C++ and by windres. The framework's SCSI strings (devframe/scsi_res.h)
-// share the string table; where one of this module's numbers is taken by
-// them, the module's text lives at 8000 + its number.
+/* String, dialog and control ids of devsuda, the Fujitsu M309x module, beside
+   the texts it shares with the ScanPartner module (devcommon/fujitsu_ids.h).
+   Read by C++ and by windres. The framework's SCSI strings
+   (devframe/scsi_res.h) share the string table; where one of this module's
+   numbers is taken by them, the module's text lives at 8000 + its number. */
 #ifndef ZB_M309X_IDS_H
 #define ZB_M309X_IDS_H
 
-#define IDS_M309X_VENDOR 1             /* "FUJITSU" */
+#include "devcommon/fujitsu_ids.h"
+
 #define IDS_M309X_PRODUCT 2
-#define IDS_M309X_SCSI_ERROR 3         /* "SCSI Error!" */
-#define IDS_M309X_INIT_FAILED 4
-#define IDS_M309X_NO_SCANNER 5
-#define IDS_M309X_ADF_JAM 6
-#define IDS_M309X_ADF_OPEN 7
-#define IDS_M309X_ADF_EMPTY 8
-#define IDS_M309X_ADF_PROBLEM 10       /* "ADF Problem" */
-#define IDS_M309X_SENSE_NONE 11
-#define IDS_M309X_SENSE_NOT_READY 12
-#define IDS_M309X_SENSE_JAM 13
-#define IDS_M309X_SENSE_OPEN 14
-#define IDS_M309X_SENSE_EMPTY 15
-#define IDS_M309X_SENSE_TARGET 16
-#define IDS_M309X_SENSE_PARITY 17
-#define IDS_M309X_SENSE_COMMAND 18
-#define IDS_M309X_SENSE_CDB 19
-#define IDS_M309X_SENSE_LUN 20
-#define IDS_M309X_SENSE_PARAMETER 21
-#define IDS_M309X_SENSE_ATTENTION 22
-#define IDS_M309X_SENSE_UNIT_MESSAGE 23
-#define IDS_M309X_SENSE_UNKNOWN 27
-#define IDS_M309X_HOST_OK 30
-#define IDS_M309X_HOST_TIMEOUT 31
-#define IDS_M309X_HOST_DATA_RUN 32
-#define IDS_M309X_TARGET_CHECK 33
-#define IDS_M309X_TARGET_BUSY 34
-#define IDS_M309X_TARGET_OK 35
-#define IDS_M309X_TARGET_UNKNOWN 36
-#define IDS_M309X_HOST_UNKNOWN 37
 #define IDS_M309X_SENSE_LIGHT 52
 #define IDS_M309X_SENSE_TRANSPORT 53
 #define IDS_M309X_SENSE_FUSE_ADF 54
@@ -44,28 +17,9 @@
 #define IDS_M309X_SENSE_WINDOWS 57
 #define IDS_M309X_SENSE_MESSAGE 58
 #define IDS_M309X_SENSE_TRANSFER 59
-#define IDS_M309X_PAGE_IMAGE 105       /* "Image" */
-#define IDS_M309X_PAGE_CUSTOM 107      /* "Custom" */
-#define IDS_M309X_COLOR 110            /* "COLOR" */
-#define IDS_M309X_RED 117
-#define IDS_M309X_GREEN 118
-#define IDS_M309X_BLUE 119
-#define IDS_M309X_BRIGHTNESS 120
-#define IDS_M309X_CONTRAST 121
 #define IDS_M309X_THRESHOLD 122
-#define IDS_M309X_PATTERN1 126
-#define IDS_M309X_PATTERN2 127
-#define IDS_M309X_PATTERN3 128
-#define IDS_M309X_PATTERN4 129
 #define IDS_M309X_ERROR_DIFFUSION 152
 #define IDS_M309X_GAMMA_NORMAL 153
-#define IDS_M309X_REMOVE_PAPER 8135
-#define IDS_M309X_NO_STATUS 8136
-#define IDS_M309X_NO_MEMORY 8137
-#define IDS_M309X_ALLOC_FAILED 8138
-#define IDS_M309X_SCSI_ERROR_CAPTION 8139 /* "SCSI Error" */
-#define IDS_M309X_UNKNOWN_ERROR 8140
-#define IDS_M309X_LOW_MEMORY 8141
 #define IDS_M309X_GAMMA_SHARP 8154
 #define IDS_M309X_GAMMA_SOFT 8155
 #define IDS_M309X_EMPHASIS_NONE 8156
@@ -76,11 +30,6 @@
 #define IDS_M309X_SCSI_SECTION 7024    /* "SCSI" */
 #define IDS_M309X_CROP_TEXT 7025
 #define IDS_M309X_CROP_CAPTION 7026
-#define IDS_M309X_A4 61216
-#define IDS_M309X_A5 61217
-#define IDS_M309X_B5 61218
-#define IDS_M309X_LETTER 61219
-#define IDS_M309X_LEGAL 61220
 #define IDS_M309X_KEY_HOSTS 61221      /* "ValidHostIDs" */
 #define IDS_M309X_A3 61222
 #define IDS_M309X_B4 61223

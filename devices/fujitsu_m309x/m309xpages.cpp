@@ -70,137 +70,12 @@ bool IsBWName(DWORD lParam) {
 
 // --- the pages' common part ------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CM309xPage, CDevicePage)
+IMPLEMENT_DYNAMIC(CM309xPage, CSliderEditPage)
 
 CM309xPage::CM309xPage(UINT templateId, UINT nameId, CTabPageDialog* host)
-    : CDevicePage(templateId, host), m_bVerticalScrolls(false) {
-  SetPageName(nameId);
-  RegisterSliderBarClass();
-}
+    : CSliderEditPage(templateId, nameId, host) {}
 
 CM309xScanner* CM309xPage::Scanner() const { return static_cast<CM309xScanner*>(m_pDriver); }
-
-CM309xPage::~CM309xPage() {
-  for (Slider& s : m_sliders) {
-    delete s.bar;
-    delete s.number;
-  }
-}
-
-void CM309xPage::AddSlider(UINT slider, UINT edit, short minimum, short maximum) {
-  Slider s = {slider, edit, minimum, maximum, nullptr, nullptr};
-  try {
-    s.bar = zb::NewOrThrow<CSliderBar>();
-    s.number = zb::NewOrThrow<CNumberEdit>();
-    s.number->m_nMin = minimum;
-    s.number->m_nMax = maximum;
-    zb::GuardMemory([&] {
-      m_sliders.push_back(s);
-      return 0;
-    });
-  } catch (CException* e) {
-    delete s.bar;
-    delete s.number;
-    if (zb::IsMemoryException(e)) {
-      m_dwPageError = kPageNoMemory;
-      Log("Memory exception during item allocation.");
-    }
-    throw;
-  }
-}
-
-bool CM309xPage::AttachControls() {
-  if (!m_pHost || !m_pHost->m_hWnd || !IsWindow(m_pHost->m_hWnd)) {
-    m_dwPageError = kPageNoParent;
-    Log("No parent.");
-    return false;
-  }
-  bool ok = true;
-  for (Slider& s : m_sliders) {
-    // The objects of an earlier showing went with their controls.
-    if (s.number->m_hWnd) s.number->UnsubclassWindow();
-    if (s.bar->m_hWnd) s.bar->UnsubclassWindow();
-    ok = s.number->SubclassDlgItem(s.edit, m_pHost) && ok;
-    ok = s.bar->SubclassDlgItem(s.slider, m_pHost) && ok;
-    s.bar->SetBuddy(s.number);
-    s.number->SetSlider(s.bar);
-  }
-  if (!ok) {
-    m_dwPageError = kPageNoControl;
-    Log("Failed to access visual item.");
-  }
-  return ok;
-}
-
-void CM309xPage::InitSlider(size_t i, short position) {
-  const Slider& s = m_sliders[i];
-  CSliderBar::InitDlgSlider(m_pHost->m_hWnd, static_cast<int>(s.slider), s.minimum, s.maximum, position, s.bar);
-}
-
-void CM309xPage::MoveSlider(size_t i, short position) {
-  if (m_sliders[i].bar->m_hWnd) m_sliders[i].bar->SetPos(position, TRUE);
-}
-
-short CM309xPage::EditValue(size_t i) const {
-  char text[16] = {};
-  GetDlgItemTextA(m_pHost->m_hWnd, static_cast<int>(m_sliders[i].edit), text, sizeof text);
-  long value = CNumberEdit::ParseNumber(text);
-  // What the edit holds before it lost the focus is kept within the
-  // setting's range too.
-  if (value < m_sliders[i].minimum) value = m_sliders[i].minimum;
-  if (value > m_sliders[i].maximum) value = m_sliders[i].maximum;
-  return static_cast<short>(value);
-}
-
-LRESULT CM309xPage::ProcessExtraMsg(UINT message, WPARAM wParam, LPARAM lParam) {
-  const bool scroll = message == WM_HSCROLL || (m_bVerticalScrolls && message == WM_VSCROLL);
-  if (scroll && lParam && Usable()) {
-    const HWND from = reinterpret_cast<HWND>(lParam);
-    for (Slider& s : m_sliders) {
-      if (s.bar->m_hWnd != from) continue;
-      const int code = LOWORD(wParam);
-      if (code == SB_THUMBTRACK) {
-        s.bar->SetPos(SliderGetTrackPos(from), TRUE);
-        return 0;
-      }
-      if (code == SB_ENDSCROLL) {
-        SaveControlValues();
-        return 0;
-      }
-      return OtherScroll(message, wParam, lParam);
-    }
-  }
-  return CDevicePage::ProcessExtraMsg(message, wParam, lParam);
-}
-
-LRESULT CM309xPage::OtherScroll(UINT message, WPARAM wParam, LPARAM lParam) {
-  return CDevicePage::ProcessExtraMsg(message, wParam, lParam);
-}
-
-void CM309xPage::OnDestroyPage() {
-  if (Usable()) {
-    for (Slider& s : m_sliders) s.number->SetSlider(nullptr);
-    Log("Destruction OK.");
-  }
-  CDevicePage::OnDestroyPage();
-}
-
-HWND CM309xPage::Item(UINT id) const {
-  return m_pHost && m_pHost->m_hWnd ? GetDlgItem(m_pHost->m_hWnd, static_cast<int>(id)) : nullptr;
-}
-
-bool CM309xPage::IsChecked(UINT id) const {
-  HWND item = Item(id);
-  return item && SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void CM309xPage::Check(UINT id, bool on) {
-  if (HWND item = Item(id)) SendMessageA(item, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-void CM309xPage::Enable(UINT id, bool on) {
-  if (HWND item = Item(id)) EnableWindow(item, on);
-}
 
 // --- Adjust ---------------------------------------------------------------------------
 
@@ -218,7 +93,7 @@ enum : size_t { kBrightness = 0, kThreshold = 1, kContrast = 2 };
 }
 
 CM309xAdjustPage::CM309xAdjustPage(UINT templateId, CTabPageDialog* host)
-    : CM309xPage(templateId, IDS_M309X_PAGE_IMAGE, host) {
+    : CM309xPage(templateId, IDS_FJ_PAGE_IMAGE, host) {
   AddSlider(IDC_M309X_BRIGHTNESS, IDC_M309X_BRIGHTNESS_EDIT, 0, 255);
   AddSlider(IDC_M309X_THRESHOLD, IDC_M309X_THRESHOLD_EDIT, 0, 255);
   if (templateId == IDD_M309X_ADJUST_CONTRAST) AddSlider(IDC_M309X_CONTRAST, IDC_M309X_CONTRAST_EDIT, 0, 255);
@@ -275,12 +150,12 @@ void CM309xAdjustPage::OnPageFollower() {
 void CM309xAdjustPage::OnRestore() {
   if (!Usable()) return;
   CM309xScanner* scanner = Scanner();
-  SetSection(IDS_M309X_COLOR);
+  SetSection(IDS_FJ_COLOR);
   if (HasContrast()) {
-    scanner->m_nContrast = static_cast<WORD>(ReadInt(kNeutral, IDS_M309X_CONTRAST));
+    scanner->m_nContrast = static_cast<WORD>(ReadInt(kNeutral, IDS_FJ_CONTRAST));
     MoveSlider(kContrast, static_cast<short>(scanner->m_nContrast));
   }
-  scanner->m_nBrightness = static_cast<WORD>(ReadInt(kNeutral, IDS_M309X_BRIGHTNESS));
+  scanner->m_nBrightness = static_cast<WORD>(ReadInt(kNeutral, IDS_FJ_BRIGHTNESS));
   MoveSlider(kBrightness, static_cast<short>(scanner->m_nBrightness));
   scanner->m_nThreshold = static_cast<WORD>(ReadInt(kNeutral, IDS_M309X_THRESHOLD));
   MoveSlider(kThreshold, static_cast<short>(scanner->m_nThreshold));
@@ -609,31 +484,21 @@ const FujitsuBusPageIds kBusPage = {IDD_M309X_BUS,       IDC_M309X_LOGO,       I
                                     IDS_M309X_SCSI_SECTION, IDS_M309X_KEY_HOSTS, IDS_SCSI_KEY_DEVICES,
                                     IDS_SCSI_KEY_LUNS};
 
-template <class Page>
-void AddPage(CM309xScanner* scanner, Page* page, UINT titleId) {
-  std::unique_ptr<Page> owned(page);
-  page->SetDriver(scanner);
-  page->SetBroadcast(scanner->m_pfnBroadcast);
-  const std::string title = zb::GuardMemory([&] { return afx::LoadString(titleId); });
-  if (!scanner->m_pPageList->Add(title.c_str(), page)) zb::ThrowMemoryException();
-  owned.release();
-}
-
 }  // namespace
 
 void CreateM309xPages(CM309xScanner* scanner, CTabPageDialog* host) {
   const UINT adjust = scanner->IsAdvanced() ? IDD_M309X_ADJUST_CONTRAST : IDD_M309X_ADJUST;
-  AddPage(scanner, zb::NewOrThrow<CM309xAdjustPage>(adjust, host), IDS_M309X_PAGE_IMAGE);
+  AddDevicePage(scanner, zb::NewOrThrow<CM309xAdjustPage>(adjust, host), IDS_FJ_PAGE_IMAGE);
   CFujitsuScsiBusPage* bus = zb::NewOrThrow<CFujitsuScsiBusPage>(kBusPage, host);
-  bus->SetPageName(IDS_M309X_PAGE_CUSTOM);
+  bus->SetPageName(IDS_FJ_PAGE_CUSTOM);
   bus->SetSearch(scanner->GetSearch());
-  AddPage(scanner, bus, IDS_M309X_PAGE_CUSTOM);
+  AddDevicePage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
   if (!scanner->HasIpcOption()) return;
   CM309xIpcPage* ipc = zb::NewOrThrow<CM309xIpcPage>(host);
   ipc->SetIpcFlag(1);
-  AddPage(scanner, ipc, IDS_M309X_PAGE_IPC);
+  AddDevicePage(scanner, ipc, IDS_M309X_PAGE_IPC);
   if (!scanner->IsAdvanced()) return;
   CM309xThresholdCurvePage* dtc = zb::NewOrThrow<CM309xThresholdCurvePage>(host);
   dtc->SetIpcFlag(1);
-  AddPage(scanner, dtc, IDS_M309X_PAGE_DTC);
+  AddDevicePage(scanner, dtc, IDS_M309X_PAGE_DTC);
 }

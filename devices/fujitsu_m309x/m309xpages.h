@@ -11,58 +11,19 @@
 
 #include <vector>
 
-#include "devframe/devicepage.h"
-#include "devframe/slider.h"
+#include "devcommon/sliderpage.h"
 
 class CM309xScanner;
 
 // Builds the scanner's pages into its (empty) page list; a failure throws.
 void CreateM309xPages(CM309xScanner* scanner, CTabPageDialog* host);
 
-// What the three image pages share: sliders with their number edits, the
-// scroll messages that move them, and the control helpers.
-class CM309xPage : public CDevicePage {
+// The M309x's image pages: slider pages on the M309x scanner.
+class CM309xPage : public CSliderEditPage {
   DECLARE_DYNAMIC(CM309xPage)
  public:
   CM309xPage(UINT templateId, UINT nameId, CTabPageDialog* host);
-  ~CM309xPage() override;
-
-  // Thumb tracking moves the slider and its edit; the end of a scroll takes
-  // the edits into the scanner (SaveControlValues).
-  LRESULT ProcessExtraMsg(UINT message, WPARAM wParam, LPARAM lParam) override;
-  void OnDestroyPage() override;
-  virtual void SaveControlValues() = 0;
-
   CM309xScanner* Scanner() const;
-
- protected:
-  struct Slider {
-    UINT slider, edit;
-    short minimum, maximum;
-    CSliderBar* bar;
-    CNumberEdit* number;
-  };
-  // Made in the constructor: an allocation failure is page error 1 and
-  // passes on.
-  void AddSlider(UINT slider, UINT edit, short minimum, short maximum);
-  // The host, the edits and the sliders of the template attached; false
-  // with the page error set (2 no host, 3 an item missing).
-  bool AttachControls();
-  void InitSlider(size_t i, short position);
-  void MoveSlider(size_t i, short position);
-  short EditValue(size_t i) const;
-  // Answered for scroll codes other than tracking and its end (the IPC page
-  // answers the code itself).
-  virtual LRESULT OtherScroll(UINT message, WPARAM wParam, LPARAM lParam);
-
-  HWND Item(UINT id) const;
-  bool IsChecked(UINT id) const;
-  void Check(UINT id, bool on);
-  void Enable(UINT id, bool on);
-  bool Usable() const { return m_dwPageError == kPageGood; }
-
-  std::vector<Slider> m_sliders;
-  bool m_bVerticalScrolls;
 };
 
 class CM309xAdjustPage : public CM309xPage {

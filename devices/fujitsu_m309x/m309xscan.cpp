@@ -74,42 +74,6 @@ bool CM309xScanner::FitWindowToResolution() {
   return true;
 }
 
-// A window reaching past the bed is moved left when there is room, else
-// narrowed by whole decrements (as many as it takes) and centred in what it
-// gave up, so it always ends on the bed.
-void CM309xScanner::CorrectWidth(long* width, long* left, long available, long decrement) {
-  if (*width <= available) return;
-  const long excess = *width - available;
-  if (*left >= excess) {
-    *left -= excess;
-    return;
-  }
-  const long shrink = (excess + decrement - 1) / decrement * decrement;
-  *width = std::max(0L, *width - shrink);
-  *left += (shrink - excess) / 2;
-}
-
-// Flatbed: no sheet may wait in the feeder.
-bool CM309xScanner::CheckFlatbedFeeder() {
-  while (ObjectPosition(1)) {
-    if (MessageBoxFromIds(IDS_M309X_ADF_PROBLEM, IDS_M309X_REMOVE_PAPER, MB_RETRYCANCEL) != IDRETRY) {
-      m_dwError = kUserCancel;
-      return false;
-    }
-  }
-  return true;
-}
-
-bool CM309xScanner::FeedFirstSheet() {
-  while (PositionPaper(1) == kPaperNone) {
-    if (MessageBoxFromIds(IDS_M309X_SCSI_ERROR, IDS_M309X_ADF_EMPTY, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
-      m_dwError = kUserCancel;
-      return false;
-    }
-  }
-  return true;
-}
-
 WORD CM309xScanner::StartScan() {
   if (m_nHost == -1) {
     m_dwError = kExError;
@@ -127,14 +91,7 @@ WORD CM309xScanner::StartScan() {
   long width = m_window.right - m_window.left;
   const long length = m_window.bottom - m_window.top;
 
-  if (m_wADFMode) {
-    SetFeederPaperSize();
-  } else {
-    m_windowCmd.SetPaperSize(0);
-    m_windowCmd.SetOffsetX(0);
-    m_windowCmd.SetOffsetY(0);
-    if (!CheckFlatbedFeeder()) return 0;
-  }
+  if (!PositionForScan(m_windowCmd, m_wADFMode != 0)) return 0;
 
   const BYTE brightness = LOBYTE(m_nBrightness), contrast = LOBYTE(m_nContrast), threshold = LOBYTE(m_nThreshold);
   if (m_dwColorBits == 256) {
@@ -201,27 +158,10 @@ WORD CM309xScanner::StartScan() {
     m_dwBytesPerLine = static_cast<DWORD>(width / 8);
   }
 
-  m_window.left = static_cast<int16_t>(left);
-  m_window.right = static_cast<int16_t>(left + width);
-  m_windowCmd.SetUpperLeftY(static_cast<DWORD>(std::max<long>(0, m_window.top)));
-  m_windowCmd.SetUpperLeftX(static_cast<DWORD>(std::max<long>(0, left)));
-  m_windowCmd.SetWidth(static_cast<DWORD>(width));
-  m_windowCmd.SetLength(static_cast<DWORD>(std::max<long>(0, length)));
+  PlaceWindow(m_windowCmd, left, width, length);
   m_windowCmd.SetPageFollower(m_byPageFollower);
   if (!IsAdvanced()) m_windowCmd.SetContrast(0);
-  m_windowCmd.SetBitOrderingHigh(0);
-  m_windowCmd.SetBitOrderingLow(0);
-
-  WaitForReady();
-  if (!m_windowCmd.Send()) {
-    m_pDriverLog->WriteDriverLine("Failed to set the window.");
-    ReportScsiError();
-    m_dwError = kExError;
-    return 0;
-  }
-  WaitForReady();
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  m_dwError = 0;
+  if (!SendScanWindow(m_windowCmd)) return 0;
   WaitForReady();
   if (m_wADFMode && !FeedFirstSheet()) return 0;
 

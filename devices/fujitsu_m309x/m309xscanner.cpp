@@ -28,22 +28,22 @@ struct PageSize {
   DWORD size;
 };
 
-const PageSize kM3093Sizes[] = {{IDS_M309X_A4, Size(9921, 14031)},
-                                {IDS_M309X_A5, Size(6987, 9921)},
-                                {IDS_M309X_LETTER, Size(10199, 13199)},
-                                {IDS_M309X_B5, Size(8598, 12141)},
-                                {IDS_M309X_LEGAL, Size(10199, 16799)}};
-const PageSize kOtherSizes[] = {{IDS_M309X_A3, Size(14031, 19842)},     {IDS_M309X_A4, Size(9921, 14031)},
-                                {IDS_M309X_A5, Size(6987, 9921)},       {IDS_M309X_DOUBLE_LETTER, Size(13199, 20409)},
-                                {IDS_M309X_LETTER, Size(10199, 13199)}, {IDS_M309X_B4, Size(11810, 16724)},
-                                {IDS_M309X_B5, Size(8598, 12141)},      {IDS_M309X_LEGAL, Size(10199, 16799)}};
+const PageSize kM3093Sizes[] = {{IDS_FJ_A4, Size(9921, 14031)},
+                                {IDS_FJ_A5, Size(6987, 9921)},
+                                {IDS_FJ_LETTER, Size(10199, 13199)},
+                                {IDS_FJ_B5, Size(8598, 12141)},
+                                {IDS_FJ_LEGAL, Size(10199, 16799)}};
+const PageSize kOtherSizes[] = {{IDS_M309X_A3, Size(14031, 19842)},     {IDS_FJ_A4, Size(9921, 14031)},
+                                {IDS_FJ_A5, Size(6987, 9921)},       {IDS_M309X_DOUBLE_LETTER, Size(13199, 20409)},
+                                {IDS_FJ_LETTER, Size(10199, 13199)}, {IDS_M309X_B4, Size(11810, 16724)},
+                                {IDS_FJ_B5, Size(8598, 12141)},      {IDS_FJ_LEGAL, Size(10199, 16799)}};
 
 bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 }  // namespace
 
 CM309xScanner::CM309xScanner(const char* engineName)
-    : CScsiScanner(engineName),
+    : CFujitsuScanner(engineName),
       m_bM3093(0),
       m_bM3096(0),
       m_bM3097(0),
@@ -59,8 +59,7 @@ CM309xScanner::CM309xScanner(const char* engineName)
       m_byDtcMode0(0),
       m_byDtcMode1(0),
       m_wDtcOn(0),
-      m_wSimpleDtcOn(0),
-      m_dwMaxTransfer(0) {
+      m_wSimpleDtcOn(0) {
   m_dwBedSize = Size(14031, 20409);
   m_dwGrayDepth = 2;
   // Read even when the SCSI part failed: the destructor writes them back.
@@ -115,7 +114,7 @@ void CM309xScanner::WriteSettings() {
 void CM309xScanner::Construct() {
   // The module's search: only scanners that answer TEST UNIT READY.
   CReadyBusSearch* search =
-      zb::NewOrThrow<CReadyBusSearch>(IDS_M309X_SCSI_ERROR, IDS_M309X_INIT_FAILED, IDS_M309X_NO_SCANNER);
+      zb::NewOrThrow<CReadyBusSearch>(IDS_FJ_SCSI_ERROR, IDS_FJ_INIT_FAILED, IDS_FJ_NO_SCANNER);
   delete m_pSearch;
   m_pSearch = search;
   search->AddWantedVendor("FUJITSU ");
@@ -199,38 +198,31 @@ void CM309xScanner::InitCommonCapabilities() {
     for (const PageSize& p : kOtherSizes) AddADFPageSizeName(LoadResString(&name, p.name)->c_str());
   }
   PublishADFPageSizeNames();
-  for (UINT id = IDS_M309X_PATTERN1; id <= IDS_M309X_PATTERN4; ++id) AddBWHalftoneName(LoadResString(&name, id)->c_str());
+  for (UINT id = IDS_FJ_PATTERN1; id <= IDS_FJ_PATTERN4; ++id) AddBWHalftoneName(LoadResString(&name, id)->c_str());
   if (IsAdvanced()) AddBWHalftoneName(LoadResString(&name, IDS_M309X_ERROR_DIFFUSION)->c_str());
   PublishBWHalftoneNames();
 }
 
-void CM309xScanner::InitM3093Family() {
-  m_bM3093 = 1;
+// A family's set-up: its flag (which the common part reads), the common
+// capabilities, a flatbed with a feeder, its bed; the M3093 and M3096
+// families scan 8-bit grey, the M3097 keeps the 1-bit depth flags.
+void CM309xScanner::InitFamily(WORD* flag, DWORD bed, bool grey) {
+  *flag = 1;
   InitCommonCapabilities();
   m_wScannerType = 5;
-  m_dwFullBedSize = m_dwBedSize = Size(10199, 14031);
-  m_dwInterleaveCaps = m_dwInterleave = 1;
-  m_dwGrayDepth = 256;
+  m_dwFullBedSize = m_dwBedSize = bed;
+  if (grey) {
+    m_dwInterleaveCaps = m_dwInterleave = 1;
+    m_dwGrayDepth = 256;
+  }
   m_wADFMode = 0;
 }
 
-void CM309xScanner::InitM3096Family() {
-  m_bM3096 = 1;
-  InitCommonCapabilities();
-  m_wScannerType = 5;
-  m_dwFullBedSize = m_dwBedSize = Size(14031, 20409);
-  m_dwInterleaveCaps = m_dwInterleave = 1;
-  m_dwGrayDepth = 256;
-  m_wADFMode = 0;
-}
+void CM309xScanner::InitM3093Family() { InitFamily(&m_bM3093, Size(10199, 14031), true); }
 
-void CM309xScanner::InitM3097Family() {
-  m_bM3097 = 1;
-  InitCommonCapabilities();
-  m_wScannerType = 5;
-  m_dwFullBedSize = m_dwBedSize = Size(14031, 20409);
-  m_wADFMode = 0;
-}
+void CM309xScanner::InitM3096Family() { InitFamily(&m_bM3096, Size(14031, 20409), true); }
+
+void CM309xScanner::InitM3097Family() { InitFamily(&m_bM3097, Size(14031, 20409), false); }
 
 WORD CM309xScanner::SetADFPageSize(WORD index) {
   const PageSize* sizes = m_bM3093 ? kM3093Sizes : kOtherSizes;

@@ -8,46 +8,28 @@
 // the module profile's (sections "IPC" and "DTC") and reach the scanner in
 // the window's vendor bytes.
 //
-// Waits: the ready wait polls TEST UNIT READY while the scanner answers not
-// ready or BUSY, kReadyPollMs apart on the tick-count seam, at most
-// kReadyTries times.
+// Reading, the feeder, the ready wait and the sense report are those of
+// every Fujitsu document scanner (CFujitsuScanner).
 #pragma once
 
 #include <windows.h>
 
-#include "devframe/scsiscanner.h"
+#include "devcommon/fujitsuscanner.h"
 #include "m309xwindowcmd.h"
 
-class CM309xScanner : public CScsiScanner {
+class CM309xScanner : public CFujitsuScanner {
  public:
   explicit CM309xScanner(const char* engineName);
   ~CM309xScanner() override;
 
-  WORD GetNumPages() override;
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
   WORD StartScan() override;
-  DWORD GetAvailBytes() override { return 0; }
-  DWORD Read(void* buffer, DWORD count) override;
-  WORD StopScan() override;
   WORD SetADFPageSize(WORD index) override;
   WORD CreatePages(CTabPageDialog* host) override;
-  WORD StartNextPass(WORD) override { return 1; }
-  WORD FinishPass() override { return 1; }
-  void InitCapabilities() override {}
-  UINT SenseTextId(CScsiInterface* library) override;
-  UINT HostStatusTextId(CScsiInterface* library) override;
-  UINT TargetStatusTextId(CScsiInterface* library) override;
+  // The shared sense table and the M309x's own entries.
+  UINT SenseText(WORD key, WORD asc, WORD ascq) override;
 
-  // The answers of PositionPaper.
-  enum : WORD { kPaperDone = 0xFFFF, kPaperNone = 3, kFeederOff = 0 };
-  WORD PositionPaper(WORD type);
-  void WaitForReady();
-  void ReportScsiError();
   static DWORD NearestGrayResolution(DWORD resolution);
-  void SetFeederPaperSize();
-  static void InvertBytes(BYTE* buffer, DWORD count);
-  // The sense text of a sense key, code and qualifier.
-  static UINT SenseText(WORD key, WORD asc, WORD ascq);
+  void SetFeederPaperSize() override;
 
   bool IsPlainM3096() const { return m_bM3096 && !m_bM3096GX; }
   bool HasIpcOption() const { return m_bIpcOption != 0; }
@@ -75,7 +57,6 @@ class CM309xScanner : public CScsiScanner {
   WORD m_wDtcOn;
   WORD m_wSimpleDtcOn;
   CM309xWindowCmd m_windowCmd;
-  DWORD m_dwMaxTransfer;
 
  private:
   void Construct();
@@ -83,10 +64,7 @@ class CM309xScanner : public CScsiScanner {
   void InitM3093Family();
   void InitM3096Family();
   void InitM3097Family();
+  void InitFamily(WORD* flag, DWORD bed, bool grey);
   // The window's steps of StartScan; false with m_dwError set.
   bool FitWindowToResolution();
-  void CorrectWidth(long* width, long* left, long available, long decrement);
-  bool CheckFlatbedFeeder();
-  bool FeedFirstSheet();
-  void ReadFailed(WORD error);
 };

@@ -9,6 +9,7 @@
 #include "afx/module.h"
 #include "afx/seams.h"
 #include "devcommon/senddiagnosticcmd.h"
+#include "devcommon/transfererror.h"
 #include "devframe/driverlog.h"
 #include "except/driver_exception.h"
 #include "linebuffer.h"
@@ -520,24 +521,10 @@ void CMicrotekScanner::InvertData(BYTE* buffer, DWORD count) {
 }
 
 void CMicrotekScanner::ReadError(WORD error) {
-  UINT text = 0;
-  DWORD code = kExError;
-  bool box = false;
-  switch (error) {
-    case 0: text = IDS_MTK_NO_STATUS; break;
-    case 1: text = IDS_MTK_NO_MEMORY; code = kExMemory; box = true; break;
-    case 2: text = IDS_MTK_LOW_MEMORY; code = kExMemory; box = true; break;
-    case 4: text = IDS_MTK_ALLOC_FAILED; code = kExMemory; box = true; break;
-    case 5: code = kUserCancel; break;
-    case 6: text = IDS_MTK_DRIVER_ERROR; break;
-    default: text = IDS_MTK_UNKNOWN_ERROR; box = true; break;
-  }
-  if (text)
-    m_pDriverLog->WriteStringId(text);
-  else
-    m_pDriverLog->WriteLine(kCancelled);
-  m_dwError = code;
-  if (box) MessageBoxFromIds(IDS_MTK_SCSI_ERROR, text, MB_OK | MB_ICONINFORMATION);
+  static const TransferErrorTexts kTexts = {IDS_MTK_NO_STATUS,    IDS_MTK_NO_MEMORY,   IDS_MTK_LOW_MEMORY,
+                                            IDS_MTK_ALLOC_FAILED, IDS_MTK_DRIVER_ERROR, IDS_MTK_UNKNOWN_ERROR,
+                                            IDS_MTK_SCSI_ERROR};
+  m_dwError = ReportTransferError(*this, error, kTexts);
 }
 
 DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {

@@ -356,39 +356,24 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
     m_dwRequest = count;
     int idle = 0;
     while (m_dwDelivered < count) {
+      // Never beyond the pass: a complete image has nothing more to give.
+      const DWORD wanted = std::min(count - m_dwDelivered,
+                                    m_dwBytesPerPass > m_dwPassBytesRead ? m_dwBytesPerPass - m_dwPassBytesRead : 0);
+      if (wanted == 0) break;
       m_dwBufferedBytes = 0;
       if (!status->Send()) {
         m_bReadFailed = 1;
         ThrowScsiError();
       }
-      // Never beyond the pass: a complete image has nothing more to give.
-      const DWORD wanted = std::min(count - m_dwDelivered,
-                                    m_dwBytesPerPass > m_dwPassBytesRead ? m_dwBytesPerPass - m_dwPassBytesRead : 0);
-      if (wanted == 0) break;
       if (status->IsBlock()) m_dwBufferedBytes = status->GetFilledBytes();
       DWORD block = std::min(wanted, m_dwBufferedBytes);
       // What is ready is taken in whole lines; only the last piece of what
       // is wanted may be less than a line.
       if (block < wanted && m_dwBytesPerLine != 0) block -= block % m_dwBytesPerLine;
       if (block == 0) {
-        // Nothing to take yet: ask again a little later, for a bounded time,
-        // unless the user has had enough (the progress report lets the
-        // progress dialog see a click).
-        m_dwChunk = 0;
-        ReportProgress(0, 100);
-        if (IsCancelRequested()) {
-          LogReadFailure(read.get());
-          ReadError(kScsiErrCancelled);
-        }
-        if (++idle > kIdleStatusRounds) {
-          m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
-          m_bReadFailed = 1;
-          Fail(kExError);
-        }
-        Delay(kIdleStatusWaitMs);
+        IdleRound(read.get(), idle);
         continue;
       }
-      idle = 0;
       m_dwChunk = block;
       read->AttachData(out + m_dwDelivered, block);
       m_pDriverLog->WriteLabelNumber("Trying to read ", block);
@@ -401,6 +386,12 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
       m_dwDelivered += moved;
       m_dwPassBytesRead += moved;
       m_dwBytesRead += moved;
+      // A scanner that said it had data and sent none counts as one that
+      // had none.
+      if (moved == 0)
+        IdleRound(read.get(), idle);
+      else
+        idle = 0;
     }
     return m_dwDelivered;
   } catch (CException* e) {
@@ -409,4 +400,22 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
     e->Delete();
     return m_dwDelivered;
   }
+}
+
+void CPanasonicScanner::IdleRound(CScsiCommand* read, int& idle) {
+  // Nothing to take yet: ask again a little later, for a bounded time,
+  // unless the user has had enough (the progress report lets the progress
+  // dialog see a click).
+  m_dwChunk = 0;
+  ReportProgress(0, 100);
+  if (IsCancelRequested()) {
+    LogReadFailure(read);
+    ReadError(kScsiErrCancelled);
+  }
+  if (++idle > kIdleStatusRounds) {
+    m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
+    m_bReadFailed = 1;
+    Fail(kExError);
+  }
+  Delay(kIdleStatusWaitMs);
 }

@@ -73,4 +73,7 @@ class CPanasonicScanner : public CScsiScanner {
   // word (with a box for the memory and unknown errors).
   void ReadError(WORD error);
   [[noreturn]] void Fail(DWORD code);
+  // A status round that moved nothing: the cancel check, the bound on such
+  // rounds (EX_ERROR past it), then a short wait.
+  void IdleRound(CScsiCommand* read, int& idle);
 };

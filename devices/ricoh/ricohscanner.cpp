@@ -9,6 +9,7 @@
 
 #include "afx/module.h"
 #include "devcommon/senddiagnosticcmd.h"
+#include "devcommon/transfererror.h"
 #include "devframe/driverlog.h"
 #include "devframe/scsi_res.h"
 #include "except/driver_exception.h"
@@ -19,9 +20,7 @@
 namespace {
 
 constexpr DWORD kUnrecognised = 8;
-constexpr DWORD kUserCancel = 11;
 constexpr WORD kNoPageSize = 0xFFFF;
-const char kCancelled[] = "User has cancelled the Scan";
 
 bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
@@ -423,24 +422,10 @@ DWORD CRicohScanner::GetAvailBytes() {
 }
 
 void CRicohScanner::ReadError(WORD error) {
-  UINT text = 0;
-  DWORD code = kExError;
-  bool box = false;
-  switch (error) {
-    case 0: text = IDS_RICOH_NO_STATUS; break;
-    case 1: text = IDS_RICOH_NO_MEMORY; code = kExMemory; box = true; break;
-    case 2: text = IDS_RICOH_LOW_MEMORY; code = kExMemory; box = true; break;
-    case 4: text = IDS_RICOH_ALLOC_FAILED; code = kExMemory; box = true; break;
-    case 5: code = kUserCancel; break;
-    case 6: text = IDS_RICOH_DRIVER_ERROR; break;
-    default: text = IDS_RICOH_UNKNOWN_ERROR; box = true; break;
-  }
-  if (text)
-    m_pDriverLog->WriteStringId(text);
-  else
-    m_pDriverLog->WriteLine(kCancelled);
-  m_dwError = code;
-  if (box) MessageBoxFromIds(IDS_RICOH_SCSI_ERROR, text, MB_OK | MB_ICONINFORMATION);
+  static const TransferErrorTexts kTexts = {IDS_RICOH_NO_STATUS,    IDS_RICOH_NO_MEMORY,   IDS_RICOH_LOW_MEMORY,
+                                            IDS_RICOH_ALLOC_FAILED, IDS_RICOH_DRIVER_ERROR, IDS_RICOH_UNKNOWN_ERROR,
+                                            IDS_RICOH_SCSI_ERROR};
+  m_dwError = ReportTransferError(*this, error, kTexts);
 }
 
 DWORD CRicohScanner::ReadLoop(void* buffer, DWORD count) {
@@ -496,10 +481,13 @@ DWORD CRicohScanner::ReadLoop(void* buffer, DWORD count) {
 
 DWORD CRicohScanner::Read(void* buffer, DWORD count) {
   m_bReadFailed = 0;
+  // Nothing asked for is nothing delivered, not a failure.
+  if (count == 0 && m_dwError == 0) return 0;
   try {
     const DWORD n = ReadLoop(buffer, count);
     if (n == 0) {
       m_bReadFailed = 1;
+      // A read that got nothing is never reported as success.
       if (m_dwError == 0) m_dwError = kExError;
       CZDriverException* e = CreateException(m_dwError, nullptr, nullptr);
       e->Log();

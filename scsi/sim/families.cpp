@@ -4,6 +4,7 @@
 
 #include "coolscan.h"
 #include "fujitsu_m309x.h"
+#include "scanpartner.h"
 #include "microtek.h"
 #include "ricoh.h"
 #include "scanjet.h"
@@ -31,6 +32,7 @@ const Family kFamilies[] = {
     {"CoolScan", &Make<CSimCoolScan>},
     {"ScanJet", &Make<CSimScanJet>},
     {"M309x", &Make<CSimM309x>},
+    {"ScanPartner", &Make<CSimScanPartner>},
     {"Panasonic", &Make<CSimPanasonic>},
 };
 

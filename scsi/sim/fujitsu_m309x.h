@@ -23,60 +23,30 @@
 //   Sheets, JamAt, CoverOpen, UnitAttention: the shared feeder model
 //                        (sim/feeder.h); every model has its chute
 //
-// Commands (any other opcode 5/20/00):
-// 00 TEST UNIT READY   GOOD (the generic busy, notready and check faults
-//                      apply: unit attention is "check 00 1 6 00 00").
-// 03 REQUEST SENSE     18 bytes fixed format.
-// 12 INQUIRY           36 bytes standard data.
-// 24 SET WINDOW        a parameter list of 72 bytes (CDB bytes 6-8) with the
-//                      window descriptor length 64 in bytes 6-7, else
-//                      5/26/00; the SCSI-2 descriptor from byte 8 (generic
-//                      rules) with image composition 0 (line art) or 1
-//                      (halftone) at 1 bit, or 2 (grey) at 8 bits (not on an
-//                      M3097: 5/26/00), no colour; a window whose last pixel
-//                      or line lies past the bed is refused (5/26/00).
-//                      Bytes 48-71 are vendor fields (kept: see Query);
-//                      byte 61 non-zero marks a feeder window. The window
-//                      starts its image at once: no SCAN is needed.
-// 1B SCAN              accepted and ignored (the image is already started).
-// 28 READ(10)          the image of the last window, line after line; a
-//                      feeder window needs a sheet in position (else
-//                      3/80/03). Past the image end: what is left, then
-//                      CHECK CONDITION with key 0, EOM and ILI.
-// 31 OBJECT POSITION   CDB byte 1 = 1 (load): a sheet already in position
-//                      stays; else the next sheet of the chute is fed:
-//                      3/80/03 when the chute is empty, 3/80/01 when the
-//                      sheet jams, 3/80/02 while the cover is open. 0
-//                      (unload): the sheet in position is ejected (GOOD also
-//                      without one).
-// Image as the generic scanner's (line art and halftone: black = 1 with
-// padding byte 0, as the M309x is sent).
-//
-// Query key besides the generic and the feeder's: "list.N" (byte N, 0 to 71,
-// of the last accepted window's parameter list).
+// Commands (any other opcode 5/20/00): TEST UNIT READY (the generic busy,
+// notready and check faults apply: unit attention is UnitAttention=On or
+// "check 00 1 6 00 00"), REQUEST SENSE, INQUIRY (36 bytes), SET WINDOW
+// (Fujitsu's window, sim/fujitsu.h; no 8-bit grey on an M3097: 5/26/00;
+// bytes 48-71 kept), SCAN (accepted, the image is started already), READ(10)
+// and OBJECT POSITION (CDB byte 1 = 1 loads a sheet, a sheet in position
+// staying; 0 ejects it). Image as the generic scanner's (line art and
+// halftone: black = 1 with padding byte 0, as the M309x is sent).
 #pragma once
 
-#include "scanner.h"
+#include "fujitsu.h"
 
 namespace zqsim {
 
-class CSimM309x : public CSimScanner {
+class CSimM309x : public CSimFujitsu {
  public:
-  CSimM309x();
   bool Configure(const CConfig& config, std::string* error) override;
-  bool Query(const std::string& key, uint32_t& value) const override;
 
  protected:
-  uint8_t OnSetWindow(CRequest& r) override;
   uint8_t OnScan(CRequest& r) override;
-  uint8_t OnRead(CRequest& r) override;
-  uint8_t FeederCondition(CSheetFeeder::Status status) override;
-  uint8_t ParseWindow(const uint8_t* desc, size_t length, size_t offset, Window& w) override;
+  uint8_t CheckWindow(const Window& w, size_t offset) override;
 
  private:
   bool m_m3097 = false;
-  bool m_feederWindow = false;
-  std::vector<uint8_t> m_list;  // the last accepted parameter list
 };
 
 }  // namespace zqsim

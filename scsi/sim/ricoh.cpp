@@ -290,24 +290,7 @@ uint8_t CSimRicoh::OnSetWindow(CRequest& r) {
 
 uint8_t CSimRicoh::ParseWindow(const uint8_t* d, size_t n, size_t offset, Window& w) {
   const uint16_t at = (uint16_t)offset;
-  w.id = d[0];
-  w.xres = (uint16_t)Be16(d + 2);
-  w.yres = (uint16_t)Be16(d + 4);
-  w.x = Be32(d + 6);
-  w.y = Be32(d + 10);
-  w.width = Be32(d + 14);
-  w.length = Be32(d + 18);
-  w.brightness = d[22];
-  w.threshold = d[23];
-  w.contrast = d[24];
-  w.composition = d[25];
-  w.bpp = d[26];
-  w.halftone = (uint16_t)Be16(d + 27);
-  w.rifPadding = d[29];
-  w.bitOrdering = (uint16_t)Be16(d + 30);
-  w.compression = d[32];
-  w.compressionArgument = d[33];
-  w.vendor.assign(d + 40, d + n);
+  ReadWindowFields(d, n, w);
 
   if (w.id != 0) return InvalidParameter(at);
   if (!ResolutionAllowed(w.xres)) return InvalidParameter(at + 2);

@@ -210,8 +210,7 @@ uint8_t CSimScanner::OnSetWindow(CRequest& r) {
   return Good();
 }
 
-uint8_t CSimScanner::ParseWindow(const uint8_t* d, size_t n, size_t offset, Window& w) {
-  const uint16_t at = (uint16_t)offset;
+void CSimScanner::ReadWindowFields(const uint8_t* d, size_t n, Window& w) {
   w.id = d[0];
   w.xres = (uint16_t)Be16(d + 2);
   w.yres = (uint16_t)Be16(d + 4);
@@ -230,7 +229,11 @@ uint8_t CSimScanner::ParseWindow(const uint8_t* d, size_t n, size_t offset, Wind
   w.compression = n >= 33 ? d[32] : 0;
   w.compressionArgument = n >= 34 ? d[33] : 0;
   if (n > 40) w.vendor.assign(d + 40, d + n);
+}
 
+uint8_t CSimScanner::ParseWindow(const uint8_t* d, size_t n, size_t offset, Window& w) {
+  const uint16_t at = (uint16_t)offset;
+  ReadWindowFields(d, n, w);
   if (w.xres < m_minResolution || w.xres > m_maxResolution) return InvalidParameter(at + 2);
   if (w.yres < m_minResolution || w.yres > m_maxResolution) return InvalidParameter(at + 4);
   switch (w.composition) {

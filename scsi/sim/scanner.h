@@ -67,6 +67,9 @@ class CSimScanner : public CSimTarget {
   // Answers kGood, or the status after setting the sense; offset is the
   // descriptor's place in the parameter list, for the field pointer.
   virtual uint8_t ParseWindow(const uint8_t* desc, size_t length, size_t offset, Window& w);
+  // The SCSI-2 fields of one descriptor (length bytes from desc) into w,
+  // fields beyond its end as 0; nothing checked.
+  static void ReadWindowFields(const uint8_t* desc, size_t length, Window& w);
   // Pixels, lines and bytes per line of an accepted window.
   virtual void Measure(Window& w) const;
   // The scan of a window begins; plane is the colour plane of a three-pass

@@ -13,6 +13,7 @@
 #include "dialog_helpers.h"
 #include "screenshot.h"
 #include "sim.h"
+#include "trace_text.h"
 
 namespace coolscan {
 namespace {
@@ -57,15 +58,7 @@ class CoolScanDialog : public ::testing::Test {
   // The texts sent to the CoolScan (first 16 bytes each, CR LF dropped).
   std::vector<std::string> Texts() {
     std::vector<std::string> out;
-    for (const fwscsi::TraceLine& l : m_trace.Of(0x2A)) {
-      std::string t;
-      const size_t data = l.text.find("DATA=");
-      for (size_t p = data + 5; data != std::string::npos && p + 1 < l.text.size() && l.text[p] != 'H'; p += 3) {
-        const char ch = char(std::stoi(l.text.substr(p, 2), nullptr, 16));
-        if (ch != '\r' && ch != '\n') t += ch;
-      }
-      out.push_back(t);
-    }
+    for (const fwscsi::TraceLine& l : m_trace.Of(0x2A)) out.push_back(TraceText(l.text));
     return out;
   }
   static bool Has(const std::vector<std::string>& texts, const std::string& text) {

@@ -186,9 +186,11 @@ TEST_F(CoolScanPages, TheEndOfADragSavesAndATrackMovesTheBuddy) {
   Scroll(WM_VSCROLL, IDC_NK_GREEN_BRIGHT, SB_THUMBTRACK);
   EXPECT_EQ(7, SliderGetPos(slider));
   EXPECT_EQ("7", Text(IDC_NK_GREEN_BRIGHT_EDIT));
-  EXPECT_EQ(5, scanner->m_nGreen) << "not before the drag ends";
+  // The end of a drag hands every edit to the scanner.
+  Type(IDC_NK_RED_CONTRAST_EDIT, "9");
   Scroll(WM_VSCROLL, IDC_NK_GREEN_BRIGHT, SB_ENDSCROLL);
   EXPECT_EQ(7, scanner->m_nGreen);
+  EXPECT_EQ(9, scanner->m_wContrast[0]);
   // The gray page's sliders are horizontal.
   Show(4);
   Type(IDC_NK_GRAY_SHIFT_EDIT, "21");

@@ -18,6 +18,7 @@
 #include "fixture.h"
 #include "nikoncmds.h"
 #include "nikonscanner.h"
+#include "trace_text.h"
 
 namespace coolscan {
 namespace {
@@ -66,13 +67,7 @@ class CoolScanTest : public fwscsi::BusTest {
     std::vector<std::string> out;
     for (const fwscsi::TraceLine& l : m_trace->Of(0x2A)) {
       if (l.address != "0:1:0") continue;
-      std::string t;
-      const size_t data = l.text.find("DATA=");
-      for (size_t p = data + 5; data != std::string::npos && p + 1 < l.text.size() && l.text[p] != 'H'; p += 3) {
-        const char ch = char(std::stoi(l.text.substr(p, 2), nullptr, 16));
-        if (ch != '\r' && ch != '\n') t += ch;
-      }
-      out.push_back(t);
+      out.push_back(TraceText(l.text));
     }
     return out;
   }
@@ -453,6 +448,78 @@ TEST_F(CoolScanTest, AFailedBlockFailsTheReadAndTheNextScanWorks) {
   ASSERT_EQ(0u, Code(*s, [&] { s->StartScan(); }));
   EXPECT_EQ(10000u, s->Read(got.data(), 10000));
   EXPECT_TRUE(Film(0, 0, 9, 100, 100, false) == got);
+}
+
+TEST_F(CoolScanTest, ACancelTheLibraryRefusesAsksRetryOrGoesOn) {
+  Add();
+  auto s = Open();
+  ASSERT_EQ(0u, s->m_dwError);
+  ProgressObjectRecord progress = {};
+  progress.dwSignature = PROGRESS_SIGNATURE;
+  progress.m_bAbort = 1;
+  std::vector<BYTE> got(10000, 0);
+  // Refused once, then Retry: the cancel goes through.
+  Setup(*s, 1, 300, {0, 0, 100, 100});
+  ASSERT_EQ(0u, Code(*s, [&] { s->StartScan(); }));
+  s->m_pProgress = &progress;
+  Fault(0, kTarget, 0, "abort refuse 1");
+  ClearSeams();
+  fwscsi::TheSeams().answers.push_back(IDRETRY);
+  EXPECT_EQ(0u, s->Read(got.data(), 10000));
+  EXPECT_EQ(11u, s->m_dwError);
+  ASSERT_EQ(1u, fwscsi::TheSeams().boxes.size());
+  EXPECT_EQ("Cancel Error", fwscsi::TheSeams().boxes[0].caption);
+  EXPECT_EQ("Cancel was not successful.", fwscsi::TheSeams().boxes[0].text);
+  EXPECT_EQ(UINT(MB_RETRYCANCEL), fwscsi::TheSeams().boxes[0].type & 0x0F);
+  EXPECT_TRUE(Logged("User has cancelled the Scan"));
+  EXPECT_TRUE(Logged("Abort the scan."));
+  s->StopScan();
+  // Refused, then Cancel in the box: the read goes on.
+  s->m_pProgress = nullptr;
+  ASSERT_EQ(0u, Code(*s, [&] { s->StartScan(); }));
+  s->m_pProgress = &progress;
+  Fault(0, kTarget, 0, "abort refuse");
+  ClearSeams();
+  fwscsi::TheSeams().answers.assign(8, IDCANCEL);
+  EXPECT_EQ(10000u, s->Read(got.data(), 10000));
+  EXPECT_EQ(0u, s->m_dwError);
+  EXPECT_TRUE(Film(0, 0, 9, 100, 100, false) == got);
+  s->m_pProgress = nullptr;
+}
+
+// A sender whose answer the test fetches itself.
+struct CTextSender : CNikonCommandGroup {
+  using CNikonCommandGroup::Send;
+};
+
+TEST_F(CoolScanTest, AnAnswerIsNeverWrittenPastTheCallersBuffer) {
+  Add();
+  auto s = Open();
+  ASSERT_EQ(0u, s->m_dwError);
+  CTextSender sender;
+  sender.SetScsiLibrary(s->GetLibrary());
+  CNikonReplyReadCmd reader;
+  reader.SetScsiLibrary(s->GetLibrary());
+  // The table's body is 257 bytes, its content 256 (0, 1, ... 255).
+  struct Case {
+    DWORD room, placed, overflow;
+  } const cases[] = {{100, 100, 156}, {256, 256, 0}, {257, 256, 0}, {400, 256, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    std::vector<BYTE> buffer(c.room + 16, 0xA5);
+    ASSERT_NE(0, sender.Send("RLUT"));
+    reader.AttachData(buffer.data(), c.room);
+    ASSERT_EQ(1, reader.ReadReply());
+    EXPECT_EQ(256u, reader.GetBodyLength());
+    EXPECT_EQ(c.overflow, reader.GetOverflow().size());
+    for (DWORD i = 0; i < c.placed; ++i) ASSERT_EQ(BYTE(i), buffer[i]) << i;
+    // Past what was placed: the closing byte at most, and only inside the room.
+    for (DWORD i = c.placed; i < buffer.size(); ++i)
+      if (i >= c.room || i > c.placed) EXPECT_EQ(0xA5, buffer[i]) << i;
+    for (size_t i = 0; i < reader.GetOverflow().size(); ++i) EXPECT_EQ(BYTE(c.placed + i), reader.GetOverflow()[i]);
+  }
+  // Nothing pending: the READ fails, no answer.
+  EXPECT_EQ(0, reader.ReadReply());
 }
 
 TEST_F(CoolScanTest, AScannerThatNeverGetsReadyFailsTheStartWithinItsBound) {

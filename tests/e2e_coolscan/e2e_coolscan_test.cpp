@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "twacquire_child.h"
 #include "devtest_fixture.h"
 #include "expected.h"
 #include "sim.h"
+#include "trace_text.h"
 #include "twain.h"
 
 namespace coolscan_e2e {
@@ -85,10 +87,7 @@ Image CoolScanImage(unsigned res, const Frame& f, int pixelType) {
   return image;
 }
 
-struct Child {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out;
-};
+using Child = acqtest::ChildRun;
 
 // A source folder with the whole chain.
 class Chain {
@@ -127,49 +126,8 @@ class Chain {
 
   Child Run(const std::string& args, const std::function<void(DWORD)>& whileRunning = nullptr,
             bool virtualClock = true) {
-    Child child;
-    DeleteFileA(Out().c_str());
-    DeleteFileA(m_folder.Path("boxes.txt").c_str());
-    const std::string outPath = m_folder.Path("twacquire.out");
-    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-    HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = out;
-    si.hStdError = out;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::string command = "\"" + m_folder.Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" +
-                          Out() + "\" " + args;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    SetEnvironmentVariableA("ZB_TWAIN_DIR", m_folder.dir().c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
-    BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, m_folder.dir().c_str(),
-                                  &si, &pi);
-    CloseHandle(out);
-    SetEnvironmentVariableA("ZB_TWAIN_DIR", nullptr);
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-    if (started) {
-      DWORD waited = 0;
-      while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
-        if (whileRunning) whileRunning(pi.dwProcessId);
-        if ((waited += 20) > 120000) {
-          TerminateProcess(pi.hProcess, 99);
-          break;
-        }
-      }
-      GetExitCodeProcess(pi.hProcess, &child.exitCode);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-    }
-    for (char ch : m_folder.ReadFile("twacquire.out"))
-      if (ch != '\r') child.out += ch;
-    DeleteFileA(outPath.c_str());
-    return child;
+    return acqtest::RunTwacquire(m_folder.dir(), kProduct, Out(), m_folder.Path("boxes.txt"), args, whileRunning,
+                                 virtualClock);
   }
   Child Scan(int pixel, unsigned res, const Frame& f, const char* xfer) {
     return Run(std::string("--xfer ") + xfer + " --pixel " + (pixel == TWPT_GRAY ? "gray" : "rgb") + " --dpi " +
@@ -213,11 +171,7 @@ class Chain {
       const size_t cdb = line.find("CDB=") + 4;
       s.length = unsigned(std::stoul(line.substr(cdb + 18, 2) + line.substr(cdb + 21, 2) + line.substr(cdb + 24, 2),
                                      nullptr, 16));
-      const size_t data = line.find("DATA=");
-      for (size_t p = data + 5; p + 1 < line.size() && line[p] != 'H'; p += 3) {
-        const char ch = char(std::stoi(line.substr(p, 2), nullptr, 16));
-        if (ch != '\r' && ch != '\n') s.text += ch;
-      }
+      s.text = coolscan::TraceText(line);
       texts.push_back(s);
     }
     return texts;
@@ -315,7 +269,9 @@ TEST_P(Texts, EachSettingPutsItsTextOnTheBus) {
   for (const Chain::Sent& s : sent) {
     all += s.text + " ";
     // Each text is as long as its CDB says, with its CR LF.
-    if (s.text.size() < 16) EXPECT_EQ(s.text.size() + 2, s.length) << s.text;
+    if (s.text.size() < 16) {
+      EXPECT_EQ(s.text.size() + 2, s.length) << s.text;
+    }
   }
   size_t from = 0;
   for (const std::string& want : c.sent) {
@@ -422,19 +378,19 @@ const FaultCase kFaults[] = {
     // Ready for the search, then not ready once the head moved: the bounded
     // waits of the set-up fail the start.
     {"not_ready_after_moving", "ReadyPolls=100000\r\n", "memory",
-     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE", "", ""},
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR", "", ""},
     // Every answer BUSY: no scan area, an unusable device.
     {"busy", "Faults=busy 100000 28\r\n", "native",
-     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE", "", ""},
+     "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR", "", ""},
     // A failed answer block in the middle of the image fails the transfer.
     {"check_during_read_native", "BlockBytes=900\r\nFaults=check 28 40 4 47 00\r\n", "native",
-     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", "", "Failed to read, Got:"},
     {"check_during_read_memory", "BlockBytes=900\r\nFaults=check 28 40 4 47 00\r\n", "memory",
-     "DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+     "DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", "", "Failed to read, Got:"},
     {"check_during_read_file", "BlockBytes=900\r\nFaults=check 28 40 4 47 00\r\n", "file",
-     "DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+     "DG_IMAGE/DAT_IMAGEFILEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", "", "Failed to read, Got:"},
     {"short_block", "BlockBytes=900\r\nFaults=short 28 42 100\r\n", "native",
-     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE", "", "Failed to read, Got:"},
+     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", "", "Failed to read, Got:"},
 };
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};
@@ -445,11 +401,13 @@ TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
   chain.Bus(c.device);
   Child child = chain.Scan(TWPT_GRAY, 150, kFrame, c.xfer);
   EXPECT_EQ(1u, child.exitCode) << child.out;
-  EXPECT_NE(std::string::npos, child.out.find(std::string("twacquire: ") + c.failure)) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find(std::string("twacquire: ") + c.failure + "\n")) << child.out;
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
   EXPECT_EQ(c.boxes, chain.Boxes());
   EXPECT_EQ("", chain.Temp());
-  if (*c.logged) EXPECT_NE(std::string::npos, chain.Log().find(c.logged)) << chain.Log();
+  if (*c.logged) {
+    EXPECT_NE(std::string::npos, chain.Log().find(c.logged)) << chain.Log();
+  }
   NextScanWorks(chain);
 }
 
@@ -457,24 +415,6 @@ INSTANTIATE_TEST_SUITE_P(CoolScan, Faults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
 
 // Cancel in the progress dialog, pressed from outside as a user's click.
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 TEST(CoolScan, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   for (const char* xfer : {"native", "memory", "file"}) {
     SCOPED_TRACE(xfer);
@@ -485,14 +425,7 @@ TEST(CoolScan, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     const Frame whole = {0, 0, 1150, 1728};
     Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel rgb --dpi 1351 --frame " + FrameArg(whole),
-                            [&](DWORD pid) {
-                              FindProgress find = {pid, nullptr};
-                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-                              if (!find.found) return;
-                              PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                                           reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
-                              clicked = true;
-                            },
+                            [&](DWORD pid) { clicked = acqtest::ClickProgressCancel(pid) || clicked; },
                             false);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(1u, child.exitCode) << child.out;

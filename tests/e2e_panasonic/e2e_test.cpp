@@ -387,6 +387,18 @@ TEST(Panasonic, ReadyCountsAreTakenInWholeLinesWithinThePass) {
   EXPECT_EQ(line * 225, total);
 }
 
+// READs that came short (part of a line, or nothing at all) are made up by
+// the next rounds: the image still arrives whole.
+TEST(Panasonic, ShortReadsAreMadeUpByTheNextRounds) {
+  for (const char* fault : {"short 28 2 100", "short 28 1 0 5"}) {
+    SCOPED_TRACE(fault);
+    Chain chain;
+    chain.Bus((std::string("Model=FX-RS308C\r\nBufferSize=3000\r\nFaults=") + fault + "\r\n").c_str());
+    Child child = chain.Scan(TWPT_GRAY, 150, kFrame, "memory");
+    ExpectScanned(chain, child, TWPT_GRAY, 150);
+  }
+}
+
 // --- faults ----------------------------------------------------------------------
 
 struct FaultCase {
@@ -398,6 +410,7 @@ struct FaultCase {
   const char* xfer;
   const char* failure;  // what twacquire prints of the failing triplet
   const char* boxes;    // the message boxes, caption and text
+  const char* log = nullptr;  // a line the engine log holds
 };
 
 const char kOpenFailed[] = "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR";
@@ -408,12 +421,15 @@ const FaultCase kFaults[] = {
     {"unknown_product", "Product=FX-RS309\r\n", false, TWPT_GRAY, 150, "native", kOpenFailed,
      "SCSI Error!\tNo Scanner!\n"},
     {"check_during_read", "Faults=check 28 1 3 11 00\r\n", false, TWPT_GRAY, 150, "native",
-     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", ""},
+     "DG_IMAGE/DAT_IMAGENATIVEXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR", "",
+     "A Driver error was reported from SCSI."},
     {"hardware_error_in_status", "Faults=check 34 2 4 44 00\r\nHardwareDetail=27\r\n", false, TWPT_RGB, 150, "memory",
      "DG_IMAGE/DAT_IMAGEMEMXFER/MSG_GET: TWRC_FAILURE, TWCC_OPERATIONERROR",
      "SK=4, SA=68, SQ=0\tDevice Reports a Lamp check time out error\n"},
     {"busy", "Faults=busy 1000 24\r\n", false, TWPT_GRAY, 150, "file", kEnableFailed,
      "SK=0, SA=0, SQ=0\tDevice Reports Unknown Sense Information\n"},
+    {"window_refused", "Faults=refuse 24\r\n", false, TWPT_RGB, 150, "native", kEnableFailed,
+     "SK=5, SA=36, SQ=0\tDevice Reports a Illegal Requesl\n", "Failed to set the window."},
     {"not_ready", "Faults=notready 1000\r\n", false, TWPT_GRAY, 150, "native", kEnableFailed,
      "SK=2, SA=4, SQ=1\tDevice Reports Not Ready\n"},
     {"feeder_empty", "Model=FX-RS308C ADF\r\n", true, TWPT_GRAY, 150, "native", kEnableFailed,
@@ -439,8 +455,13 @@ TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
   EXPECT_EQ(c.boxes, chain.Boxes());
   EXPECT_EQ("", chain.Temp());
+  if (c.log) {
+    EXPECT_NE(std::string::npos, chain.s.Log().find(c.log)) << c.log;
+  }
   // A read that failed is followed by the scanner's self-test.
-  if (std::string(c.failure).find("DG_IMAGE") == 0) EXPECT_EQ(1u, chain.Lines(0x1D).size());
+  if (std::string(c.failure).find("DG_IMAGE") == 0) {
+    EXPECT_EQ(1u, chain.Lines(0x1D).size());
+  }
 
   chain.Bus(c.feeder ? "Model=FX-RS308C ADF\r\nSheets=1\r\n" : "Model=FX-RS308C\r\n");
   Child next = chain.Scan(TWPT_GRAY, 150, kFrame, "native");
@@ -488,7 +509,8 @@ BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
   GetWindowThreadProcessId(hwnd, &pid);
   char text[64] = {};
   GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
+  // The one the user sees.
+  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL) && IsWindowVisible(hwnd)) {
     f->found = hwnd;
     return FALSE;
   }
@@ -516,12 +538,13 @@ TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     EXPECT_TRUE(clicked);
     EXPECT_EQ(1u, child.exitCode) << child.out;
     EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n"))
-        << child.out << chain.s.Log().substr(0, 6000);
+        << child.out << chain.s.Log().substr(chain.s.Log().size() > 8000 ? chain.s.Log().size() - 8000 : 0);
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
     EXPECT_EQ("", chain.Boxes());
     EXPECT_EQ("", chain.Temp());
     // The stop after the cancelled read sends the self-test.
     EXPECT_EQ(1u, chain.Lines(0x1D).size());
+    EXPECT_NE(std::string::npos, chain.s.Log().find("User has cancelled the Scan"));
     chain.Bus("Model=FX-RS308C\r\n");
     Child next = chain.Scan(TWPT_GRAY, 150, kFrame, "native");
     ExpectScanned(chain, next, TWPT_GRAY, 150);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,80 @@ TEST(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     EXPECT_NE(std::string::npos, chain.Log().find("User has cancelled the Scan"));
     NextScanWorks(chain, kIS410, false);
   }
+}
+
+}  // namespace
+}  // namespace ricohe2e
+
+namespace ricohe2e {
+namespace {
+
+// ---------------------------------------------------------------------------
+// The bus search among other families' scanners
+
+// Ricoh's scanner among a Microtek and a plain SCSI-2 scanner: the search
+// takes the Ricoh, whatever else answers INQUIRY.
+TEST(Search, FindsTheRicohAmongOtherFamilies) {
+  Chain chain;
+  chain.Bus(std::string(kIS410) + "[Device 0:3:0]\r\nFamily=Generic\r\n[Device 0:4:0]\r\nFamily=Microtek\r\nBed=Chart\r\n");
+  Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), RicohImage(150, Held(kFrame), TWPT_GRAY)));
+  EXPECT_EQ("", chain.Boxes());
+}
+
+// The project's default bus with the module's shipped profile: the IS410 at
+// 0:2:0, no "Choose Scanner" although the IS50 at 0:5:0 answers too.
+TEST(Search, TheDefaultBusAndTheShippedProfileScanTheFlatbed) {
+  Chain chain;
+  std::string path = ZB_DEFAULT_BUS;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  ASSERT_FALSE(chain.folder().Copy("Z:" + path, "ZQJASP16.INI").empty());
+  ASSERT_FALSE(chain.folder().Copy(devtest::BinDir() + "devkelm.INI", "devkelm.INI").empty());
+  Child child = chain.Run(ScanArgs(TWPT_RGB, 100, "memory"));
+  ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), RicohImage(100, Held(kFrame), TWPT_RGB)));
+  EXPECT_EQ("", chain.Boxes());
+}
+
+}  // namespace
+}  // namespace ricohe2e
+
+namespace ricohe2e {
+namespace {
+
+// A scanner that stops being ready after the search: the scan start waits
+// (on the virtual clock), gives up without a box, and the application is
+// told the start failed; the next scan works.
+TEST(NotReady, AScannerThatNeverGetsReadyFailsTheStartAndTheNextScanWorks) {
+  Chain chain;
+  chain.Bus(kIS410);
+  // Two scans: from the second on the search starts from the addresses the
+  // module's profile remembers, as the faulty run will.
+  Child child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));
+  ASSERT_EQ(0u, child.exitCode) << child.out;
+  child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));
+  ASSERT_EQ(0u, child.exitCode) << child.out;
+  // The scan's first TEST UNIT READY is the one right before MODE SELECT.
+  int first = 0;
+  {
+    std::istringstream in(chain.folder().ReadFile("bus.trc"));
+    int tests = 0;
+    for (std::string line; std::getline(in, line) && !first;) {
+      if (line.find("CDB=00 ") != std::string::npos) ++tests;
+      if (line.find("CDB=15 ") != std::string::npos) first = tests;
+    }
+  }
+  ASSERT_GT(first, 0);
+  chain.Bus(std::string(kIS410) + "Faults=check 00 " + std::to_string(first) + " 2 04 01 100000\r\n");
+  child = chain.Run(ScanArgs(TWPT_GRAY, 150, "native"));
+  EXPECT_EQ(1u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find(std::string("twacquire: ") + kStartFailed + "\n")) << child.out;
+  EXPECT_TRUE(chain.Commands(0x15).empty());
+  EXPECT_EQ("", chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+  NextScanWorks(chain, kIS410, false);
 }
 
 }  // namespace

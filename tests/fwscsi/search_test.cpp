@@ -1,6 +1,7 @@
 // The bus search: the profile stage's walk over the remembered lists, the
 // whole-bus stage with the device progress dialog, the wanted strings and
 // the lists written back.
+#include <algorithm>
 #include <memory>
 
 #include "devframe/progressdlg.h"
@@ -223,6 +224,37 @@ TEST_F(SearchTest, ASearchGivenALibraryUsesIt) {
 TEST(ChooseScanner, OneLinePerDevice) {
   CScsiDeviceInfo d(1, 5, 0, "ZEMBRA  ", "SCSI-2 SCANNER  ", "1.00");
   EXPECT_EQ("ZEMBRA   SCSI-2 SCANNER   1.00 @ Host: 1 ID: 5 LUN: 0", CChooseScannerDlg::LineOf(d));
+}
+
+}  // namespace
+}  // namespace fwscsi
+
+namespace fwscsi {
+namespace {
+
+// With the test first, the whole-bus stage asks INQUIRY only where TEST UNIT
+// READY succeeded; without it every address is asked.
+TEST_F(SearchTest, TheWholeBusCanAskOnlyReadyDevicesForInquiry) {
+  for (WORD test : {0, 1}) {
+    SCOPED_TRACE(test);
+    TheSim().SimReset();
+    AddScanner(0, 2);
+    AddScanner(0, 5);
+    Fault(0, 2, 0, "notready 100000");
+    m_trace->Clear();
+    ClearSeams();
+    CScsiSearch search;
+    EXPECT_EQ(0, search.SetTestBeforeInquiry(test));
+    EXPECT_EQ(test, search.SetTestBeforeInquiry(test));
+    ASSERT_EQ(1, search.ScanWholeBus());
+    const std::vector<std::string> asked = Probes(0x12);
+    const bool unreadyAsked = std::find(asked.begin(), asked.end(), "0:2:0") != asked.end();
+    EXPECT_EQ(!test, unreadyAsked);
+    if (test) {
+      EXPECT_EQ(std::vector<std::string>{"0:5:0"}, asked);
+    }
+    EXPECT_EQ(test ? 1 : 2, search.GetDeviceCount());
+  }
 }
 
 }  // namespace

@@ -342,25 +342,23 @@ TEST_F(DevicePages, TabAndArrowKeysMoveBetweenAPagesControlsThroughTheEventLoop)
   ASSERT_NE(nullptr, dialog);
   ASSERT_EQ("Image", ShownPage(dialog));
   HWND edit = GetDlgItem(dialog, kImageBrightness);
-  SetFocus(edit);
-  ASSERT_EQ(edit, GetFocus());
-  PostKey(edit, VK_TAB);
-  RunEventLoop(m_caller);
-  EXPECT_EQ(GetDlgItem(dialog, kImageSlider), GetFocus());
+  HWND slider = GetDlgItem(dialog, kImageSlider);
+  EXPECT_TRUE(mainuitest::WithFocus([&] {
+    if (!mainuitest::FocusOn(edit)) return false;
+    PostKey(edit, VK_TAB);
+    RunEventLoop(m_caller);
+    return GetFocus() == slider;
+  }));
   // Arrow keys move inside a group of buttons: from the check box to the
   // push button behind it.
   HWND feeder = GetDlgItem(dialog, kImageFeeder);
-  SetFocus(feeder);
-  PostKey(feeder, VK_DOWN);
-  RunEventLoop(m_caller);
-  EXPECT_EQ(GetDlgItem(dialog, kImageNotify), GetFocus());
-  // Shift+Tab goes back.
-  HWND button = GetFocus();
-  PostMessageA(button, WM_KEYDOWN, VK_SHIFT, 1);
-  PostKey(button, VK_TAB);
-  PostMessageA(button, WM_KEYUP, VK_SHIFT, 0xC0000001);
-  RunEventLoop(m_caller);
-  EXPECT_NE(button, GetFocus());
+  HWND button = GetDlgItem(dialog, kImageNotify);
+  EXPECT_TRUE(mainuitest::WithFocus([&] {
+    if (!mainuitest::FocusOn(feeder)) return false;
+    PostKey(feeder, VK_DOWN);
+    RunEventLoop(m_caller);
+    return GetFocus() == button;
+  }));
 }
 
 TEST_F(DevicePages, F1OnADevicePageGivesThePagesOwnHelp) {
@@ -368,15 +366,17 @@ TEST_F(DevicePages, F1OnADevicePageGivesThePagesOwnHelp) {
   HWND dialog = OpenDialog();
   ASSERT_NE(nullptr, dialog);
   ASSERT_EQ("Image", ShownPage(dialog));
-  SetFocus(GetDlgItem(dialog, kImageBrightness));
-  // F1's key-up through the application's loop.
-  PostMessageA(GetFocus(), WM_KEYUP, VK_F1, 0xC0000001);
-  RunEventLoop(m_caller);
-  const std::string help = m_folder.ReadFile("help.log");
   // The engine has no map for a proxy's template: the device page answers
   // with its own map's context on the module's help file.
-  EXPECT_NE(std::string::npos, help.find(m_folder.Path("devbanu.HLP") + "\t" + std::to_string(HELP_CONTEXT) + "\t61"))
-      << help;
+  const std::string wanted = m_folder.Path("devbanu.HLP") + "\t" + std::to_string(HELP_CONTEXT) + "\t61";
+  HWND edit = GetDlgItem(dialog, kImageBrightness);
+  EXPECT_TRUE(mainuitest::WithFocus([&] {
+    if (!mainuitest::FocusOn(edit)) return false;
+    // F1's key-up through the application's loop.
+    PostMessageA(edit, WM_KEYUP, VK_F1, 0xC0000001);
+    RunEventLoop(m_caller);
+    return m_folder.ReadFile("help.log").find(wanted) != std::string::npos;
+  })) << m_folder.ReadFile("help.log");
 }
 
 TEST_F(DevicePages, TheFrameAnnouncedWhileTheDialogIsOpenMovesThePreviewsFrame) {

@@ -39,6 +39,28 @@ inline void Pump() {
   }
 }
 
+// The focus on a control for the moment a test needs it. Other test
+// programs share the display and may take the activation away at any time;
+// true when the focus is there.
+inline bool FocusOn(HWND control) {
+  for (int i = 0; i < 5; ++i) {
+    SetFocus(control);
+    Pump();
+    if (GetFocus() == control) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+// A step that needs the focus (it sets it and answers whether its effect
+// was seen), tried up to three times.
+template <class Step>
+bool WithFocus(Step step) {
+  for (int i = 0; i < 3; ++i)
+    if (step()) return true;
+  return false;
+}
+
 // A click on the dialog's button, then whatever it queued.
 inline void Click(HWND dialog, int id) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));

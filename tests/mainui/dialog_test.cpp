@@ -171,7 +171,7 @@ TEST_F(Dialog, HelpOpensTheModulesIndexAndF1TheDialogsContext) {
   ASSERT_NE(nullptr, dialog);
   Click(dialog, 57669);
   // F1 with the focus on the Scan button: the dialog's own map 7.
-  SetFocus(GetDlgItem(dialog, 4416));
+  ASSERT_TRUE(mainuitest::FocusOn(GetDlgItem(dialog, 4416)));
   HELPINFO info = {sizeof info};
   SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   std::vector<std::string> calls = HelpCalls();
@@ -179,21 +179,18 @@ TEST_F(Dialog, HelpOpensTheModulesIndexAndF1TheDialogsContext) {
   EXPECT_EQ(m_folder.Path("devbanu.hlp") + "\t" + std::to_string(HELP_INDEX) + "\t0", calls[0]);
   EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t40", calls[1]);
   // On the tab strip F1 uses the current page's map: the Layout page's own
-  // context.
-  SetFocus(GetDlgItem(dialog, 4642));
-  SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-  calls = HelpCalls();
-  ASSERT_EQ(3u, calls.size());
-  EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t60", calls[2]);
-  // "Custom" and "About" have maps of their own.
-  for (const char* context : {"80", "100"}) {
-    SendMessageA(GetDlgItem(dialog, 4642), WM_KEYDOWN, VK_RIGHT, 0);
+  // context, then those of "Custom" and "About".
+  HWND strip = GetDlgItem(dialog, 4642);
+  for (const char* context : {"60", "80", "100"}) {
+    const std::string wanted = m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t" + context;
+    EXPECT_TRUE(mainuitest::WithFocus([&] {
+      if (!mainuitest::FocusOn(strip)) return false;
+      SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      calls = HelpCalls();
+      return !calls.empty() && calls.back() == wanted;
+    })) << context;
+    SendMessageA(strip, WM_KEYDOWN, VK_RIGHT, 0);
     Pump();
-    SetFocus(GetDlgItem(dialog, 4642));
-    SendMessageA(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-    calls = HelpCalls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(m_folder.Path("dscore.hlp") + "\t" + std::to_string(HELP_CONTEXT) + "\t" + context, calls.back());
   }
 }
 

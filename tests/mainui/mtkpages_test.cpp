@@ -76,12 +76,13 @@ class MicrotekPages : public ::testing::Test {
     Pump();
   }
   HWND Item(int id) { return GetDlgItem(m_dialog, id); }
-  // A value typed into an edit, then the focus taken away, as a user does.
+  // A value typed into an edit, then the edit told it lost the focus, as
+  // when a user moves on (without taking the display's activation from
+  // other test programs).
   void Type(const int (&control)[2], const std::string& text) {
     HWND edit = Item(control[1]);
-    SetFocus(edit);
     SetWindowTextA(edit, text.c_str());
-    SetFocus(Item(kTabList));
+    SendMessageA(edit, WM_KILLFOCUS, reinterpret_cast<WPARAM>(Item(kTabList)), 0);
     Pump();
   }
   std::string Shown(const int (&control)[2]) { return TextOf(Item(control[1])); }
@@ -289,6 +290,34 @@ TEST_F(MicrotekPages, DefaultsAndRestore) {
   for (const int* c : {kRed, kGreen, kBlue, kBrightness, kContrast}) EXPECT_EQ("128", TextOf(Item(c[1])));
 }
 
+// An application's loop: every queued message goes to the source first.
+void RunEventLoop(acqtest::Source& source) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TW_EVENT event = {&msg, MSG_NULL};
+    if (source.Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+TEST_F(MicrotekPages, AMnemonicThroughTheEventLoopPressesThePagesButton) {
+  SetUpScanner("Model=ScanMakerIII;");
+  ASSERT_NE(nullptr, OpenDialog());
+  ShowTab(3);
+  HWND edit = Item(kShadow[1]);
+  EXPECT_TRUE(mainuitest::WithFocus([&] {
+    Type(kVelocity, "2");
+    if (!mainuitest::FocusOn(edit)) return false;
+    // Alt+D: "&Defaults".
+    PostMessageA(edit, WM_SYSKEYDOWN, 'D', 0x20000001);
+    PostMessageA(edit, WM_SYSCHAR, 'd', 0x20000001);
+    PostMessageA(edit, WM_SYSKEYUP, 'D', 0xE0000001);
+    RunEventLoop(s);
+    return Shown(kVelocity) == "7";
+  }));
+}
+
 TEST_F(MicrotekPages, AGreyOnlyScannerShowsTheColourControlsDisabledAndKeepsThem) {
   SetUpScanner("Model=ScanMakerIII;Inquiry71=0;");
   ASSERT_NE(nullptr, OpenDialog());
@@ -346,13 +375,16 @@ TEST_F(MicrotekPages, F1OnEachPageOpensItsContextInTheModulesHelp) {
   } cases[] = {{2, kBrightness[1], 15}, {3, kVelocity[1], 1}};
   for (const auto& c : cases) {
     ShowTab(c.tab);
-    SetFocus(Item(c.focus));
-    HELPINFO info = {sizeof info};
-    SendMessageA(m_dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-    const std::string help = s.folder().ReadFile("help.log");
-    EXPECT_NE(std::string::npos, help.find(s.folder().Path("devbanu.HLP") + "\t" + std::to_string(HELP_CONTEXT) +
-                                           "\t" + std::to_string(c.context)))
-        << help;
+    const std::string wanted =
+        s.folder().Path("devbanu.HLP") + "\t" + std::to_string(HELP_CONTEXT) + "\t" + std::to_string(c.context);
+    EXPECT_TRUE(mainuitest::WithFocus([&] {
+      if (!mainuitest::FocusOn(Item(c.focus))) return false;
+      HELPINFO info = {sizeof info};
+      SendMessageA(m_dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      const std::string help = s.folder().ReadFile("help.log");
+      return help.size() >= wanted.size() + 1 && help.rfind(wanted) != std::string::npos &&
+             help.rfind(wanted) + wanted.size() + 2 >= help.size();
+    })) << s.folder().ReadFile("help.log");
   }
 }
 

@@ -12,6 +12,15 @@
 namespace mainuitest {
 
 inline bool Screenshot(HWND window, const std::string& name) {
+  // Above the windows of other test programs on the same display for the
+  // moment of the copy, without taking the activation.
+  const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, keep);
+  struct Restore {
+    HWND window;
+    UINT keep;
+    ~Restore() { SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, keep); }
+  } restore{window, keep};
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   std::string out = devtest::BinDir() + "test-output";
   CreateDirectoryA(out.c_str(), nullptr);

@@ -30,10 +30,10 @@ std::string TextOf(HWND window) {
 class AdjustInTheDialog : public ::testing::Test {
  protected:
   AdjustInTheDialog() {
-    fwscsi::Sim& sim = fwscsi::TheSim();
-    sim.SimReset();
-    sim.SimSetAdapters(2);
-    EXPECT_EQ(1, sim.SimAddTarget(1, 4, 0, "Panasonic", "Model=FX-RS308C;"));
+    // The bus with its trace showing whole window lists.
+    s.folder().WriteFile("bus.ini", "[ZQJASP16]\r\nAdapters=2\r\nTrace=On\r\nTraceData=64\r\nTraceFile=" + Trace() +
+                                        "\r\n[Device 1:4:0]\r\nFamily=Panasonic\r\nModel=FX-RS308C\r\n");
+    EXPECT_EQ(1, fwscsi::TheSim().SimLoadProfile(s.folder().Path("bus.ini").c_str())) << fwscsi::TheSim().LastError();
     SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
     SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
     s.folder().Copy(devtest::BinDir() + "devwurl.dll", acqtest::Source::kDevice);
@@ -48,11 +48,15 @@ class AdjustInTheDialog : public ::testing::Test {
   ~AdjustInTheDialog() override {
     Pump();
     s.Close();
+    fwscsi::TheSim().SimReset();
+    DeleteFileA(Trace().c_str());
+    DeleteFileA(s.folder().Path("bus.ini").c_str());
     DeleteFileA(s.folder().Path("boxes.txt").c_str());
     DeleteFileA(ModuleProfile().c_str());
     SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
     SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
   }
+  std::string Trace() { return s.folder().Path("bus.trc"); }
   std::string ModuleProfile() {
     std::string path = s.folder().Path(acqtest::Source::kDevice);
     return path.substr(0, path.size() - 3) + "INI";
@@ -82,8 +86,8 @@ class AdjustInTheDialog : public ::testing::Test {
   }
   // A slider's position, from its window extra bytes.
   static int SliderPos(HWND dialog, int id) { return short(GetWindowWord(GetDlgItem(dialog, id), 4)); }
-  // Scan from the dialog and take the image; the window list the scanner
-  // accepted for it.
+  // Scan from the dialog and take the image; the window list sent for it,
+  // from the bus trace.
   std::vector<int> ScanAndWindow(HWND dialog) {
     mainuitest::Click(dialog, kScan);
     EXPECT_TRUE(mainuitest::WaitXferReady(s)) << s.Log();
@@ -91,8 +95,17 @@ class AdjustInTheDialog : public ::testing::Test {
     EXPECT_EQ(TWRC_XFERDONE, s.Native(&got)) << s.Log();
     EXPECT_EQ(100u, got.width);
     s.EndXfer();
+    std::string last;
+    const std::string text = s.folder().ReadFile("bus.trc");
+    for (size_t at = text.find("CDB=24"); at != std::string::npos; at = text.find("CDB=24", at + 1))
+      last = text.substr(at, text.find('\n', at) - at);
     std::vector<int> bytes;
-    for (int i = 0; i < 56; ++i) bytes.push_back(int(fwscsi::TheSim().Value(1, 4, 0, ("list." + std::to_string(i)).c_str())));
+    const size_t data = last.find(" DATA=");
+    if (data == std::string::npos) return bytes;
+    for (size_t p = data + 6; p + 2 <= last.find(" HOST="); p += 3) bytes.push_back(std::stoi(last.substr(p, 2), nullptr, 16));
+    // What the scanner kept is what was sent.
+    for (size_t i = 0; i < bytes.size(); ++i)
+      EXPECT_EQ(DWORD(bytes[i]), fwscsi::TheSim().Value(1, 4, 0, ("list." + std::to_string(i)).c_str())) << i;
     return bytes;
   }
 

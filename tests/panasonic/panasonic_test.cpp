@@ -172,6 +172,12 @@ TEST_F(PanasonicTest, SenseTexts) {
     EXPECT_EQ(0, s->TestUnitReady()) << c.fault;
     EXPECT_EQ(c.text, s->SenseTextId(s->GetLibrary())) << c.fault << " detail " << c.detail;
   }
+  // Sense data of 18 bytes holds no detail code: never read past its end.
+  ASSERT_EQ(1, TheSim().SimAddTarget(kHost, kTarget, 0, "Generic", ""));
+  Fault(kHost, kTarget, 0, "check 00 1 4 44 00");
+  ASSERT_TRUE(s->SelectDevice());
+  EXPECT_EQ(0, s->TestUnitReady());
+  EXPECT_EQ(UINT(IDS_PAN_SENSE_UNKNOWN), s->SenseTextId(s->GetLibrary()));
 }
 
 TEST_F(PanasonicTest, UnitAttentionIsWaitedOutAndNotReadyEndsAfterThirtyTries) {
@@ -252,6 +258,49 @@ TEST_F(PanasonicTest, TheFeederAtMoreThan300Dpi) {
       EXPECT_EQ("SCSI Error!", TheSeams().boxes[0].caption);
       EXPECT_EQ(UINT(MB_ICONEXCLAMATION), TheSeams().boxes[0].type & MB_ICONMASK);
     }
+  }
+}
+
+// The window is cut to the bed at the scan resolution: the feeder's page
+// (Invoice: 6599 x 10199) before the cut, the last page kept for an index
+// that names none; a grey window carries the B/W halftone index as its
+// pattern, padding 0x80 and image type 1.
+TEST_F(PanasonicTest, TheWindowIsCutToTheBedOrTheFeedersPage) {
+  Add("Model=FX-RS308C ADF;Sheets=5");
+  CPanasonicScanner* s = Make();
+  ASSERT_EQ(0u, s->m_dwError);
+  s->m_dwResolution = Size(100, 100);
+  s->m_wColorMode = 1;
+  s->m_dwColorBits = 256;
+  s->m_nBWHalftone = 3;
+  struct Case {
+    WORD feeder, page;
+    DWORD width, length;  // 1/1200 inch the window carries
+  } cases[] = {
+      {0, 0, 848 * 12, 1399 * 12},       // the bed: 10199 x 16799
+      {1, 3, 548 * 12, 849 * 12},        // Invoice
+      {1, 7, 548 * 12, 849 * 12},        // no page: Invoice kept
+      {1, 1, 848 * 12, 1099 * 12},       // Letter: 10199 x 13199
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("feeder " + std::to_string(c.feeder) + " page " + std::to_string(c.page));
+    s->m_wADFMode = c.feeder;
+    s->m_nPaperSize = c.page;
+    s->m_window = {0, 0, 2000, 2000};
+    ASSERT_EQ(0u, Raised([&] { s->StartScan(); }));
+    auto list = [&](int from, int n) {
+      DWORD v = 0;
+      for (int i = 0; i < n; ++i) v = (v << 8) | Query(("list." + std::to_string(from + i)).c_str());
+      return v;
+    };
+    EXPECT_EQ(c.width, list(22, 4));
+    EXPECT_EQ(c.length, list(26, 4));
+    EXPECT_EQ(2u, list(33, 1));
+    EXPECT_EQ(3u, list(35, 2));
+    EXPECT_EQ(0x80u, list(37, 1));
+    EXPECT_EQ(1u, list(48, 1));
+    EXPECT_EQ(c.feeder ? 0x80u : 0x40u, Query("scan.flags"));
+    s->StopScan();
   }
 }
 

@@ -105,7 +105,7 @@ bool CScsiSearch::IsWantedVendor(const char* text) const { return IsWanted(m_wan
 
 bool CScsiSearch::IsWantedProduct(const char* text) const { return IsWanted(m_wantedProducts, text); }
 
-bool CScsiSearch::AcceptAddress() { return true; }
+bool CScsiSearch::AcceptAddress() { return !m_wTestFirst || m_testUnitReady.Send() != 0; }
 
 void CScsiSearch::SetMessageIds(UINT caption, UINT initFailed, UINT noScanner) {
   m_idCaption = caption;
@@ -203,7 +203,7 @@ WORD CScsiSearch::ScanWholeBus() {
         m_wLun = lun;
         ScsiAddress address = {host, target, lun};
         library->SelectDevice(&address);
-        if ((!m_wTestFirst || m_testUnitReady.Send()) && AcceptAddress() && InquiryMatches()) {
+        if (AcceptAddress() && InquiryMatches()) {
           AppendFound(m_inquiry.GetDeviceType());
           OnDeviceFound();
         }

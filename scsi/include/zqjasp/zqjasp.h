@@ -218,7 +218,9 @@ typedef uint16_t(WINAPI* PFN_ZQ_FUNC26)();
 //                             "ScanJet" (HP ScanJet, scanjet.h), "Panasonic"
 //                             (FX-RS308C with or without its feeder,
 //                             panasonic.h), "M309x" (Fujitsu M3093, M3096,
-//                             M3097, fujitsu_m309x.h)
+//                             M3097, fujitsu_m309x.h), "ScanPartner"
+//                             (Fujitsu ScanPartner 10, 10C, Jr,
+//                             scanpartner.h)
 //   Model=                    the family's model name (the family reads it)
 //   Vendor=ZEMBRA             INQUIRY vendor, padded with blanks to 8
 //   Product=SCSI-2 SCANNER    INQUIRY product, padded to 16

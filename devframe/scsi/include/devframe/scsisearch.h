@@ -58,7 +58,8 @@ class CScsiSearch : public CObject {
   virtual WORD IsSearchCancelled();
   virtual void OnDeviceFound();
   // Whether the whole-bus stage asks the selected address for its INQUIRY
-  // at all: always here.
+  // at all: always here, unless SetTestBeforeInquiry asked for a TEST UNIT
+  // READY that succeeds first.
   virtual bool AcceptAddress();
 
   // The library to use (not owned); without one each stage makes its own.

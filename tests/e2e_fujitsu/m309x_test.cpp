@@ -11,53 +11,16 @@
 #include "chain.h"
 #include "twain.h"
 
-namespace m309x {
+namespace fujitsu {
 namespace {
 
-// 1.92 x 1.5 inches from (0.48, 1.6): the grey and colour ramps, the
-// patches and the lines of the chart.
-constexpr Frame kFrame = {576, 1920, 2304, 1800};
-
-struct ScanCase {
-  const char* name;
-  const char* model;
-  const char* pixel;
-  int type;
-};
-
-const ScanCase kScans[] = {
-    {"M3096GXi_bw", "M3096GXi", "bw", TWPT_BW},
-    {"M3096GXi_grey", "M3096GXi", "gray", TWPT_GRAY},
-    {"M3093GX_grey", "M3093GX", "gray", TWPT_GRAY},
-    {"M3097G_bw", "M3097G", "bw", TWPT_BW},
-};
-
-class Transfers : public ::testing::TestWithParam<ScanCase> {};
-
-TEST_P(Transfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
-  const ScanCase& c = GetParam();
-  Chain chain;
-  chain.Scanner(c.model);
-  for (unsigned res : {200u, 300u}) {
-    for (const char* xfer : {"native", "memory", "file"}) {
-      SCOPED_TRACE(std::string(xfer) + " at " + std::to_string(res) + " dpi");
-      Child child = chain.Scan(c.pixel, res, kFrame, xfer);
-      ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();
-      EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), ChartImage(Held(kFrame), res, c.type))) << child.out;
-      EXPECT_EQ("", chain.Boxes());
-      EXPECT_EQ("", chain.Temp());
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(M309x, Transfers, ::testing::ValuesIn(kScans),
-                         [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
+constexpr Frame kFrame = kChartFrame;
 
 // The feeder: two sheets in the chute give two images, then the empty chute
 // ends the batch without a box; each sheet is fed once and ejected after its
 // image.
 TEST(M309xFeeder, TwoSheetsThenAnEmptyChute) {
-  Chain chain;
+  Chain chain(kM309x);
   chain.Scanner("M3096Gi", "Sheets=2\r\n", true);
   chain.Engine("FINALSheetFeeder", "1");
   chain.Engine("FINALPaperSize", "1");
@@ -110,11 +73,11 @@ const TraceCase kTraces[] = {
      {{30, 140}, {32, 100}, {33, 2}, {34, 8}, {37, 0x80}}},
 };
 
-class WindowTrace : public ::testing::TestWithParam<TraceCase> {};
+class M309xWindowTrace : public ::testing::TestWithParam<TraceCase> {};
 
-TEST_P(WindowTrace, EachSettingReachesItsByteOfTheWindow) {
+TEST_P(M309xWindowTrace, EachSettingReachesItsByteOfTheWindow) {
   const TraceCase& c = GetParam();
-  Chain chain;
+  Chain chain(kM309x);
   chain.Scanner("M3096GXi", "", true);
   for (const auto& s : c.settings) chain.Module(s[0], s[1], s[2]);
   Child child = chain.Scan(c.pixel, 200, kFrame, "native");
@@ -129,7 +92,7 @@ TEST_P(WindowTrace, EachSettingReachesItsByteOfTheWindow) {
   for (const auto& s : c.settings) EXPECT_EQ(s[2], chain.ModuleProfile(s[0], s[1])) << s[1];
 }
 
-INSTANTIATE_TEST_SUITE_P(M309x, WindowTrace, ::testing::ValuesIn(kTraces),
+INSTANTIATE_TEST_SUITE_P(M309x, M309xWindowTrace, ::testing::ValuesIn(kTraces),
                          [](const ::testing::TestParamInfo<TraceCase>& i) { return std::string(i.param.name); });
 
 // After a fault: the scanner without it, and a scan that delivers the bed.
@@ -184,11 +147,11 @@ const FaultCase kFaults[] = {
 };
 #undef M3096
 
-class Faults : public ::testing::TestWithParam<FaultCase> {};
+class M309xFaults : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
+TEST_P(M309xFaults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
   const FaultCase& c = GetParam();
-  Chain chain;
+  Chain chain(kM309x);
   chain.Bus(c.device);
   if (c.feeder) chain.Engine("FINALSheetFeeder", "1");
   Child child = chain.Scan("gray", 200, kFrame, c.xfer, "", c.answer);
@@ -200,13 +163,13 @@ TEST_P(Faults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
   NextScanWorks(chain);
 }
 
-INSTANTIATE_TEST_SUITE_P(M309x, Faults, ::testing::ValuesIn(kFaults),
+INSTANTIATE_TEST_SUITE_P(M309x, M309xFaults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
 
 // A scanner that was just switched on reports its unit attention once; the
 // search and the scan go on.
 TEST(M309xPowerOn, TheUnitAttentionAfterPowerOnIsRiddenOut) {
-  Chain chain;
+  Chain chain(kM309x);
   chain.Scanner("M3093GX", "UnitAttention=On\r\n");
   Child child = chain.Scan("bw", 300, kFrame, "file");
   ASSERT_EQ(0u, child.exitCode) << child.out;
@@ -214,59 +177,14 @@ TEST(M309xPowerOn, TheUnitAttentionAfterPowerOnIsRiddenOut) {
   EXPECT_EQ("", chain.Boxes());
 }
 
-// Cancel in the progress dialog, pressed from outside the application as a
-// user's click: a posted IDCANCEL to the child's "Progress" window once it
-// exists. A scanner busy at its first reads keeps the scan going long
-// enough, on the real clock.
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 TEST(M309xCancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   for (const char* xfer : {"native", "memory"}) {
     SCOPED_TRACE(xfer);
-    Chain chain;
-    chain.Scanner("M3096GXi", "Faults=busy 4 28\r\n");
-    // The scanner's address from an earlier start: no probe of the whole
-    // bus on the real clock.
-    chain.Module("SCSI", "ValidHostIDs", "0 ");
-    chain.Module("SCSI", "ValidDeviceIDs", "6 ");
-    chain.Module("SCSI", "ValidLuns", "0 ");
-    bool clicked = false;
-    const Frame big = {0, 0, 2400, 2400};
-    Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel gray --dpi 300 --frame " + FrameArg(big), 0,
-                            [&](DWORD pid) {
-                              FindProgress find = {pid, nullptr};
-                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-                              if (!find.found) return;
-                              PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                                           reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
-                              clicked = true;
-                            },
-                            false);
-    EXPECT_TRUE(clicked);
-    EXPECT_EQ(1u, child.exitCode) << child.out;
-    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
-    EXPECT_EQ("", chain.Boxes());
-    EXPECT_EQ("", chain.Temp());
+    Chain chain(kM309x);
+    ExpectCancelFromProgress(chain, "M3096GXi", "gray", 300, xfer);
     NextScanWorks(chain);
   }
 }
 
 }  // namespace
-}  // namespace m309x
+}  // namespace fujitsu

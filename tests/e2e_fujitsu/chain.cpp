@@ -1,13 +1,17 @@
 #include "chain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "sim.h"
+#include "twacquire_child.h"
 #include "twain.h"
 
-namespace m309x {
+namespace fujitsu {
 
 namespace {
 
@@ -19,10 +23,13 @@ std::string Inches(long units) {
 
 }  // namespace
 
-Chain::Chain() {
+const Family kM309x = {"dssuda.ds", "devsuda.DLL", "Zembra Fujitsu devsuda (16)", "M309x", "0:6:0"};
+const Family kScanPartner = {"dspaxi.ds", "devpaxi.dll", "Zembra Fujitsu ScanPartner (16)", "ScanPartner", "1:2:0"};
+
+Chain::Chain(const Family& f) : family(f) {
   const std::string bin = devtest::BinDir();
-  s.folder().Copy(bin + "dssuda.ds", "dssuda.ds");
-  s.folder().Copy(bin + "devsuda.dll", kModule);
+  s.folder().Copy(bin + family.stub, family.stub);
+  s.folder().Copy(bin + family.module, family.module);
   s.folder().Copy(bin + "ZQJASP16.DLL", "ZQJASP16.DLL");
   s.folder().Copy(bin + "twain_32.dll", "twain_32.dll");
   s.folder().Copy(bin + "twacquire.exe", "twacquire.exe");
@@ -31,7 +38,9 @@ Chain::Chain() {
 Chain::~Chain() {
   DeleteFileA(s.folder().Path("boxes.txt").c_str());
   DeleteFileA(s.folder().Path("bus.trc").c_str());
-  DeleteFileA(s.folder().Path("devsuda.INI").c_str());
+  std::string profile = s.folder().Path(family.module);
+  profile = profile.substr(0, profile.rfind('.')) + ".INI";
+  DeleteFileA(profile.c_str());
   for (int k = 1; k <= 3; ++k) DeleteFileA(Out(k).c_str());
 }
 
@@ -42,66 +51,34 @@ void Chain::Bus(const std::string& devices, bool trace) {
 }
 
 void Chain::Scanner(const std::string& model, const std::string& more, bool trace) {
-  Bus("[Device 0:6:0]\r\nFamily=M309x\r\nModel=" + model + "\r\n" + more, trace);
+  Bus(std::string("[Device ") + family.address + "]\r\nFamily=" + family.simFamily + "\r\nModel=" + model + "\r\n" +
+          more,
+      trace);
 }
 
 void Chain::Engine(const std::string& key, const std::string& value) {
-  s.folder().WriteProfile("dscore.DLL", s.folder().Path(kModule), key, value);
+  s.folder().WriteProfile("dscore.DLL", s.folder().Path(family.module), key, value);
 }
 
 void Chain::Module(const std::string& section, const std::string& key, const std::string& value) {
-  s.folder().WriteProfile(kModule, section, key, value);
+  s.folder().WriteProfile(family.module, section, key, value);
 }
 
 std::string Chain::ModuleProfile(const std::string& section, const std::string& key) {
-  return s.folder().ReadProfile(kModule, section, key);
+  return s.folder().ReadProfile(family.module, section, key);
 }
 
 Child Chain::Run(const std::string& args, int boxAnswer, const std::function<void(DWORD)>& whileRunning,
                  bool virtualClock) {
-  Child child;
-  for (int k = 1; k <= 3; ++k) DeleteFileA(Out(k).c_str());
-  DeleteFileA(s.folder().Path("boxes.txt").c_str());
-  const std::string outPath = s.folder().Path("twacquire.out");
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = out;
-  si.hStdError = out;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" +
-                        Out() + "\" " + args;
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
+  for (int k = 2; k <= 3; ++k) DeleteFileA(Out(k).c_str());
   const std::string answer = std::to_string(boxAnswer);
-  SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
-  SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
   SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", boxAnswer ? answer.c_str() : nullptr);
-  SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
-  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, s.folder().dir().c_str(),
-                                &si, &pi);
-  CloseHandle(out);
-  for (const char* name : {"ZB_TWAIN_DIR", "ZB_MSGBOX_LOG", "ZB_MSGBOX_ANSWER", "ZB_VIRTUAL_CLOCK"})
-    SetEnvironmentVariableA(name, nullptr);
-  if (started) {
-    DWORD waited = 0;
-    while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
-      if (whileRunning) whileRunning(pi.dwProcessId);
-      if ((waited += 20) > 120000) {
-        TerminateProcess(pi.hProcess, 99);
-        break;
-      }
-    }
-    GetExitCodeProcess(pi.hProcess, &child.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-  for (char ch : s.folder().ReadFile("twacquire.out"))
-    if (ch != '\r') child.out += ch;
-  DeleteFileA(outPath.c_str());
+  const acqtest::ChildRun run = acqtest::RunTwacquire(s.folder().dir(), family.product, Out(),
+                                                      s.folder().Path("boxes.txt"), args, whileRunning, virtualClock);
+  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", nullptr);
+  Child child;
+  child.exitCode = run.exitCode;
+  child.out = run.out;
   return child;
 }
 
@@ -134,6 +111,42 @@ std::vector<std::string> Chain::Trace(const std::string& opcode) {
 
 void Chain::ClearTrace() { DeleteFileA(s.folder().Path("bus.trc").c_str()); }
 
+void ExpectEveryTransfer(const Family& family, const char* model, const char* pixel, int pixelType,
+                         std::initializer_list<unsigned> resolutions) {
+  Chain chain(family);
+  chain.Scanner(model);
+  for (unsigned res : resolutions) {
+    for (const char* xfer : {"native", "memory", "file"}) {
+      SCOPED_TRACE(std::string(xfer) + " at " + std::to_string(res) + " dpi");
+      Child child = chain.Scan(pixel, res, kChartFrame, xfer);
+      ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();
+      EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), ChartImage(Held(kChartFrame), res, pixelType)))
+          << child.out;
+      EXPECT_EQ("", chain.Boxes());
+      EXPECT_EQ("", chain.Temp());
+    }
+  }
+}
+
+void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel, unsigned dpi, const char* xfer) {
+  chain.Scanner(model, "Faults=busy 4 28\r\n");
+  const std::string address = chain.family.address;
+  chain.Module("SCSI", "ValidHostIDs", address.substr(0, 1) + " ");
+  chain.Module("SCSI", "ValidDeviceIDs", address.substr(2, 1) + " ");
+  chain.Module("SCSI", "ValidLuns", "0 ");
+  bool clicked = false;
+  const Frame square = {0, 0, 2400, 2400};
+  Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel " + pixel + " --dpi " + std::to_string(dpi) +
+                              " --frame " + FrameArg(square),
+                          0, [&](DWORD pid) { clicked = acqtest::ClickProgressCancel(pid) || clicked; }, false);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(1u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  EXPECT_EQ("", chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+}
+
 std::string FrameArg(const Frame& f) {
   return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
 }
@@ -154,20 +167,26 @@ acqtest::Image ChartImage(const Frame& f, unsigned res, int pixelType) {
   const unsigned height = unsigned(f.height) * res / 1200;
   if (pixelType == TWPT_BW) width -= width % 8;
   auto units = [res](unsigned px) { return (px * 1200 + res - 1) / res; };
-  const bool bw = pixelType == TWPT_BW;
+  const bool bw = pixelType == TWPT_BW, rgb = pixelType == TWPT_RGB;
+  // Colour: the chart's B, G, R per pixel, as a DIB holds them.
   const std::vector<BYTE> raw =
-      fwscsi::Expected(units(left), units(top), units(width), units(height), res, res, bw ? 0 : 2, bw ? 1 : 8);
+      fwscsi::Expected(units(left), units(top), units(width), units(height), res, res, bw ? 0 : rgb ? 5 : 2,
+                       bw ? 1 : rgb ? 24 : 8);
   acqtest::Image image;
   image.ok = true;
   image.width = width;
   image.height = height;
-  image.bits = bw ? 1 : 8;
+  image.bits = bw ? 1 : rgb ? 24 : 8;
   const uint32_t rowBytes = image.RowBytes();
-  const uint32_t lineBytes = bw ? width / 8 : width;
+  const uint32_t lineBytes = bw ? width / 8 : rgb ? 3 * width : width;
   image.rows.assign(size_t(rowBytes) * height, 0);
-  for (unsigned j = 0; j < height && (j + 1) * lineBytes <= raw.size(); ++j)
-    std::copy(raw.begin() + j * lineBytes, raw.begin() + (j + 1) * lineBytes,
-              image.rows.begin() + size_t(height - 1 - j) * rowBytes);
+  for (unsigned j = 0; j < height && (j + 1) * lineBytes <= raw.size(); ++j) {
+    uint8_t* row = &image.rows[size_t(height - 1 - j) * rowBytes];
+    std::copy(raw.begin() + j * lineBytes, raw.begin() + (j + 1) * lineBytes, row);
+    if (rgb)
+      for (unsigned i = 0; i < width; ++i) std::swap(row[3 * i], row[3 * i + 2]);
+  }
+  if (rgb) return image;
   if (bw) {
     image.table = {0, 0, 0, 0, 255, 255, 255, 0};
   } else {
@@ -186,4 +205,4 @@ std::vector<int> DataBytes(const std::string& line) {
   return bytes;
 }
 
-}  // namespace m309x
+}  // namespace fujitsu

@@ -1,0 +1,29 @@
+#include "devcommon/transfererror.h"
+
+#include "devframe/driverlog.h"
+
+namespace {
+constexpr DWORD kUserCancel = 11;  // EX_USER_CANCEL
+const char kCancelled[] = "User has cancelled the Scan";
+}  // namespace
+
+DWORD ReportTransferError(CScsiScanner& scanner, WORD error, const TransferErrorTexts& texts) {
+  UINT text = 0;
+  DWORD code = kExError;
+  bool box = false;
+  switch (error) {
+    case 0: text = texts.noStatus; break;
+    case 1: text = texts.noMemory; code = kExMemory; box = true; break;
+    case 2: text = texts.lowMemory; code = kExMemory; box = true; break;
+    case 4: text = texts.allocFailed; code = kExMemory; box = true; break;
+    case 5: code = kUserCancel; break;
+    case 6: text = texts.driverError; break;
+    default: text = texts.unknownError; box = true; break;
+  }
+  if (text)
+    scanner.m_pDriverLog->WriteStringId(text);
+  else
+    scanner.m_pDriverLog->WriteLine(kCancelled);
+  if (box) scanner.MessageBoxFromIds(texts.caption, text, MB_OK | MB_ICONINFORMATION);
+  return code;
+}
