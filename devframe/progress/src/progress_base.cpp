@@ -83,7 +83,14 @@ void CProgressDlgBase::NextPass() { ++m_dwPass; }
 
 int16_t CProgressDlgBase::SetPercent(int32_t value) {
   if (!IsReadable()) return 1;
-  if (m_hWnd && !::IsWindowVisible(m_hWnd)) ShowWindow(SW_SHOW);
+  if (m_hWnd && !::IsWindowVisible(m_hWnd)) {
+    ShowWindow(SW_SHOW);
+  } else if (m_pBar && value == static_cast<int32_t>(m_dwPos)) {
+    // The same position again (a device reports after every piece it moves,
+    // hundreds of times a percent): nothing to draw and no new percentage to
+    // pump messages after.
+    return 0;
+  }
   if (!m_pBar) return 0;
   m_pBar->SetPos(value < 0 ? 0u : static_cast<uint32_t>(value));
   m_dwPos = value;
