@@ -235,7 +235,7 @@ bool CSystemServices::ChooseLogFile(HWND owner, std::string* path) {
   ofn.nMaxFile = sizeof file;
   ofn.lpstrDefExt = "LOG";
   ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-  if (!GetOpenFileNameA(&ofn)) return false;
+  if (!CommonFileDialog(&ofn, false)) return false;
   *path = file;
   return true;
 }

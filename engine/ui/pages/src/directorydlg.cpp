@@ -19,7 +19,20 @@ CDirectoryDialog::CDirectoryDialog(LPCSTR templateName, DWORD flags, HWND parent
   m_ofn.lpTemplateName = templateName;
 }
 
-int CDirectoryDialog::DoModal() { return GetSaveFileNameA(&m_ofn) ? IDOK : IDCANCEL; }
+BOOL CommonFileDialog(OPENFILENAMEA* ofn, bool save) {
+  // Loaded for the one dialog: importing it would load the common dialogs
+  // (and the shell under them) with the engine each time, and they do not
+  // give everything back when they are freed.
+  HMODULE library = LoadLibraryA("comdlg32.dll");
+  if (!library) return FALSE;
+  using Proc = BOOL(WINAPI*)(OPENFILENAMEA*);
+  auto proc = reinterpret_cast<Proc>(GetProcAddress(library, save ? "GetSaveFileNameA" : "GetOpenFileNameA"));
+  const BOOL chosen = proc ? proc(ofn) : FALSE;
+  FreeLibrary(library);
+  return chosen;
+}
+
+int CDirectoryDialog::DoModal() { return CommonFileDialog(&m_ofn, true) ? IDOK : IDCANCEL; }
 
 std::string CDirectoryDialog::GetDirectory() const {
   std::string path = m_szFile;

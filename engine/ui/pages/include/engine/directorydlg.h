@@ -12,6 +12,10 @@
 
 #include <string>
 
+// The common Save As (save) or Open dialog, the library loaded only for it;
+// TRUE with a choice.
+BOOL CommonFileDialog(OPENFILENAMEA* ofn, bool save);
+
 class CDirectoryDialog {
  public:
   // The template of the engine's resources; OFN_ENABLETEMPLATE is added to
