@@ -229,4 +229,38 @@ TEST_F(LayoutToScan, TheOrderedHalftoneTurnsOnTheEnginesOwnDither) {
   EXPECT_STREQ("Ordered", value);
 }
 
+TEST_F(LayoutToScan, APrescanAtTheGreyPrescanDepthShowsAGreyPreview) {
+  s.Final("PRESPixelType", std::to_string(TWPT_RGB));
+  HWND dialog = Open();
+  ASSERT_NE(nullptr, dialog) << s.Log() << s.folder().ReadFile("boxes.txt");
+  // The scan settings page ("Custom"), one tab to the right.
+  SendMessageA(GetDlgItem(dialog, 4642), WM_KEYDOWN, VK_RIGHT, 0);
+  Pump();
+  ASSERT_TRUE(Choose(dialog, 4663, "256 Grays")) << Rows(dialog, 4663);
+  mainuitest::Click(dialog, 4417);
+  const acqtest::Image preview = acqtest::FromBmpFile(s.folder().Path("devbanu.BMP"));
+  ASSERT_TRUE(preview.ok) << preview.error << "\n" << s.Log();
+  // Grey: every pixel's three components equal (the chart's colour patches
+  // would show otherwise); a colour prescan of the same bed is not grey.
+  auto grey = [](const acqtest::Image& img) {
+    if (img.bits == 8) {
+      for (size_t i = 0; i + 3 < img.table.size(); i += 4)
+        if (img.table[i] != img.table[i + 1] || img.table[i] != img.table[i + 2]) return false;
+      return !img.table.empty();
+    }
+    for (uint32_t y = 0; y < img.height; ++y)
+      for (uint32_t x = 0; x < img.width; ++x) {
+        const uint8_t* p = &img.rows[size_t(y) * img.RowBytes() + 3 * x];
+        if (p[0] != p[1] || p[0] != p[2]) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(grey(preview));
+  ASSERT_TRUE(Choose(dialog, 4663, "16 Million")) << Rows(dialog, 4663);
+  mainuitest::Click(dialog, 4417);
+  const acqtest::Image colour = acqtest::FromBmpFile(s.folder().Path("devbanu.BMP"));
+  ASSERT_TRUE(colour.ok) << colour.error;
+  EXPECT_FALSE(grey(colour));
+}
+
 }  // namespace
