@@ -263,4 +263,33 @@ TEST_F(LayoutToScan, APrescanAtTheGreyPrescanDepthShowsAGreyPreview) {
   EXPECT_FALSE(grey(colour));
 }
 
+TEST_F(LayoutToScan, TheLogFileChosenOnTheSystemPageGetsTheRunningLog) {
+  HWND dialog = Open();
+  ASSERT_NE(nullptr, dialog) << s.Log() << s.folder().ReadFile("boxes.txt");
+  // The system page is the last tab.
+  for (int i = 0; i < 8 && !GetDlgItem(dialog, 4675); ++i) {
+    SendMessageA(GetDlgItem(dialog, 4642), WM_KEYDOWN, VK_RIGHT, 0);
+    Pump();
+  }
+  HWND toFile = GetDlgItem(dialog, 4675), name = GetDlgItem(dialog, 4672);
+  ASSERT_NE(nullptr, toFile);
+  ASSERT_NE(nullptr, name);
+  const std::string log = s.folder().Path("chosen.log");
+  DeleteFileA(log.c_str());
+  // The name typed first (with a name the file dialog is not needed).
+  SetWindowTextA(name, log.c_str());
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(4672, EN_KILLFOCUS), reinterpret_cast<LPARAM>(name));
+  char typed[MAX_PATH] = "";
+  GetWindowTextA(name, typed, sizeof typed);
+  ASSERT_EQ(log, typed);
+  SendMessageA(toFile, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(4675, BN_CLICKED), reinterpret_cast<LPARAM>(toFile));
+  Pump();
+  // A scan writes its lines into the chosen file.
+  const acqtest::Image got = ScanNative(dialog);
+  ASSERT_TRUE(got.ok) << got.error;
+  const std::string text = s.folder().ReadFile("chosen.log");
+  EXPECT_FALSE(text.empty()) << s.Log();
+}
+
 }  // namespace
