@@ -149,6 +149,9 @@ TEST_F(LayoutToScan, GreyAtOneFiftyLetterInInchesTurnedAQuarterIsWhatArrives) {
   ASSERT_TRUE(upright.ok) << upright.error;
   EXPECT_EQ(8u, upright.bits);
   EXPECT_NEAR(13199 / 8.0, upright.height, 4);  // 150 dpi: 8 units a line
+  // The chart, across as far as the scanner's lines reach.
+  const e2e::Frame covered = {letter.left, letter.top, static_cast<long>(upright.width) * 8, letter.height};
+  EXPECT_EQ("", acqtest::ComparePixels(upright, e2e::MicrotekImage(e2e::kIII, 150, covered, TWPT_GRAY)));
   // The same page turned a quarter: the page shows 11 by 8.5 inches, the
   // source reports the turned frame, the engine turns the same pixels.
   ASSERT_TRUE(Choose(dialog, kRotation, "90 Deg"));
