@@ -64,15 +64,31 @@ bool InThisImage(const void* p) {
   return at >= base && at < base + size;
 }
 
+bool Known(pthread_mutex_t* mutex) {
+  const LONG count = InterlockedCompareExchange(&s_staticCount, 0, 0);
+  for (LONG i = 0; i < count; ++i)
+    if (s_staticMutexes[i] == mutex) return true;
+  return false;
+}
+
+// Two threads may meet a new static mutex at once: the list grows under a
+// spin lock of its own (a few times in a library's life).
+void Remember(pthread_mutex_t* mutex) {
+  static LONG busy = 0;
+  while (InterlockedCompareExchange(&busy, 1, 0) != 0) Sleep(0);
+  if (!Known(mutex) && s_staticCount < LONG(sizeof s_staticMutexes / sizeof s_staticMutexes[0])) {
+    s_staticMutexes[s_staticCount] = mutex;
+    InterlockedIncrement(&s_staticCount);
+  }
+  InterlockedExchange(&busy, 0);
+}
+
 }  // namespace
 
 extern "C" int __wrap_pthread_mutex_lock(pthread_mutex_t* mutex) {
   if (InThisImage(mutex)) {
     if (s_released) return 0;
-    bool known = false;
-    for (LONG i = 0; i < s_staticCount && !known; ++i) known = s_staticMutexes[i] == mutex;
-    if (!known && s_staticCount < LONG(sizeof s_staticMutexes / sizeof s_staticMutexes[0]))
-      s_staticMutexes[s_staticCount++] = mutex;
+    if (!Known(mutex)) Remember(mutex);
   }
   return __real_pthread_mutex_lock(mutex);
 }
