@@ -41,3 +41,13 @@ function(zb_library name kind)
   target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/runtime/runtime_release.cpp)
   target_link_options(${name} PRIVATE -Wl,--wrap=pthread_mutex_lock -Wl,--wrap=pthread_mutex_unlock)
 endfunction()
+
+# zb_room(DIR): one room found by a glob over a folder of rooms (devices/*,
+# tests/*, devframe/*). Every room builds itself, so a folder without its
+# CMakeLists.txt is a mistake, not a room to pass over.
+macro(zb_room dir)
+  if(NOT EXISTS ${dir}/CMakeLists.txt)
+    message(FATAL_ERROR "${dir} has no CMakeLists.txt: every folder here is a room that builds itself")
+  endif()
+  add_subdirectory(${dir})
+endmacro()

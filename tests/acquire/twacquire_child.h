@@ -17,12 +17,14 @@ struct ChildRun {
 
 // Runs `folder`twacquire.exe --source "product" --out "out" args in that
 // folder, with the folder as the TWAIN directory, every message box logged to
-// `boxes` (deleted first) and, with virtualClock, the busy waits on virtual
-// time. `whileRunning` is called every 20 ms with the child's process id;
-// a child still running after two minutes is ended (exit code 99).
+// `boxes` (deleted first) and answered with `boxAnswer` (0: each box's
+// default button) and, with virtualClock, the busy waits on virtual time.
+// `whileRunning` is called every 20 ms with the child's process id; a child
+// still running after two minutes is ended (exit code 99).
 ChildRun RunTwacquire(const std::string& folder, const std::string& product, const std::string& out,
                       const std::string& boxes, const std::string& args,
-                      const std::function<void(DWORD)>& whileRunning = nullptr, bool virtualClock = true);
+                      const std::function<void(DWORD)>& whileRunning = nullptr, bool virtualClock = true,
+                      int boxAnswer = 0);
 
 // Posts a click on Cancel to the process's "Progress" dialog when it has
 // one: true when it was clicked.

@@ -71,11 +71,9 @@ std::string Chain::ModuleProfile(const std::string& section, const std::string& 
 Child Chain::Run(const std::string& args, int boxAnswer, const std::function<void(DWORD)>& whileRunning,
                  bool virtualClock) {
   for (int k = 2; k <= 3; ++k) DeleteFileA(Out(k).c_str());
-  const std::string answer = std::to_string(boxAnswer);
-  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", boxAnswer ? answer.c_str() : nullptr);
   const acqtest::ChildRun run = acqtest::RunTwacquire(s.folder().dir(), family.product, Out(),
-                                                      s.folder().Path("boxes.txt"), args, whileRunning, virtualClock);
-  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", nullptr);
+                                                      s.folder().Path("boxes.txt"), args, whileRunning, virtualClock,
+                                                      boxAnswer);
   Child child;
   child.exitCode = run.exitCode;
   child.out = run.out;

@@ -78,33 +78,7 @@ acqtest::Image HpImage(unsigned res, const Frame& f, int pixelType, const Tone& 
   return reduced;
 }
 
-Chain::Chain() : m_folder("hpe2e") {
-  const std::string bin = devtest::BinDir();
-  m_folder.Copy(bin + "dstorn.ds", "dstorn.ds");
-  m_folder.Copy(bin + "dscore.dll", "dscore.DLL");
-  m_folder.Copy(bin + "devtorn.dll", kDevice);
-  m_folder.Copy(bin + "ZQJASP16.DLL", "ZQJASP16.DLL");
-  m_folder.Copy(bin + "twain_32.dll", "twain_32.dll");
-  m_folder.Copy(bin + "twacquire.exe", "twacquire.exe");
-  m_temp = m_folder.Path("tmp\\");
-  CreateDirectoryA(m_temp.c_str(), nullptr);
-  m_folder.WriteFile("dscore.INI", "[Error Logging]\r\nLogFileName=" + m_folder.Path("zembrads.log") +
-                                       "\r\nLOGMODE=1\r\nDebug=On\r\n");
-  Final("TempPath", m_temp);
-}
-
-Chain::~Chain() {
-  for (const char* name : {"boxes.txt", "bus.trc", "out.bmp", "out-2.bmp", "out-3.bmp", "devtorn.INI"})
-    DeleteFileA(m_folder.Path(name).c_str());
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do DeleteFileA((m_temp + data.cFileName).c_str());
-    while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(m_temp.c_str());
-}
+Chain::Chain() : FamilyChain({"hpe2e", "dstorn.ds", kProduct, "devtorn.dll", kDevice}) {}
 
 void Chain::Bus(const std::string& scanjet) {
   std::string ini = "[ZQJASP16]\r\nAdapters=2\r\nTransferBuffer=65536\r\nTrace=On\r\nTraceFile=" +
@@ -112,79 +86,6 @@ void Chain::Bus(const std::string& scanjet) {
   if (!scanjet.empty()) ini += "[Device 1:1:0]\r\nFamily=ScanJet\r\nBed=Chart\r\n" + scanjet;
   m_folder.WriteFile("ZQJASP16.INI", ini);
 }
-
-void Chain::Module(const std::string& section, const std::string& key, const std::string& value) {
-  m_folder.WriteProfile(kDevice, section, key, value);
-}
-
-void Chain::Final(const std::string& key, const std::string& value) {
-  m_folder.WriteProfile("dscore.DLL", m_folder.Path(kDevice), key, value);
-}
-
-std::string Chain::Out(int n) const {
-  return m_folder.Path(n == 1 ? "out.bmp" : "out-" + std::to_string(n) + ".bmp");
-}
-
-Child Chain::Run(const std::string& args, int answer, const std::function<void(DWORD)>& whileRunning,
-                 bool virtualClock) {
-  Child child;
-  for (int n = 1; n <= 3; ++n) DeleteFileA(Out(n).c_str());
-  DeleteFileA(m_folder.Path("boxes.txt").c_str());
-  const std::string outPath = m_folder.Path("twacquire.out");
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = out;
-  si.hStdError = out;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + m_folder.Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" +
-                        Out() + "\" " + args;
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  SetEnvironmentVariableA("ZB_TWAIN_DIR", m_folder.dir().c_str());
-  SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
-  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", answer ? std::to_string(answer).c_str() : nullptr);
-  SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
-  BOOL started =
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, m_folder.dir().c_str(), &si, &pi);
-  CloseHandle(out);
-  for (const char* name : {"ZB_TWAIN_DIR", "ZB_MSGBOX_LOG", "ZB_MSGBOX_ANSWER", "ZB_VIRTUAL_CLOCK"})
-    SetEnvironmentVariableA(name, nullptr);
-  if (started) {
-    DWORD waited = 0;
-    while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
-      if (whileRunning) whileRunning(pi.dwProcessId);
-      if ((waited += 20) > 120000) {
-        TerminateProcess(pi.hProcess, 99);
-        break;
-      }
-    }
-    GetExitCodeProcess(pi.hProcess, &child.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-  for (char ch : m_folder.ReadFile("twacquire.out"))
-    if (ch != '\r') child.out += ch;
-  DeleteFileA(outPath.c_str());
-  return child;
-}
-
-std::string Chain::Temp() const {
-  std::string all;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return all;
-  do
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) all += std::string(data.cFileName) + " ";
-  while (FindNextFileA(find, &data));
-  FindClose(find);
-  return all;
-}
-
-void Chain::ClearTrace() { DeleteFileA(m_folder.Path("bus.trc").c_str()); }
 
 std::vector<std::string> Chain::Commands() const {
   std::vector<std::string> out;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "afx/catchall.h"
+#include "afx/pointers.h"
 
 IMPLEMENT_DYNAMIC(CProgressDlgBase, CDialog)
 
@@ -58,7 +59,7 @@ CProgressDlgBase::~CProgressDlgBase() {
 
 CProgressDlgBase* CProgressDlgBase::FromProgressObject(const void* progress) {
   auto* record = static_cast<const ProgressObjectRecord*>(progress);
-  if (!record || IsBadReadPtr(record, sizeof *record) || record->dwSignature != PROGRESS_SIGNATURE)
+  if (!afx::IsReadable(record) || record->dwSignature != PROGRESS_SIGNATURE)
     return nullptr;
   auto* dlg = reinterpret_cast<CProgressDlgBase*>(static_cast<uintptr_t>(record->dwOwner));
   if (!dlg || static_cast<const ProgressObjectRecord*>(dlg) != record) return nullptr;
@@ -66,7 +67,7 @@ CProgressDlgBase* CProgressDlgBase::FromProgressObject(const void* progress) {
 }
 
 bool CProgressDlgBase::IsReadable() const {
-  return !IsBadReadPtr(static_cast<const ProgressObjectRecord*>(this), sizeof(ProgressObjectRecord));
+  return afx::IsReadable(static_cast<const ProgressObjectRecord*>(this));
 }
 
 void CProgressDlgBase::PumpIfOn() const {
