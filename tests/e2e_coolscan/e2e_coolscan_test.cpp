@@ -33,22 +33,9 @@ constexpr const char* kProduct = "Zembra Nikon CoolScan (16)";
 // The simulated film: 2700 dpi base pixels, 2589 x 3888 of them.
 constexpr unsigned kBase = 2700, kMaxWidth = 2589, kMaxLength = 3888;
 
-std::string Inches(long units) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
-  return b;
-}
-
-std::string FrameArg(const Frame& f) {
-  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
-}
-
+using e2e::FrameArg;
 // The frame the source keeps for the inches of --frame.
-Frame Held(const Frame& f) {
-  double e[4];
-  std::sscanf(FrameArg(f).c_str(), "%lf,%lf,%lf,%lf", &e[0], &e[1], &e[2], &e[3]);
-  return e2e::LayoutFrame(e[0], e[1], e[2], e[3]);
-}
+Frame Held(const Frame& f) { return e2e::FrameForArg(f); }
 
 // The image the scanner's documented sampling gives for a frame: the window
 // in pixels at the resolution, the step of base pixels from one pixel to the
