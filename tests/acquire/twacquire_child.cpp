@@ -1,6 +1,7 @@
 #include "twacquire_child.h"
 
 #include "zbtest/child.h"
+#include "zbtest/process_window.h"
 
 namespace acqtest {
 
@@ -24,34 +25,12 @@ ChildRun RunTwacquire(const std::string& folder, const std::string& product, con
   return child;
 }
 
-namespace {
-
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-}  // namespace
-
-bool ClickProgressCancel(DWORD processId) {
-  FindProgress find = {processId, nullptr};
-  EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-  if (!find.found) return false;
-  PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
+bool ClickProgressCancel(DWORD processId, bool visibleOnly) {
+  const HWND progress = zbtest::FindProcessWindow(processId, "Progress", visibleOnly,
+                                                  [](HWND hwnd) { return GetDlgItem(hwnd, IDCANCEL) != nullptr; });
+  if (!progress) return false;
+  PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
   return true;
 }
 

@@ -26,8 +26,8 @@ ChildRun RunTwacquire(const std::string& folder, const std::string& product, con
                       const std::function<void(DWORD)>& whileRunning = nullptr, bool virtualClock = true,
                       int boxAnswer = 0);
 
-// Posts a click on Cancel to the process's "Progress" dialog when it has
-// one: true when it was clicked.
-bool ClickProgressCancel(DWORD processId);
+// Posts a click on Cancel to the process's "Progress" dialog (only a visible
+// one with visibleOnly) when it has one: true when it was clicked.
+bool ClickProgressCancel(DWORD processId, bool visibleOnly = false);
 
 }  // namespace acqtest

@@ -482,25 +482,6 @@ TEST(Panasonic, UnitAttentionAfterPowerOnIsWaitedOut) {
 
 // Cancel in the progress dialog, pressed from outside the application as a
 // user's click, while the scanner has nothing ready yet and while it sends.
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  // The one the user sees.
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL) && IsWindowVisible(hwnd)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   for (const char* xfer : {"memory", "file"}) {
     SCOPED_TRACE(xfer);
@@ -511,12 +492,8 @@ TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel gray --dpi 600 --frame 0,0,8,10",
                             [&](DWORD pid) {
-                              FindProgress find = {pid, nullptr};
-                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-                              if (!find.found) return;
-                              PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                                           reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
-                              clicked = true;
+                              // The one the user sees.
+                              if (acqtest::ClickProgressCancel(pid, true)) clicked = true;
                             },
                             false);
     EXPECT_TRUE(clicked);

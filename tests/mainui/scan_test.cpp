@@ -13,6 +13,7 @@
 #include "screenshot.h"
 #include "zbtest/child.h"
 #include "zbtest/own_window.h"
+#include "zbtest/process_window.h"
 
 namespace {
 
@@ -161,24 +162,7 @@ TEST_F(MainScan, ACancelDuringTheScanLeavesTheDialogUsable) {
 
 // twacquire --ui: the application shows the source's dialog and waits; a
 // press on Scan (posted from here, as the user's click) delivers the image.
-struct FindInProcess {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindDialogOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindInProcess*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == kCaption && IsWindowVisible(hwnd)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
+//
 // Runs twacquire --ui with a file transfer to out.bmp, presses the dialog's
 // button `id` once the dialog shows, and answers the exit code (0xFFFFFFFF
 // when it did not start; the dialog's window in *dialog).
@@ -193,11 +177,8 @@ DWORD RunWithDialog(acqtest::Source& s, int id, HWND* dialog) {
   *dialog = nullptr;
   o.whileRunning = [&](DWORD pid) {
     if (*dialog) return;
-    FindInProcess find = {pid, nullptr};
-    EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&find));
-    if (!find.found) return;
-    *dialog = find.found;
-    PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    *dialog = zbtest::FindProcessWindow(pid, kCaption, true);
+    if (*dialog) PostMessageA(*dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
   };
   return zbtest::RunChild(o).exitCode;
 }
