@@ -123,6 +123,42 @@ bool CFujitsuScanner::CheckFlatbedFeeder() {
   return true;
 }
 
+bool CFujitsuScanner::PositionForScan(CFujitsuWindowCmd& window, bool feeder) {
+  if (feeder) {
+    SetFeederPaperSize();
+    return true;
+  }
+  window.SetPaperSize(0);
+  window.SetOffsetX(0);
+  window.SetOffsetY(0);
+  return CheckFlatbedFeeder();
+}
+
+void CFujitsuScanner::PlaceWindow(CFujitsuWindowCmd& window, long left, long width, long length) {
+  m_window.left = static_cast<int16_t>(left);
+  m_window.right = static_cast<int16_t>(left + width);
+  window.SetUpperLeftY(static_cast<DWORD>(std::max<long>(0, m_window.top)));
+  window.SetUpperLeftX(static_cast<DWORD>(std::max<long>(0, left)));
+  window.SetWidth(static_cast<DWORD>(std::max<long>(0, width)));
+  window.SetLength(static_cast<DWORD>(std::max<long>(0, length)));
+  window.SetBitOrderingHigh(0);
+  window.SetBitOrderingLow(0);
+}
+
+bool CFujitsuScanner::SendScanWindow(CFujitsuWindowCmd& window) {
+  WaitForReady();
+  if (!window.Send()) {
+    m_pDriverLog->DumpSettings("Failed to set the window.");
+    ReportScsiError();
+    m_dwError = kExError;
+    return false;
+  }
+  WaitForReady();
+  m_pDriverLog->DumpSettings("Starting a scan.");
+  m_dwError = 0;
+  return true;
+}
+
 bool CFujitsuScanner::FeedFirstSheet() {
   while (PositionPaper(1) == kPaperNone) {
     if (MessageBoxFromIds(IDS_FJ_SCSI_ERROR, IDS_FJ_ADF_EMPTY, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {

@@ -484,31 +484,21 @@ const FujitsuBusPageIds kBusPage = {IDD_M309X_BUS,       IDC_M309X_LOGO,       I
                                     IDS_M309X_SCSI_SECTION, IDS_M309X_KEY_HOSTS, IDS_SCSI_KEY_DEVICES,
                                     IDS_SCSI_KEY_LUNS};
 
-template <class Page>
-void AddPage(CM309xScanner* scanner, Page* page, UINT titleId) {
-  std::unique_ptr<Page> owned(page);
-  page->SetDriver(scanner);
-  page->SetBroadcast(scanner->m_pfnBroadcast);
-  const std::string title = zb::GuardMemory([&] { return afx::LoadString(titleId); });
-  if (!scanner->m_pPageList->Add(title.c_str(), page)) zb::ThrowMemoryException();
-  owned.release();
-}
-
 }  // namespace
 
 void CreateM309xPages(CM309xScanner* scanner, CTabPageDialog* host) {
   const UINT adjust = scanner->IsAdvanced() ? IDD_M309X_ADJUST_CONTRAST : IDD_M309X_ADJUST;
-  AddPage(scanner, zb::NewOrThrow<CM309xAdjustPage>(adjust, host), IDS_FJ_PAGE_IMAGE);
+  AddDevicePage(scanner, zb::NewOrThrow<CM309xAdjustPage>(adjust, host), IDS_FJ_PAGE_IMAGE);
   CFujitsuScsiBusPage* bus = zb::NewOrThrow<CFujitsuScsiBusPage>(kBusPage, host);
   bus->SetPageName(IDS_FJ_PAGE_CUSTOM);
   bus->SetSearch(scanner->GetSearch());
-  AddPage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
+  AddDevicePage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
   if (!scanner->HasIpcOption()) return;
   CM309xIpcPage* ipc = zb::NewOrThrow<CM309xIpcPage>(host);
   ipc->SetIpcFlag(1);
-  AddPage(scanner, ipc, IDS_M309X_PAGE_IPC);
+  AddDevicePage(scanner, ipc, IDS_M309X_PAGE_IPC);
   if (!scanner->IsAdvanced()) return;
   CM309xThresholdCurvePage* dtc = zb::NewOrThrow<CM309xThresholdCurvePage>(host);
   dtc->SetIpcFlag(1);
-  AddPage(scanner, dtc, IDS_M309X_PAGE_DTC);
+  AddDevicePage(scanner, dtc, IDS_M309X_PAGE_DTC);
 }

@@ -91,14 +91,7 @@ WORD CM309xScanner::StartScan() {
   long width = m_window.right - m_window.left;
   const long length = m_window.bottom - m_window.top;
 
-  if (m_wADFMode) {
-    SetFeederPaperSize();
-  } else {
-    m_windowCmd.SetPaperSize(0);
-    m_windowCmd.SetOffsetX(0);
-    m_windowCmd.SetOffsetY(0);
-    if (!CheckFlatbedFeeder()) return 0;
-  }
+  if (!PositionForScan(m_windowCmd, m_wADFMode != 0)) return 0;
 
   const BYTE brightness = LOBYTE(m_nBrightness), contrast = LOBYTE(m_nContrast), threshold = LOBYTE(m_nThreshold);
   if (m_dwColorBits == 256) {
@@ -165,27 +158,10 @@ WORD CM309xScanner::StartScan() {
     m_dwBytesPerLine = static_cast<DWORD>(width / 8);
   }
 
-  m_window.left = static_cast<int16_t>(left);
-  m_window.right = static_cast<int16_t>(left + width);
-  m_windowCmd.SetUpperLeftY(static_cast<DWORD>(std::max<long>(0, m_window.top)));
-  m_windowCmd.SetUpperLeftX(static_cast<DWORD>(std::max<long>(0, left)));
-  m_windowCmd.SetWidth(static_cast<DWORD>(width));
-  m_windowCmd.SetLength(static_cast<DWORD>(std::max<long>(0, length)));
+  PlaceWindow(m_windowCmd, left, width, length);
   m_windowCmd.SetPageFollower(m_byPageFollower);
   if (!IsAdvanced()) m_windowCmd.SetContrast(0);
-  m_windowCmd.SetBitOrderingHigh(0);
-  m_windowCmd.SetBitOrderingLow(0);
-
-  WaitForReady();
-  if (!m_windowCmd.Send()) {
-    m_pDriverLog->WriteDriverLine("Failed to set the window.");
-    ReportScsiError();
-    m_dwError = kExError;
-    return 0;
-  }
-  WaitForReady();
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  m_dwError = 0;
+  if (!SendScanWindow(m_windowCmd)) return 0;
   WaitForReady();
   if (m_wADFMode && !FeedFirstSheet()) return 0;
 

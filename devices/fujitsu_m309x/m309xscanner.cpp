@@ -203,33 +203,26 @@ void CM309xScanner::InitCommonCapabilities() {
   PublishBWHalftoneNames();
 }
 
-void CM309xScanner::InitM3093Family() {
-  m_bM3093 = 1;
+// A family's set-up: its flag (which the common part reads), the common
+// capabilities, a flatbed with a feeder, its bed; the M3093 and M3096
+// families scan 8-bit grey, the M3097 keeps the 1-bit depth flags.
+void CM309xScanner::InitFamily(WORD* flag, DWORD bed, bool grey) {
+  *flag = 1;
   InitCommonCapabilities();
   m_wScannerType = 5;
-  m_dwFullBedSize = m_dwBedSize = Size(10199, 14031);
-  m_dwInterleaveCaps = m_dwInterleave = 1;
-  m_dwGrayDepth = 256;
+  m_dwFullBedSize = m_dwBedSize = bed;
+  if (grey) {
+    m_dwInterleaveCaps = m_dwInterleave = 1;
+    m_dwGrayDepth = 256;
+  }
   m_wADFMode = 0;
 }
 
-void CM309xScanner::InitM3096Family() {
-  m_bM3096 = 1;
-  InitCommonCapabilities();
-  m_wScannerType = 5;
-  m_dwFullBedSize = m_dwBedSize = Size(14031, 20409);
-  m_dwInterleaveCaps = m_dwInterleave = 1;
-  m_dwGrayDepth = 256;
-  m_wADFMode = 0;
-}
+void CM309xScanner::InitM3093Family() { InitFamily(&m_bM3093, Size(10199, 14031), true); }
 
-void CM309xScanner::InitM3097Family() {
-  m_bM3097 = 1;
-  InitCommonCapabilities();
-  m_wScannerType = 5;
-  m_dwFullBedSize = m_dwBedSize = Size(14031, 20409);
-  m_wADFMode = 0;
-}
+void CM309xScanner::InitM3096Family() { InitFamily(&m_bM3096, Size(14031, 20409), true); }
+
+void CM309xScanner::InitM3097Family() { InitFamily(&m_bM3097, Size(14031, 20409), false); }
 
 WORD CM309xScanner::SetADFPageSize(WORD index) {
   const PageSize* sizes = m_bM3093 ? kM3093Sizes : kOtherSizes;

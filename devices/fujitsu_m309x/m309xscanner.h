@@ -22,19 +22,14 @@ class CM309xScanner : public CFujitsuScanner {
   explicit CM309xScanner(const char* engineName);
   ~CM309xScanner() override;
 
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
   WORD StartScan() override;
-  DWORD GetAvailBytes() override { return 0; }
   WORD SetADFPageSize(WORD index) override;
   WORD CreatePages(CTabPageDialog* host) override;
-  WORD StartNextPass(WORD) override { return 1; }
-  WORD FinishPass() override { return 1; }
-  void InitCapabilities() override {}
   // The shared sense table and the M309x's own entries.
   UINT SenseText(WORD key, WORD asc, WORD ascq) override;
 
   static DWORD NearestGrayResolution(DWORD resolution);
-  void SetFeederPaperSize();
+  void SetFeederPaperSize() override;
 
   bool IsPlainM3096() const { return m_bM3096 && !m_bM3096GX; }
   bool HasIpcOption() const { return m_bIpcOption != 0; }
@@ -69,6 +64,7 @@ class CM309xScanner : public CFujitsuScanner {
   void InitM3093Family();
   void InitM3096Family();
   void InitM3097Family();
+  void InitFamily(WORD* flag, DWORD bed, bool grey);
   // The window's steps of StartScan; false with m_dwError set.
   bool FitWindowToResolution();
 };

@@ -91,22 +91,13 @@ const FujitsuBusPageIds kBusPage = {IDD_SP_BUS,        IDC_SP_LOGO,          IDC
                                     IDS_SCSI_SECTION,  IDS_SCSI_KEY_HOSTS,   IDS_SCSI_KEY_DEVICES,
                                     IDS_SCSI_KEY_LUNS};
 
-void AddPage(CScanPartnerScanner* scanner, CDevicePage* page, UINT titleId) {
-  std::unique_ptr<CDevicePage> owned(page);
-  page->SetDriver(scanner);
-  page->SetBroadcast(scanner->m_pfnBroadcast);
-  const std::string title = zb::GuardMemory([&] { return afx::LoadString(titleId); });
-  if (!scanner->m_pPageList->Add(title.c_str(), page)) zb::ThrowMemoryException();
-  owned.release();
-}
-
 }  // namespace
 
 void CreateScanPartnerPages(CScanPartnerScanner* scanner, CTabPageDialog* host) {
   const UINT balancing = scanner->ScansColour() ? IDD_SP_BALANCING : IDD_SP_ADJUST;
-  AddPage(scanner, zb::NewOrThrow<CScanPartnerBalancingPage>(balancing, host), IDS_FJ_PAGE_IMAGE);
+  AddDevicePage(scanner, zb::NewOrThrow<CScanPartnerBalancingPage>(balancing, host), IDS_FJ_PAGE_IMAGE);
   CFujitsuScsiBusPage* bus = zb::NewOrThrow<CFujitsuScsiBusPage>(kBusPage, host);
   bus->SetPageName(IDS_FJ_PAGE_CUSTOM);
   bus->SetSearch(scanner->GetSearch());
-  AddPage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
+  AddDevicePage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
 }

@@ -223,14 +223,7 @@ WORD CScanPartnerScanner::StartScan() {
   long width = m_window.right - m_window.left;
   const long length = std::max<long>(0, m_window.bottom - m_window.top);
 
-  if (m_dwColorBits != kColour && m_wADFMode) {
-    SetFeederPaperSize();
-  } else {
-    m_windowCmd.SetPaperSize(0);
-    m_windowCmd.SetOffsetX(0);
-    m_windowCmd.SetOffsetY(0);
-    if (!CheckFlatbedFeeder()) return 0;
-  }
+  if (!PositionForScan(m_windowCmd, m_dwColorBits != kColour && m_wADFMode)) return 0;
 
   if (m_dwColorBits == kColour) {
     if (m_wADFMode) {
@@ -294,25 +287,8 @@ WORD CScanPartnerScanner::StartScan() {
     m_dwBytesPerLine = static_cast<DWORD>(width / 8);
   }
 
-  m_window.left = static_cast<int16_t>(left);
-  m_window.right = static_cast<int16_t>(left + width);
-  m_windowCmd.SetUpperLeftY(static_cast<DWORD>(std::max<long>(0, m_window.top)));
-  m_windowCmd.SetUpperLeftX(static_cast<DWORD>(std::max<long>(0, left)));
-  m_windowCmd.SetWidth(static_cast<DWORD>(width));
-  m_windowCmd.SetLength(static_cast<DWORD>(length));
-  m_windowCmd.SetBitOrderingHigh(0);
-  m_windowCmd.SetBitOrderingLow(0);
-
-  WaitForReady();
-  if (!m_windowCmd.Send()) {
-    m_pDriverLog->DumpSettings("Failed to set the window.");
-    ReportScsiError();
-    m_dwError = kExError;
-    return 0;
-  }
-  WaitForReady();
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  m_dwError = 0;
+  PlaceWindow(m_windowCmd, left, width, length);
+  if (!SendScanWindow(m_windowCmd)) return 0;
   m_dwBytesPerPass = static_cast<DWORD>(length) * m_dwBytesPerLine;
   m_dwPassBytesRead = 0;
   m_dwBytesRead = 0;

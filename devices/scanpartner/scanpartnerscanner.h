@@ -18,17 +18,12 @@ class CScanPartnerScanner : public CFujitsuScanner {
   ~CScanPartnerScanner() override;
 
   WORD GetNumPages() override;
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
   WORD StartScan() override;
-  DWORD GetAvailBytes() override { return 0; }
   WORD SetADFPageSize(WORD index) override;
   WORD CreatePages(CTabPageDialog* host) override;
-  WORD StartNextPass(WORD) override { return 1; }
-  WORD FinishPass() override { return 1; }
-  void InitCapabilities() override {}
 
   // Byte 61 by the feeder page size; offsets 0.
-  void SetFeederPaperSize();
+  void SetFeederPaperSize() override;
   // The small window the feeder capabilities send before they move paper.
   WORD SendFeedWindow();
   bool ScansColour() const { return m_dwColorDepthFlatbed == 16777216; }

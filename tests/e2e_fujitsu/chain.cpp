@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "sim.h"
+#include "twacquire_child.h"
 #include "twain.h"
 
 namespace fujitsu {
@@ -67,49 +70,15 @@ std::string Chain::ModuleProfile(const std::string& section, const std::string& 
 
 Child Chain::Run(const std::string& args, int boxAnswer, const std::function<void(DWORD)>& whileRunning,
                  bool virtualClock) {
-  Child child;
-  for (int k = 1; k <= 3; ++k) DeleteFileA(Out(k).c_str());
-  DeleteFileA(s.folder().Path("boxes.txt").c_str());
-  const std::string outPath = s.folder().Path("twacquire.out");
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = out;
-  si.hStdError = out;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + family.product + "\" --out \"" +
-                        Out() + "\" " + args;
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
+  for (int k = 2; k <= 3; ++k) DeleteFileA(Out(k).c_str());
   const std::string answer = std::to_string(boxAnswer);
-  SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
-  SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
   SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", boxAnswer ? answer.c_str() : nullptr);
-  SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
-  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, s.folder().dir().c_str(),
-                                &si, &pi);
-  CloseHandle(out);
-  for (const char* name : {"ZB_TWAIN_DIR", "ZB_MSGBOX_LOG", "ZB_MSGBOX_ANSWER", "ZB_VIRTUAL_CLOCK"})
-    SetEnvironmentVariableA(name, nullptr);
-  if (started) {
-    DWORD waited = 0;
-    while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
-      if (whileRunning) whileRunning(pi.dwProcessId);
-      if ((waited += 20) > 120000) {
-        TerminateProcess(pi.hProcess, 99);
-        break;
-      }
-    }
-    GetExitCodeProcess(pi.hProcess, &child.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-  for (char ch : s.folder().ReadFile("twacquire.out"))
-    if (ch != '\r') child.out += ch;
-  DeleteFileA(outPath.c_str());
+  const acqtest::ChildRun run = acqtest::RunTwacquire(s.folder().dir(), family.product, Out(),
+                                                      s.folder().Path("boxes.txt"), args, whileRunning, virtualClock);
+  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", nullptr);
+  Child child;
+  child.exitCode = run.exitCode;
+  child.out = run.out;
   return child;
 }
 
@@ -141,6 +110,42 @@ std::vector<std::string> Chain::Trace(const std::string& opcode) {
 }
 
 void Chain::ClearTrace() { DeleteFileA(s.folder().Path("bus.trc").c_str()); }
+
+void ExpectEveryTransfer(const Family& family, const char* model, const char* pixel, int pixelType,
+                         std::initializer_list<unsigned> resolutions) {
+  Chain chain(family);
+  chain.Scanner(model);
+  for (unsigned res : resolutions) {
+    for (const char* xfer : {"native", "memory", "file"}) {
+      SCOPED_TRACE(std::string(xfer) + " at " + std::to_string(res) + " dpi");
+      Child child = chain.Scan(pixel, res, kChartFrame, xfer);
+      ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();
+      EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), ChartImage(Held(kChartFrame), res, pixelType)))
+          << child.out;
+      EXPECT_EQ("", chain.Boxes());
+      EXPECT_EQ("", chain.Temp());
+    }
+  }
+}
+
+void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel, unsigned dpi, const char* xfer) {
+  chain.Scanner(model, "Faults=busy 4 28\r\n");
+  const std::string address = chain.family.address;
+  chain.Module("SCSI", "ValidHostIDs", address.substr(0, 1) + " ");
+  chain.Module("SCSI", "ValidDeviceIDs", address.substr(2, 1) + " ");
+  chain.Module("SCSI", "ValidLuns", "0 ");
+  bool clicked = false;
+  const Frame square = {0, 0, 2400, 2400};
+  Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel " + pixel + " --dpi " + std::to_string(dpi) +
+                              " --frame " + FrameArg(square),
+                          0, [&](DWORD pid) { clicked = acqtest::ClickProgressCancel(pid) || clicked; }, false);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(1u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  EXPECT_EQ("", chain.Boxes());
+  EXPECT_EQ("", chain.Temp());
+}
 
 std::string FrameArg(const Frame& f) {
   return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);

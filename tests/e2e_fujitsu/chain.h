@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,23 @@ class Chain {
   const Family& family;
   acqtest::Source s;
 };
+
+// 1.92 x 1.5 inches from (0.48, 1.6): the grey and colour ramps, the
+// patches and the lines of the chart.
+constexpr Frame kChartFrame = {576, 1920, 2304, 1800};
+
+// One scanner of the family acquiring kChartFrame at each resolution by
+// the native, memory and file transfers: every pixel as the chart gives it,
+// no box, no temporary file left.
+void ExpectEveryTransfer(const Family& family, const char* model, const char* pixel, int pixelType,
+                         std::initializer_list<unsigned> resolutions);
+
+// Cancel clicked in the progress dialog of a scan of two inches square by
+// one scanner of the family, busy at its first reads so that the scan lasts
+// on the real clock (its address in the module profile, so no probe of the
+// whole bus runs on it): the scan ends as a cancel, no image, no box, no
+// temporary file.
+void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel, unsigned dpi, const char* xfer);
 
 // The frame the source keeps for `f` given in inches through --frame.
 Frame Held(const Frame& f);

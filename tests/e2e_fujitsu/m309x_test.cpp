@@ -14,44 +14,7 @@
 namespace fujitsu {
 namespace {
 
-// 1.92 x 1.5 inches from (0.48, 1.6): the grey and colour ramps, the
-// patches and the lines of the chart.
-constexpr Frame kFrame = {576, 1920, 2304, 1800};
-
-struct ScanCase {
-  const char* name;
-  const char* model;
-  const char* pixel;
-  int type;
-};
-
-const ScanCase kScans[] = {
-    {"M3096GXi_bw", "M3096GXi", "bw", TWPT_BW},
-    {"M3096GXi_grey", "M3096GXi", "gray", TWPT_GRAY},
-    {"M3093GX_grey", "M3093GX", "gray", TWPT_GRAY},
-    {"M3097G_bw", "M3097G", "bw", TWPT_BW},
-};
-
-class M309xTransfers : public ::testing::TestWithParam<ScanCase> {};
-
-TEST_P(M309xTransfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
-  const ScanCase& c = GetParam();
-  Chain chain(kM309x);
-  chain.Scanner(c.model);
-  for (unsigned res : {200u, 300u}) {
-    for (const char* xfer : {"native", "memory", "file"}) {
-      SCOPED_TRACE(std::string(xfer) + " at " + std::to_string(res) + " dpi");
-      Child child = chain.Scan(c.pixel, res, kFrame, xfer);
-      ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();
-      EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), ChartImage(Held(kFrame), res, c.type))) << child.out;
-      EXPECT_EQ("", chain.Boxes());
-      EXPECT_EQ("", chain.Temp());
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(M309x, M309xTransfers, ::testing::ValuesIn(kScans),
-                         [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
+constexpr Frame kFrame = kChartFrame;
 
 // The feeder: two sheets in the chute give two images, then the empty chute
 // ends the batch without a box; each sheet is fed once and ejected after its
@@ -214,56 +177,11 @@ TEST(M309xPowerOn, TheUnitAttentionAfterPowerOnIsRiddenOut) {
   EXPECT_EQ("", chain.Boxes());
 }
 
-// Cancel in the progress dialog, pressed from outside the application as a
-// user's click: a posted IDCANCEL to the child's "Progress" window once it
-// exists. A scanner busy at its first reads keeps the scan going long
-// enough, on the real clock.
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 TEST(M309xCancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   for (const char* xfer : {"native", "memory"}) {
     SCOPED_TRACE(xfer);
     Chain chain(kM309x);
-    chain.Scanner("M3096GXi", "Faults=busy 4 28\r\n");
-    // The scanner's address from an earlier start: no probe of the whole
-    // bus on the real clock.
-    chain.Module("SCSI", "ValidHostIDs", "0 ");
-    chain.Module("SCSI", "ValidDeviceIDs", "6 ");
-    chain.Module("SCSI", "ValidLuns", "0 ");
-    bool clicked = false;
-    const Frame big = {0, 0, 2400, 2400};
-    Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel gray --dpi 300 --frame " + FrameArg(big), 0,
-                            [&](DWORD pid) {
-                              FindProgress find = {pid, nullptr};
-                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-                              if (!find.found) return;
-                              PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                                           reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
-                              clicked = true;
-                            },
-                            false);
-    EXPECT_TRUE(clicked);
-    EXPECT_EQ(1u, child.exitCode) << child.out;
-    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
-    EXPECT_EQ("", chain.Boxes());
-    EXPECT_EQ("", chain.Temp());
+    ExpectCancelFromProgress(chain, "M3096GXi", "gray", 300, xfer);
     NextScanWorks(chain);
   }
 }

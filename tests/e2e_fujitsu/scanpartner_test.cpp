@@ -14,41 +14,7 @@
 namespace fujitsu {
 namespace {
 
-constexpr Frame kFrame = {576, 1920, 2304, 1800};
-
-struct ScanCase {
-  const char* name;
-  const char* model;
-  const char* pixel;
-  int type;
-};
-
-const ScanCase kScans[] = {
-    {"SP10C_three_pass_colour", "10C", "rgb", TWPT_RGB},
-    {"SP10C_grey", "10C", "gray", TWPT_GRAY},
-    {"SP10_bw", "10", "bw", TWPT_BW},
-};
-
-class ScanPartnerTransfers : public ::testing::TestWithParam<ScanCase> {};
-
-TEST_P(ScanPartnerTransfers, EveryTransferAtTwoResolutionsDeliversTheBedsPixels) {
-  const ScanCase& c = GetParam();
-  Chain chain(kScanPartner);
-  chain.Scanner(c.model);
-  for (unsigned res : {100u, 150u}) {
-    for (const char* xfer : {"native", "memory", "file"}) {
-      SCOPED_TRACE(std::string(xfer) + " at " + std::to_string(res) + " dpi");
-      Child child = chain.Scan(c.pixel, res, kFrame, xfer);
-      ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();
-      EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), ChartImage(Held(kFrame), res, c.type))) << child.out;
-      EXPECT_EQ("", chain.Boxes());
-      EXPECT_EQ("", chain.Temp());
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(ScanPartner, ScanPartnerTransfers, ::testing::ValuesIn(kScans),
-                         [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
+constexpr Frame kFrame = kChartFrame;
 
 // Colour: three windows with the vendor extension, each followed by its
 // SCAN: blue, green, red (plane codes 3, 2, 1, brightness from the blue,
@@ -95,10 +61,15 @@ TEST(ScanPartnerColour, ThreePassesBlueGreenRedEachWithItsWindowAndScan) {
 // Grey and B/W through the feeder: two sheets, then the empty chute ends
 // the batch without a box.
 TEST(ScanPartnerFeeder, TwoSheetsThenAnEmptyChute) {
-  for (const char* pixel : {"gray", "bw"}) {
-    SCOPED_TRACE(pixel);
+  struct {
+    const char* model;
+    const char* pixel;
+  } cases[] = {{"10", "gray"}, {"10", "bw"}, {"Jr", "bw"}};
+  for (const auto& c : cases) {
+    const char* pixel = c.pixel;
+    SCOPED_TRACE(std::string(c.model) + " " + pixel);
     Chain chain(kScanPartner);
-    chain.Scanner("10", "Sheets=2\r\n", true);
+    chain.Scanner(c.model, "Sheets=2\r\n", true);
     chain.Engine("FINALSheetFeeder", "1");
     chain.Engine("FINALPaperSize", "1");
     Child child = chain.Scan(pixel, 150, kFrame, "file", "--count 3");
@@ -129,6 +100,12 @@ struct FaultCase {
 };
 
 const FaultCase kFaults[] = {
+    {"busy", "10C", "Faults=busy 100000 24\r\n", false, "rgb", 0,
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "SK=0, SA=0, SQ=0\tNo Sense Key Information\n"},
+    {"not_ready", "10", "Faults=check 00 4 2 00 00 100000, check 24 1 2 00 00\r\n", false, "gray", 0,
+     "DG_CONTROL/DAT_USERINTERFACE/MSG_ENABLEDS: TWRC_FAILURE, TWCC_SEQERROR",
+     "SK=2, SA=0, SQ=0\tDevice Reports Not Ready\nSK=2, SA=0, SQ=0\tDevice Reports Not Ready\n"},
     {"no_scanner", nullptr, "", false, "gray", 0, "DG_CONTROL/DAT_IDENTITY/MSG_OPENDS: TWRC_FAILURE, TWCC_OPERATIONERROR",
      "SCSI Error!\tNo Scanner!\n"},
     {"unknown_product", nullptr,
@@ -179,6 +156,15 @@ TEST_P(ScanPartnerFaults, EndAsTheApplicationIsToldAndTheNextScanWorks) {
 
 INSTANTIATE_TEST_SUITE_P(ScanPartner, ScanPartnerFaults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return std::string(i.param.name); });
+
+TEST(ScanPartnerCancel, FromTheProgressDialogInAColourPassEndsAsACancel) {
+  Chain chain(kScanPartner);
+  ExpectCancelFromProgress(chain, "10C", "rgb", 150, "native");
+  chain.Scanner("10C");
+  Child next = chain.Scan("rgb", 100, kFrame, "memory");
+  ASSERT_EQ(0u, next.exitCode) << next.out;
+  EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), ChartImage(Held(kFrame), 100, TWPT_RGB)));
+}
 
 }  // namespace
 }  // namespace fujitsu

@@ -2,8 +2,8 @@
 
 namespace m309xtest {
 
-M309xTest::M309xTest() : m_folder("m309x") {
-  m_path = m_folder.Copy(devtest::BinDir() + "devsuda.dll", "devsuda.dll");
+M309xTest::M309xTest(const char* module) : m_folder("m309x"), m_module(module) {
+  m_path = m_folder.Copy(devtest::BinDir() + module, module);
   m_host = LoadLibraryA(fwscsi::HostPath().c_str());
   SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
   SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
@@ -17,17 +17,18 @@ M309xTest::~M309xTest() {
   for (const char* name : {"ZB_MSGBOX_LOG", "ZB_VIRTUAL_CLOCK", "ZB_MSGBOX_ANSWER"}) SetEnvironmentVariableA(name, nullptr);
 }
 
-void M309xTest::AddM309x(const std::string& model, const std::string& more, WORD host, WORD target, WORD lun) {
-  ASSERT_EQ(1, fwscsi::TheSim().SimAddTarget(host, target, lun, "M309x", ("Model=" + model + ";" + more).c_str()))
+void M309xTest::AddM309x(const std::string& model, const std::string& more, WORD host, WORD target, WORD lun,
+                         const char* family) {
+  ASSERT_EQ(1, fwscsi::TheSim().SimAddTarget(host, target, lun, family, ("Model=" + model + ";" + more).c_str()))
       << fwscsi::TheSim().LastError();
 }
 
 void M309xTest::Profile(const std::string& section, const std::string& key, const std::string& value) {
-  m_folder.WriteProfile("devsuda.dll", section, key, value);
+  m_folder.WriteProfile(m_module, section, key, value);
 }
 
 std::string M309xTest::ProfileValue(const std::string& section, const std::string& key) {
-  return m_folder.ReadProfile("devsuda.dll", section, key);
+  return m_folder.ReadProfile(m_module, section, key);
 }
 
 WORD M309xTest::Load() {

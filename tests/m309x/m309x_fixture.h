@@ -1,5 +1,5 @@
-// devsuda loaded through the engine's binding against the simulated bus: one
-// M309x at 0:6:0 (unless a test puts others there), its profile in a scratch
+// A Fujitsu module (devsuda unless a test names another) loaded through the
+// engine's binding against the simulated bus, its profile in a scratch
 // folder, message boxes recorded with a scripted answer, busy waits on
 // virtual time.
 #pragma once
@@ -20,11 +20,12 @@ constexpr WORD kTarget = 6;
 
 class M309xTest : public fwscsi::BusTest {
  protected:
-  M309xTest();
+  // The module under test (a Fujitsu one), copied into a scratch folder.
+  explicit M309xTest(const char* module = "devsuda.dll");
   ~M309xTest() override;
 
   void AddM309x(const std::string& model, const std::string& more = "", WORD host = 0, WORD target = kTarget,
-                WORD lun = 0);
+                WORD lun = 0, const char* family = "M309x");
   // A key of devsuda's profile.
   void Profile(const std::string& section, const std::string& key, const std::string& value);
   std::string ProfileValue(const std::string& section, const std::string& key);
@@ -51,6 +52,7 @@ class M309xTest : public fwscsi::BusTest {
   }
 
   devtest::ScratchFolder m_folder;
+  std::string m_module;
   std::string m_path;
   HMODULE m_host = nullptr;
   fwscsi::RecordingLog m_log;

@@ -41,7 +41,9 @@ TEST_F(M309xTest, EachModelGetsItsFamilysCapabilities) {
     DWORD* list = nullptr;
     EXPECT_EQ(c.standard, Ds().GetStdRes(&list));
     EXPECT_EQ(c.custom, Ds().GetCustRes(&list));
-    if (c.firstCustom) EXPECT_EQ(Res(WORD(c.firstCustom), WORD(c.firstCustom)), list[0]);
+    if (c.firstCustom) {
+      EXPECT_EQ(Res(WORD(c.firstCustom), WORD(c.firstCustom)), list[0]);
+    }
     EXPECT_EQ(c.gray, Ds().GetGrayScaleDepth());
     EXPECT_EQ(2u, Ds().GetBWDepth());
     EXPECT_EQ(0u, Ds().GetColorDepth());

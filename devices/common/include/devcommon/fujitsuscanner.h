@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include "devcommon/fujitsuwindowcmd.h"
 #include "devframe/scsiscanner.h"
 
 // TEST UNIT READY tries of the ready wait (x 250 ms = 30 s).
@@ -22,6 +23,13 @@ class CFujitsuScanner : public CScsiScanner {
  public:
   explicit CFujitsuScanner(const char* engineName);
 
+  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
+  DWORD GetAvailBytes() override { return 0; }
+  // The read loop starts passes itself (StartPassIfDue); the capabilities
+  // are set up by each family's construction.
+  WORD StartNextPass(WORD) override { return 1; }
+  WORD FinishPass() override { return 1; }
+  void InitCapabilities() override {}
   // A sheet in the feeder: -1; none, no feeder, or an error pending: 0.
   WORD GetNumPages() override;
   // Reads `count` bytes of the image (or fewer, when it ends first); B/W
@@ -62,6 +70,18 @@ class CFujitsuScanner : public CScsiScanner {
   // Flatbed: no sheet may wait in the feeder ("Please remove paper", Retry
   // or Cancel); false after Cancel (m_dwError 11).
   bool CheckFlatbedFeeder();
+  // The feeder's paper size into the window (byte 61 and the offsets).
+  virtual void SetFeederPaperSize() = 0;
+  // Where the paper is for this scan: the feeder's paper size, or on the
+  // flatbed size 0 and the check that no sheet waits in the feeder (false
+  // after Cancel).
+  bool PositionForScan(CFujitsuWindowCmd& window, bool feeder);
+  // The window's place (left and width as corrected, the engine's top, the
+  // length) into the command and the engine's window; bit ordering 0.
+  void PlaceWindow(CFujitsuWindowCmd& window, long left, long width, long length);
+  // The ready wait, SET WINDOW and the ready wait again; a refused window is
+  // logged and reported, m_dwError 10, false.
+  bool SendScanWindow(CFujitsuWindowCmd& window);
   // The first sheet of a feeder scan ("ADF is empty", Retry or Cancel);
   // false after Cancel (m_dwError 11).
   bool FeedFirstSheet();

@@ -1,4 +1,5 @@
-// A device page whose settings sit on sliders with their number edits: the
+// Device pages of the modules: the page list's append, and the page whose
+// settings sit on sliders with their number edits: the
 // sliders and edits attached to the template's items and linked to each
 // other, thumb tracking that moves a slider and its edit, the end of a
 // scroll that hands the edits to the page (SaveControlValues), and small
@@ -11,6 +12,13 @@
 
 #include "devframe/devicepage.h"
 #include "devframe/slider.h"
+
+class CDeviceDriver;
+
+// Appends a new page to the driver's page list under the title of a module
+// string, with the driver and its broadcast entry; the list then owns it.
+// Out of memory: the page is deleted and the memory exception thrown.
+void AddDevicePage(CDeviceDriver* driver, CDevicePage* page, UINT titleId);
 
 class CSliderEditPage : public CDevicePage {
   DECLARE_DYNAMIC(CSliderEditPage)

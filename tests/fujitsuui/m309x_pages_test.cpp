@@ -8,17 +8,14 @@
 
 #include <string>
 
-#include "acquire_fixture.h"
-#include "dialog_helpers.h"
+#include "fujitsu_dialog.h"
 #include "screenshot.h"
-#include "sim.h"
 
 namespace {
 
 using mainuitest::Pump;
 
-constexpr int kTabList = 4642;
-constexpr int kScan = 4416;
+using fujitsuui::kScan;
 // What tells the pages apart on the host.
 constexpr int kFollower = 7035;   // Image
 constexpr int kContrast = 105;    // Image, with the contrast slider
@@ -26,43 +23,9 @@ constexpr int kRescan = 7026;     // Custom: the bus page
 constexpr int kSimpleDtc = 7040;  // IPC
 constexpr int kDtcEnable = 7039;  // DTC
 
-class M309xPages : public ::testing::Test {
+class M309xPages : public fujitsuui::FujitsuDialog {
  protected:
-  M309xPages() {
-    fwscsi::TheSim().SimReset();
-    EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(0, 6, 0, "M309x", "Model=M3096GXi;"));
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    s.folder().Copy(devtest::BinDir() + "devsuda.dll", acqtest::Source::kDevice);
-    s.Final("FINALPixelType", std::to_string(TWPT_BW));
-    s.Final("FINALXResolution", "200");
-    s.Final("FINALYResolution", "200");
-    s.Final("FINALXOrigin", "1200");
-    s.Final("FINALYOrigin", "1200");
-    s.Final("FINALImageWidth", "1200");
-    s.Final("FINALImageHeight", "600");
-  }
-  ~M309xPages() override {
-    Pump();
-    s.Close();
-    for (const char* name : {"ZB_MSGBOX_LOG", "ZB_VIRTUAL_CLOCK", "ZB_MSGBOX_ANSWER"})
-      SetEnvironmentVariableA(name, nullptr);
-  }
-  HWND Open() {
-    if (!s.Open()) return nullptr;
-    return mainuitest::EnableWithDialog(s);
-  }
-  // The tab strip's next or previous tab, as the arrow keys give it.
-  void Tab(HWND dialog, int steps) {
-    for (; steps > 0; --steps) SendMessageA(GetDlgItem(dialog, kTabList), WM_KEYDOWN, VK_RIGHT, 0);
-    for (; steps < 0; ++steps) SendMessageA(GetDlgItem(dialog, kTabList), WM_KEYDOWN, VK_LEFT, 0);
-    Pump();
-  }
-  // Steps right until the control is on the host (at most eight).
-  bool ShowPageWith(HWND dialog, int id) {
-    for (int i = 0; i < 8 && !GetDlgItem(dialog, id); ++i) Tab(dialog, 1);
-    return GetDlgItem(dialog, id) != nullptr;
-  }
+  M309xPages() : FujitsuDialog("devsuda.dll", "M309x", 6, "Model=M3096GXi;", TWPT_BW, 200) {}
   void PressButton(HWND dialog, int id) {
     SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
     Pump();
@@ -73,23 +36,6 @@ class M309xPages : public ::testing::Test {
     SendMessageA(dialog, WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(GetDlgItem(dialog, slider)));
     Pump();
   }
-  // Scan pressed, the image taken: the window the scanner was sent.
-  bool ScanAndTake(HWND dialog) {
-    mainuitest::Click(dialog, kScan);
-    if (!mainuitest::WaitXferReady(s)) return false;
-    acqtest::Image got;
-    const bool ok = s.Native(&got) == TWRC_XFERDONE;
-    s.EndXfer();
-    Pump();
-    return ok;
-  }
-  DWORD Byte(int n) { return fwscsi::TheSim().Value(0, 6, 0, ("list." + std::to_string(n)).c_str()); }
-  std::string Boxes() { return s.folder().ReadFile("boxes.txt"); }
-  std::string ModuleProfile(const char* section, const char* key) {
-    return s.folder().ReadProfile(acqtest::Source::kDevice, section, key);
-  }
-
-  acqtest::Source s;
 };
 
 TEST_F(M309xPages, EachPageHasItsTabBetweenCustomAndAbout) {
@@ -106,7 +52,9 @@ TEST_F(M309xPages, EachPageHasItsTabBetweenCustomAndAbout) {
   for (const Shown& p : pages) {
     SCOPED_TRACE(p.shot);
     ASSERT_TRUE(ShowPageWith(dialog, p.id));
-    if (previous >= 0) EXPECT_EQ(nullptr, GetDlgItem(dialog, previous));
+    if (previous >= 0) {
+      EXPECT_EQ(nullptr, GetDlgItem(dialog, previous));
+    }
     EXPECT_TRUE(mainuitest::Screenshot(dialog, p.shot));
     previous = p.id;
   }
