@@ -10,6 +10,7 @@
 #include "sim.h"
 #include "twacquire_child.h"
 #include "twain.h"
+#include "zbtest/child.h"
 
 namespace fujitsu {
 
@@ -71,11 +72,9 @@ std::string Chain::ModuleProfile(const std::string& section, const std::string& 
 Child Chain::Run(const std::string& args, int boxAnswer, const std::function<void(DWORD)>& whileRunning,
                  bool virtualClock) {
   for (int k = 2; k <= 3; ++k) DeleteFileA(Out(k).c_str());
-  const std::string answer = std::to_string(boxAnswer);
-  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", boxAnswer ? answer.c_str() : nullptr);
   const acqtest::ChildRun run = acqtest::RunTwacquire(s.folder().dir(), family.product, Out(),
-                                                      s.folder().Path("boxes.txt"), args, whileRunning, virtualClock);
-  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", nullptr);
+                                                      s.folder().Path("boxes.txt"), args, whileRunning, virtualClock,
+                                                      boxAnswer);
   Child child;
   child.exitCode = run.exitCode;
   child.out = run.out;
@@ -138,7 +137,7 @@ void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel
   const Frame square = {0, 0, 2400, 2400};
   Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel " + pixel + " --dpi " + std::to_string(dpi) +
                               " --frame " + FrameArg(square),
-                          0, [&](DWORD pid) { clicked = acqtest::ClickProgressCancel(pid) || clicked; }, false);
+                          0, [&](DWORD pid) { clicked = zbtest::ClickProgressCancel(pid) > 0 || clicked; }, false);
   EXPECT_TRUE(clicked);
   EXPECT_EQ(1u, child.exitCode) << child.out;
   EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;

@@ -163,24 +163,6 @@ TEST(Microtek, TheScanMakerIIIsNeverAskedForOnePassColour) {
 // Cancel in the progress dialog, pressed from outside the application as a
 // user's click: a posted WM_COMMAND IDCANCEL to the child's "Progress" window
 // as soon as it exists, until the child ends.
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 struct CancelCase {
   const char* name;
   const Model* model;
@@ -208,12 +190,7 @@ TEST_P(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   bool clicked = false;
   Child child = chain.Run(std::string("--xfer ") + c.xfer + Apply(chain.s, settings),
                           [&](DWORD pid) {
-                            FindProgress find = {pid, nullptr};
-                            EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-                            if (!find.found) return;
-                            PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                                         reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
-                            clicked = true;
+                            if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
                           },
                           false);
   EXPECT_TRUE(clicked);

@@ -5,7 +5,7 @@
 
 #include "sim.h"
 #include "twain.h"
-#include "zbtest/child.h"
+#include "twacquire_child.h"
 
 namespace ricohe2e {
 
@@ -102,22 +102,13 @@ std::string Chain::Out(int n) const {
 
 Child Chain::Run(const std::string& args, int answer, const std::function<void(DWORD)>& whileRunning,
                  bool virtualClock) {
-  for (int n = 1; n <= 3; ++n) DeleteFileA(Out(n).c_str());
-  DeleteFileA(m_folder.Path("boxes.txt").c_str());
+  for (int n = 2; n <= 3; ++n) DeleteFileA(Out(n).c_str());
   DeleteFileA(m_folder.Path("bus.trc").c_str());
-  zbtest::ChildOptions o;
-  o.commandLine = "\"" + m_folder.Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" + Out() +
-                  "\" " + args;
-  o.directory = m_folder.dir();
-  o.environment = {{"ZB_TWAIN_DIR", m_folder.dir()},
-                   {"ZB_MSGBOX_LOG", m_folder.Path("boxes.txt")},
-                   {"ZB_MSGBOX_ANSWER", answer ? std::to_string(answer) : std::string()},
-                   {"ZB_VIRTUAL_CLOCK", virtualClock ? "250" : ""}};
-  o.whileRunning = whileRunning;
-  const zbtest::ChildResult r = zbtest::RunChild(o);
+  const acqtest::ChildRun r = acqtest::RunTwacquire(m_folder.dir(), kProduct, Out(), m_folder.Path("boxes.txt"), args,
+                                                    whileRunning, virtualClock, answer);
   Child child;
   child.exitCode = r.exitCode;
-  child.out = r.out + r.err;
+  child.out = r.out;
   return child;
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "sim.h"
+#include "twacquire_child.h"
 #include "twain.h"
 
 namespace hpe2e {
@@ -127,48 +128,12 @@ std::string Chain::Out(int n) const {
 
 Child Chain::Run(const std::string& args, int answer, const std::function<void(DWORD)>& whileRunning,
                  bool virtualClock) {
+  for (int n = 2; n <= 3; ++n) DeleteFileA(Out(n).c_str());
+  const acqtest::ChildRun r = acqtest::RunTwacquire(m_folder.dir(), kProduct, Out(), m_folder.Path("boxes.txt"), args,
+                                                    whileRunning, virtualClock, answer);
   Child child;
-  for (int n = 1; n <= 3; ++n) DeleteFileA(Out(n).c_str());
-  DeleteFileA(m_folder.Path("boxes.txt").c_str());
-  const std::string outPath = m_folder.Path("twacquire.out");
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  HANDLE out = CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = out;
-  si.hStdError = out;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + m_folder.Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" +
-                        Out() + "\" " + args;
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  SetEnvironmentVariableA("ZB_TWAIN_DIR", m_folder.dir().c_str());
-  SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
-  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", answer ? std::to_string(answer).c_str() : nullptr);
-  SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", virtualClock ? "250" : nullptr);
-  BOOL started =
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, m_folder.dir().c_str(), &si, &pi);
-  CloseHandle(out);
-  for (const char* name : {"ZB_TWAIN_DIR", "ZB_MSGBOX_LOG", "ZB_MSGBOX_ANSWER", "ZB_VIRTUAL_CLOCK"})
-    SetEnvironmentVariableA(name, nullptr);
-  if (started) {
-    DWORD waited = 0;
-    while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
-      if (whileRunning) whileRunning(pi.dwProcessId);
-      if ((waited += 20) > 120000) {
-        TerminateProcess(pi.hProcess, 99);
-        break;
-      }
-    }
-    GetExitCodeProcess(pi.hProcess, &child.exitCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-  }
-  for (char ch : m_folder.ReadFile("twacquire.out"))
-    if (ch != '\r') child.out += ch;
-  DeleteFileA(outPath.c_str());
+  child.exitCode = r.exitCode;
+  child.out = r.out;
   return child;
 }
 
