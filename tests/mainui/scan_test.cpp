@@ -11,6 +11,7 @@
 #include "acquire_fixture.h"
 #include "dialog_helpers.h"
 #include "screenshot.h"
+#include "zbtest/child.h"
 #include "zbtest/own_window.h"
 
 namespace {
@@ -182,32 +183,22 @@ BOOL CALLBACK FindDialogOf(HWND hwnd, LPARAM param) {
 // button `id` once the dialog shows, and answers the exit code (0xFFFFFFFF
 // when it did not start; the dialog's window in *dialog).
 DWORD RunWithDialog(acqtest::Source& s, int id, HWND* dialog) {
-  const std::string exe = devtest::BinDir() + "twacquire.exe";
-  std::string out = s.folder().Path("out.bmp");
-  std::string command = "\"" + exe + "\" --ui --source \"" + std::string(acqtest::Source::kProduct) +
-                        "\" --xfer file --out \"" + out + "\"";
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
-  STARTUPINFOA si = {sizeof si};
-  PROCESS_INFORMATION pi = {};
-  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                s.folder().dir().c_str(), &si, &pi);
-  SetEnvironmentVariableA("ZB_TWAIN_DIR", nullptr);
-  if (!started) return 0xFFFFFFFF;
-  FindInProcess find = {pi.dwProcessId, nullptr};
-  for (int i = 0; i < 400 && !find.found; ++i) {
+  zbtest::ChildOptions o;
+  o.commandLine = "\"" + devtest::BinDir() + "twacquire.exe\" --ui --source \"" +
+                  std::string(acqtest::Source::kProduct) + "\" --xfer file --out \"" + s.folder().Path("out.bmp") + "\"";
+  o.directory = s.folder().dir();
+  o.environment = {{"ZB_TWAIN_DIR", s.folder().dir()}};
+  o.timeoutMs = 60000;
+  *dialog = nullptr;
+  o.whileRunning = [&](DWORD pid) {
+    if (*dialog) return;
+    FindInProcess find = {pid, nullptr};
     EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&find));
-    if (!find.found) Sleep(50);
-  }
-  *dialog = find.found;
-  if (find.found) PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-  if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-  DWORD code = 0xFFFFFFFF;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return code;
+    *dialog = find.found;
+    if (find.found) PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  };
+  const zbtest::ChildResult r = zbtest::RunChild(o);
+  return r.started ? r.exitCode : 0xFFFFFFFF;
 }
 
 TEST_F(MainScan, TwacquireWithTheDialogDeliversTheImageWhenScanIsPressed) {
