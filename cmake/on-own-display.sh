@@ -23,8 +23,16 @@ fi
 export DISPLAY=":$number"
 # The pointer in the far corner, away from every window.
 xdotool mousemove 1279 1023 >/dev/null 2>&1 || true
-"$@"
-rc=$?
+# A test program that is ended from outside (a wineserver that went away)
+# can exit with 0: it has passed only when GoogleTest said so at its end.
+log=$(mktemp)
+"$@" 2>&1 | tee "$log"
+rc=${PIPESTATUS[0]}
 kill "$xvfb" 2>/dev/null
 wait "$xvfb" 2>/dev/null
+if [ "$rc" -eq 0 ] && ! grep -q '^\[  PASSED  \] [0-9]* test' "$log"; then
+  echo "on-own-display: the program ended before its tests finished" >&2
+  rc=1
+fi
+rm -f "$log"
 exit $rc

@@ -40,3 +40,13 @@ function(zb_library name kind)
   # library is freed.
   target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/runtime/runtime_release.cpp)
 endfunction()
+
+# zb_room(DIR): one room found by a glob over a folder of rooms (devices/*,
+# tests/*, devframe/*). Every room builds itself, so a folder without its
+# CMakeLists.txt is a mistake, not a room to pass over.
+macro(zb_room dir)
+  if(NOT EXISTS ${dir}/CMakeLists.txt)
+    message(FATAL_ERROR "${dir} has no CMakeLists.txt: every folder here is a room that builds itself")
+  endif()
+  add_subdirectory(${dir})
+endmacro()

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "afx/pointers.h"
 #include "afx/seams.h"
 #include "devframe/logobutton.h"
 #include "devframe/progressdlg.h"
@@ -56,7 +57,7 @@ void CFujitsuScsiBusPage::OnRescan() {
   if (afx::MessageBox(nullptr, "Cancel must be selected after\n re-scanning the SCSI Bus", "Re-Scan",
                       MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL)
     return;
-  if (!m_pSearch || IsBadReadPtr(m_pSearch, sizeof(CScsiDeviceSearch))) return;
+  if (!afx::IsReadable(m_pSearch, sizeof(CScsiDeviceSearch))) return;
   CProgressDlg* progress = nullptr;
   try {
     progress = zb::NewOrThrow<CProgressDlg>(nullptr, FALSE);

@@ -93,58 +93,52 @@ BOOL CImageStore::DitherToFile(const char* name, uint16_t method) {
 
 HGLOBAL CImageStore::DitherToMemory(uint16_t method) {
   ImageBlock block;
-  try {
-    return Edge([&]() -> HGLOBAL {
-      BeginDither();
+  return BlockEdge(block, [&]() -> HGLOBAL {
+    BeginDither();
 
-      const uint32_t outLine = OutputLine(m_dwWidth);
-      const uint64_t imageSize = (uint64_t)outLine * m_dwLength;
-      if (40 + 1024 + imageSize > 0xFFFFFFFFull) Raise(E::EX_ILLEGAL_SIZE);
-      block = AllocateBlock((uint32_t)(40 + 1024 + imageSize));
+    const uint32_t outLine = OutputLine(m_dwWidth);
+    const uint64_t imageSize = (uint64_t)outLine * m_dwLength;
+    if (40 + 1024 + imageSize > 0xFFFFFFFFull) Raise(E::EX_ILLEGAL_SIZE);
+    block = AllocateBlock((uint32_t)(40 + 1024 + imageSize));
 
-      BITMAPINFOHEADER h = {};
-      h.biSize = sizeof h;
-      h.biWidth = (LONG)m_dwWidth;
-      h.biHeight = (LONG)m_dwLength;
-      h.biPlanes = 1;
-      h.biBitCount = 8;
-      h.biCompression = BI_RGB;
-      h.biSizeImage = (DWORD)imageSize;
-      h.biXPelsPerMeter = (LONG)(m_dwXRes * 3937 / 100);
-      h.biYPelsPerMeter = (LONG)(m_dwYRes * 3937 / 100);
-      std::memcpy(block.data, &h, sizeof h);
-      uint16_t depth = m_wBitsPerPixel;
-      m_wBitsPerPixel = 8;
-      BuildColorTable(block.data + 40);
-      m_wBitsPerPixel = depth;
+    BITMAPINFOHEADER h = {};
+    h.biSize = sizeof h;
+    h.biWidth = (LONG)m_dwWidth;
+    h.biHeight = (LONG)m_dwLength;
+    h.biPlanes = 1;
+    h.biBitCount = 8;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = (DWORD)imageSize;
+    h.biXPelsPerMeter = (LONG)(m_dwXRes * 3937 / 100);
+    h.biYPelsPerMeter = (LONG)(m_dwYRes * 3937 / 100);
+    std::memcpy(block.data, &h, sizeof h);
+    uint16_t depth = m_wBitsPerPixel;
+    m_wBitsPerPixel = 8;
+    BuildColorTable(block.data + 40);
+    m_wBitsPerPixel = depth;
 
-      m_dwPosition = m_dwBegin;
-      SeekRead(m_dwPosition);
-      uint32_t remaining = m_dwEnd - m_dwBegin;
-      GrowForDither(remaining);
-      const uint32_t chunk = (m_dwBufferSize / m_dwLineSize) * m_dwLineSize;
-      uint8_t* row = block.data + 40 + 1024;
-      uint32_t done = 0;
-      while (remaining > 0) {
-        uint32_t take = std::min(chunk, remaining);
-        uint32_t rows = take / m_dwLineSize;
-        ShowWorkCaption(true);
-        ReadBytes(m_buffer.data, take);
-        RestoreCaption();
-        QuantizeBufferRows(row, rows, outLine, method, done);
-        remaining -= take;
-        done += rows;
-        row += (size_t)rows * outLine;
-      }
-      ResetBuffer();
-      EndProgress();
-      HGLOBAL handle = ReleaseBlock(block);
-      m_pLog->WriteId(T::DitheringDone);
-      return handle;
-    }, [&] { FreeBlock(block); });
-  } catch (CZImageException* e) {
-    FreeBlock(block);
-    e->Log();
-    throw;
-  }
+    m_dwPosition = m_dwBegin;
+    SeekRead(m_dwPosition);
+    uint32_t remaining = m_dwEnd - m_dwBegin;
+    GrowForDither(remaining);
+    const uint32_t chunk = (m_dwBufferSize / m_dwLineSize) * m_dwLineSize;
+    uint8_t* row = block.data + 40 + 1024;
+    uint32_t done = 0;
+    while (remaining > 0) {
+      uint32_t take = std::min(chunk, remaining);
+      uint32_t rows = take / m_dwLineSize;
+      ShowWorkCaption(true);
+      ReadBytes(m_buffer.data, take);
+      RestoreCaption();
+      QuantizeBufferRows(row, rows, outLine, method, done);
+      remaining -= take;
+      done += rows;
+      row += (size_t)rows * outLine;
+    }
+    ResetBuffer();
+    EndProgress();
+    HGLOBAL handle = ReleaseBlock(block);
+    m_pLog->WriteId(T::DitheringDone);
+    return handle;
+  });
 }

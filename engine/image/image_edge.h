@@ -25,3 +25,13 @@ auto CImageStore::Edge(Body body, Cleanup cleanup) -> decltype(body()) {
   }
 }
 
+template <class Body>
+auto CImageStore::BlockEdge(ImageBlock& block, Body body) -> decltype(body()) {
+  try {
+    return Edge(body, [&] { FreeBlock(block); });
+  } catch (CZImageException* e) {
+    FreeBlock(block);
+    e->Log();
+    throw;
+  }
+}

@@ -450,24 +450,18 @@ void CImageStore::SetMirror(uint16_t code) { m_wTransform = code | (m_wTransform
 
 HGLOBAL CImageStore::GetDIB() {
   ImageBlock block;
-  try {
-    return Edge([&]() -> HGLOBAL {
-      CheckMode(ModeRead);
-      if (m_dwEnd - 14 > kMaxDIB) Raise(E::EX_ILLEGAL_SIZE);
-      m_pLog->WriteId(T::ImageGetting);
-      if (m_wTransform != 0) return TransformToMemory();
-      block = AllocateBlock(m_dwEnd - 14);
-      SeekRead(14);
-      ReadBytes(block.data, m_dwEnd - 14);
-      HGLOBAL handle = ReleaseBlock(block);
-      m_pLog->WriteId(T::ImageGot);
-      return handle;
-    }, [&] { FreeBlock(block); });
-  } catch (CZImageException* e) {
-    FreeBlock(block);
-    e->Log();
-    throw;
-  }
+  return BlockEdge(block, [&]() -> HGLOBAL {
+    CheckMode(ModeRead);
+    if (m_dwEnd - 14 > kMaxDIB) Raise(E::EX_ILLEGAL_SIZE);
+    m_pLog->WriteId(T::ImageGetting);
+    if (m_wTransform != 0) return TransformToMemory();
+    block = AllocateBlock(m_dwEnd - 14);
+    SeekRead(14);
+    ReadBytes(block.data, m_dwEnd - 14);
+    HGLOBAL handle = ReleaseBlock(block);
+    m_pLog->WriteId(T::ImageGot);
+    return handle;
+  });
 }
 
 uint32_t CImageStore::GetBytes(uint32_t max, void* buffer) {

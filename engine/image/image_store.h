@@ -286,6 +286,10 @@ class CImageStore {
   auto Edge(Body body) -> decltype(body()) {
     return Edge(body, [] {});
   }
+  // The same for an operation that hands over `block`: a failure also frees
+  // it and is logged once more at the edge.
+  template <class Body>
+  auto BlockEdge(ImageBlock& block, Body body) -> decltype(body());
 
   uint16_t m_wMode = ModeClosed;
   uint32_t m_dwXRes = 0;

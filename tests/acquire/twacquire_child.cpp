@@ -6,7 +6,7 @@ namespace acqtest {
 
 ChildRun RunTwacquire(const std::string& folder, const std::string& product, const std::string& out,
                       const std::string& boxes, const std::string& args,
-                      const std::function<void(DWORD)>& whileRunning, bool virtualClock, int answer) {
+                      const std::function<void(DWORD)>& whileRunning, bool virtualClock, int boxAnswer) {
   DeleteFileA(out.c_str());
   DeleteFileA(boxes.c_str());
   zbtest::ChildOptions o;
@@ -14,7 +14,7 @@ ChildRun RunTwacquire(const std::string& folder, const std::string& product, con
   o.directory = folder;
   o.environment = {{"ZB_TWAIN_DIR", folder},
                    {"ZB_MSGBOX_LOG", boxes},
-                   {"ZB_MSGBOX_ANSWER", answer ? std::to_string(answer) : std::string()},
+                   {"ZB_MSGBOX_ANSWER", boxAnswer ? std::to_string(boxAnswer) : std::string()},
                    {"ZB_VIRTUAL_CLOCK", virtualClock ? "250" : ""}};
   o.whileRunning = whileRunning;
   const zbtest::ChildResult r = zbtest::RunChild(o);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "afx/module.h"
-#include "except/zexception.h"
 
 namespace capstest {
 
@@ -182,33 +181,6 @@ Reply TakeReply(TW_CAPABILITY* record) {
   GlobalFree(h);
   record->hContainer = nullptr;
   return r;
-}
-
-// ---- FakeDevice ---------------------------------------------------------------------------------
-
-DWORD FakeDevice::GetBedSize() {
-  if (failBed) throw new CZException(nullptr, 0x300);
-  return bed;
-}
-
-DWORD FakeDevice::GetStdRes(DWORD** list) {
-  *list = standard.empty() ? nullptr : standard.data();
-  return static_cast<DWORD>(standard.size());
-}
-
-DWORD FakeDevice::GetCustRes(DWORD** list) {
-  *list = custom.empty() ? nullptr : custom.data();
-  return static_cast<DWORD>(custom.size());
-}
-
-WORD FakeDevice::SetADFMode(WORD mode) {
-  if (type & 0x6) adfMode = mode;
-  return 1;
-}
-
-void FakeDevice::SetADFPageSize(WORD index) {
-  selectedPage = index;
-  if (index < pageBeds.size()) bed = pageBeds[index];
 }
 
 // ---- FakeHost -----------------------------------------------------------------------------------

@@ -19,12 +19,14 @@
 #include "params/scan_device.h"
 #include "params/scan_parameters.h"
 #include "twain.h"
+#include "zbtest/fake_device.h"
 
 namespace capstest {
 
-// A resolution entry with X = Y, a bed (width in the high word).
-inline DWORD Res(WORD dpi) { return MAKELONG(dpi, dpi); }
-inline DWORD Bed(WORD width, WORD length) { return MAKELONG(length, width); }
+using zbtest::Bed;
+using zbtest::FakeDevice;
+using zbtest::Res;
+
 inline TW_FIX32 Fix(int16_t whole, uint16_t frac = 0) {
   TW_FIX32 f;
   f.Whole = whole;
@@ -96,37 +98,6 @@ inline DWORD Packed(TW_FIX32 f) { return (DWORD(uint16_t(f.Whole)) << 16) | f.Fr
 inline DWORD PackedWhole(int16_t whole) { return Packed(Fix(whole)); }
 
 // ---- a data-source instance of the tests' own ----------------------------------------------
-
-// A scanner as the FINAL set and the capability handlers reach it.
-class FakeDevice : public IScanDevice {
- public:
-  DWORD GetBedSize() override;
-  DWORD GetStdRes(DWORD** list) override;
-  DWORD GetCustRes(DWORD** list) override;
-  WORD GetScannerType() override { return type; }
-  DWORD GetBWDepth() override { return bwDepth; }
-  DWORD GetGrayScaleDepth() override { return grayDepth; }
-  DWORD GetColorDepth() override { return colorDepth; }
-  // A device with a feeder takes any mode; one without takes 0 only.
-  WORD SetADFMode(WORD mode) override;
-  WORD GetADFMode() override { return adfMode; }
-  WORD GetNumADFPageSizes() override { return static_cast<WORD>(pageBeds.size()); }
-  // The bed of a selected page size is pageBeds[index].
-  void SetADFPageSize(WORD index) override;
-
-  DWORD bed = Bed(10200, 14040);
-  std::vector<DWORD> standard{Res(75), Res(150), Res(300), Res(600)};
-  std::vector<DWORD> custom;
-  WORD type = 1;  // flatbed
-  DWORD bwDepth = 1u << 1;
-  DWORD grayDepth = 1u << 8;
-  DWORD colorDepth = 1u << 24;
-  WORD adfMode = 0;
-  std::vector<DWORD> pageBeds;  // beds of the feeder's page sizes
-  WORD selectedPage = 0xFFFF;
-  // The bed reads throw a device exception (as the binding does).
-  bool failBed = false;
-};
 
 class FakeHost : public ICapabilityHost, public IGeometryOwner {
  public:

@@ -372,7 +372,7 @@ TEST_F(Engine, SetAndResetOutsideStateFourAreRefused) {
 }
 
 TEST_F(Engine, ADeviceErrorInAHandlerIsLowMemoryWithoutAReply) {
-  host.device.failBed = true;
+  host.device.refuseBed = true;
   TW_CAPABILITY record{ICAP_PHYSICALWIDTH, TWON_DONTCARE16, nullptr};
   EXPECT_EQ(TWRC_FAILURE, N().Negotiate(MSG_GET, &record));
   EXPECT_EQ(TWCC_LOWMEMORY, host.conditionCode);
@@ -627,7 +627,8 @@ class Feeder : public Engine {
  protected:
   void SetUp() override {
     host.device.type = 1 | 2;
-    host.device.pageBeds = {Bed(10200, 14040), Bed(10200, 16800)};
+    host.device.pageSizes = 2;
+    host.device.pageBeds = {{0, Bed(10200, 14040)}, {1, Bed(10200, 16800)}};
     host.parameters.SetSheetFeeder(1);
     host.parameters.SetPaperSize(1);  // the Legal-sized page: the bed is 16800 long
     WORD rotated = host.parameters.GetRotated();
@@ -647,22 +648,22 @@ TEST_F(Feeder, ProbingThePageSizesLeavesTheFrameAsItWas) {
   Reply r = Read(ICAP_SUPPORTEDSIZES, MSG_GET);
   EXPECT_EQ(std::vector<DWORD>({0, 1, 2, 3, 4, 5}), r.items);
   EXPECT_EQ(1, host.parameters.GetPaperSize());
-  EXPECT_EQ(1, host.device.selectedPage);
+  EXPECT_EQ(1, host.device.LastPageSize());
   EXPECT_EQ(m_before, host.StoredFrame());
 
   AppCap list = Enumeration(ICAP_SUPPORTEDSIZES, TWTY_UINT16, {TWSS_USLEGAL, TWSS_B4});
   host.pageCode = TWSS_USLEGAL;  // already the page code: nothing is applied
   EXPECT_EQ(TWRC_SUCCESS, Set(list));
   EXPECT_EQ(std::vector<WORD>({TWSS_USLEGAL}), host.accepted[ICapabilityHost::kPageSizes]);
-  EXPECT_EQ(1, host.device.selectedPage);
+  EXPECT_EQ(1, host.device.LastPageSize());
   EXPECT_EQ(m_before, host.StoredFrame());
 }
 
 TEST_F(Feeder, AOneValueSelectsThePageSizeOfItsExtent) {
-  host.device.pageBeds = {Bed(10200, 16800), Bed(9921, 14031)};
+  host.device.pageBeds = {{0, Bed(10200, 16800)}, {1, Bed(9921, 14031)}};
   AppCap a4 = OneValue(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_A4LETTER);
   EXPECT_EQ(TWRC_SUCCESS, Set(a4));
-  EXPECT_EQ(1, host.device.selectedPage);  // the exact A4 page, not the first that holds it
+  EXPECT_EQ(1, host.device.LastPageSize());  // the exact A4 page, not the first that holds it
   EXPECT_EQ(TWSS_A4LETTER, host.pageCode);
   // Refused: the feeder keeps its page size and the frame (one that the
   // other page size would cut).
@@ -673,7 +674,7 @@ TEST_F(Feeder, AOneValueSelectsThePageSizeOfItsExtent) {
   ASSERT_EQ(16000, before.height);
   AppCap b4 = OneValue(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_B4);
   EXPECT_EQ(TWRC_FAILURE, Set(b4));
-  EXPECT_EQ(0, host.device.selectedPage);
+  EXPECT_EQ(0, host.device.LastPageSize());
   EXPECT_EQ(before, host.StoredFrame());
 }
 

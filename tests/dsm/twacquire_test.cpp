@@ -149,8 +149,9 @@ TEST_F(Twacquire, FailuresNameTheTripletAndTheCodesInWords) {
 TEST_F(Twacquire, RefusedOptionalSettingsAreWarningsAndTheScanGoesOn) {
   Child c = Run("--dpi 5000 --frame 0,0,50,50 --out warned.bmp");
   ASSERT_EQ(0u, c.exitCode) << c.err;
-  EXPECT_NE(std::string::npos,
-            c.err.find("warning: DG_CONTROL/DAT_CAPABILITY/MSG_SET: TWRC_FAILURE, TWCC_BADVALUE (ICAP_XRESOLUTION 5000)"))
+  // A resolution the source does not offer: it scans at one of its own,
+  // which twacquire names.
+  EXPECT_NE(std::string::npos, c.err.find("twacquire: the source does not offer 5000 dpi; it scans at 100 dpi\n"))
       << c.err;
   EXPECT_NE(std::string::npos, c.err.find("warning: DG_IMAGE/DAT_IMAGELAYOUT/MSG_SET: TWRC_FAILURE, TWCC_BADVALUE"))
       << c.err;

@@ -397,3 +397,27 @@ TEST(Soak, RandomTripletsNeitherCrashNorHangNorLeaveFiles) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// twacquire names the file of a file transfer as it lies on disk (the source
+// keeps names in upper case), and says which resolution it got when the
+// source offers another one than asked, without a warning.
+TEST(Twacquire, NamesTheFileAsOnDiskAndTheResolutionItGot) {
+  Chain chain;
+  chain.Scanner(kIII);
+  Child child = chain.Run("--xfer file --pixel gray --dpi 100 --frame 0.5,1.5,1.5,2.25");
+  ASSERT_EQ(0u, child.exitCode) << child.out;
+  EXPECT_NE(std::string::npos, child.out.find("\\OUT.BMP\n")) << child.out;
+  EXPECT_EQ(std::string::npos, child.out.find("out.bmp\n")) << child.out;
+  EXPECT_EQ(std::string::npos, child.out.find("warning")) << child.out;
+  // The nearest resolution below the one asked.
+  EXPECT_NE(std::string::npos, child.out.find("twacquire: the source does not offer 100 dpi; it scans at 96 dpi\n"))
+      << child.out;
+  const acqtest::Image got = chain.Delivered();
+  EXPECT_EQ(96 * 3937 / 100, got.xPelsPerMeter) << child.out;
+}
+
+}  // namespace
+}  // namespace e2e

@@ -5,7 +5,6 @@
 
 #include "sim.h"
 #include "twain.h"
-#include "twacquire_child.h"
 
 namespace ricohe2e {
 
@@ -52,33 +51,7 @@ acqtest::Image RicohImage(unsigned res, const Frame& f, int pixelType, const Bed
   return image;
 }
 
-Chain::Chain() : m_folder("ricohe2e") {
-  const std::string bin = devtest::BinDir();
-  m_folder.Copy(bin + "dskelm.ds", "dskelm.ds");
-  m_folder.Copy(bin + "dscore.dll", "dscore.DLL");
-  m_folder.Copy(bin + "devkelm.dll", kDevice);
-  m_folder.Copy(bin + "ZQJASP16.DLL", "ZQJASP16.DLL");
-  m_folder.Copy(bin + "twain_32.dll", "twain_32.dll");
-  m_folder.Copy(bin + "twacquire.exe", "twacquire.exe");
-  m_temp = m_folder.Path("tmp\\");
-  CreateDirectoryA(m_temp.c_str(), nullptr);
-  m_folder.WriteFile("dscore.INI", "[Error Logging]\r\nLogFileName=" + m_folder.Path("zembrads.log") +
-                                       "\r\nLOGMODE=1\r\nDebug=On\r\n");
-  Final("TempPath", m_temp);
-}
-
-Chain::~Chain() {
-  for (const char* name : {"boxes.txt", "bus.trc", "out.bmp", "out-2.bmp", "out-3.bmp", "devkelm.INI", "ZQJASP16.INI"})
-    DeleteFileA(m_folder.Path(name).c_str());
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do DeleteFileA((m_temp + data.cFileName).c_str());
-    while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(m_temp.c_str());
-}
+Chain::Chain() : FamilyChain({"ricohe2e", "dskelm.ds", kProduct, "devkelm.dll", kDevice}) {}
 
 void Chain::Bus(const std::string& ricoh) {
   std::string ini = "[ZQJASP16]\r\nAdapters=1\r\nTransferBuffer=65536\r\nTrace=On\r\nTraceData=512\r\nTraceFile=" +
@@ -88,40 +61,10 @@ void Chain::Bus(const std::string& ricoh) {
   DeleteFileA(m_folder.Path("bus.trc").c_str());
 }
 
-void Chain::Module(const std::string& section, const std::string& key, const std::string& value) {
-  m_folder.WriteProfile(kDevice, section, key, value);
-}
-
-void Chain::Final(const std::string& key, const std::string& value) {
-  m_folder.WriteProfile("dscore.DLL", m_folder.Path(kDevice), key, value);
-}
-
-std::string Chain::Out(int n) const {
-  return m_folder.Path(n == 1 ? "out.bmp" : "out-" + std::to_string(n) + ".bmp");
-}
-
 Child Chain::Run(const std::string& args, int answer, const std::function<void(DWORD)>& whileRunning,
                  bool virtualClock) {
-  for (int n = 2; n <= 3; ++n) DeleteFileA(Out(n).c_str());
-  DeleteFileA(m_folder.Path("bus.trc").c_str());
-  const acqtest::ChildRun r = acqtest::RunTwacquire(m_folder.dir(), kProduct, Out(), m_folder.Path("boxes.txt"), args,
-                                                    whileRunning, virtualClock, answer);
-  Child child;
-  child.exitCode = r.exitCode;
-  child.out = r.out;
-  return child;
-}
-
-std::string Chain::Temp() const {
-  std::string all;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return all;
-  do
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) all += std::string(data.cFileName) + " ";
-  while (FindNextFileA(find, &data));
-  FindClose(find);
-  return all;
+  ClearTrace();
+  return FamilyChain::Run(args, answer, whileRunning, virtualClock);
 }
 
 std::vector<Command> Chain::Commands(int opcode) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "family_chain.h"
 #include "devtest_fixture.h"
 #include "expected.h"
 
@@ -22,10 +23,7 @@ using e2e::Frame;
 constexpr const char* kProduct = "Zembra Ricoh IS/FS2 & IBM 2456(16";
 constexpr const char* kDevice = "devkelm.DLL";
 
-struct Child {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out;  // stdout and stderr
-};
+using Child = acqtest::ChildRun;
 
 // The bed the module holds a window to (1/1200 inch).
 struct Bed {
@@ -48,35 +46,17 @@ struct Command {
   std::string sense;  // K/AA/QQ
 };
 
-class Chain {
+class Chain : public acqtest::FamilyChain {
  public:
   Chain();
-  ~Chain();
 
   // The bus: the Ricoh's settings ("" none on the bus), trace on.
   void Bus(const std::string& ricoh);
-  // A key of the module's own profile (devkelm.INI), of the engine's FINAL set.
-  void Module(const std::string& section, const std::string& key, const std::string& value);
-  void Final(const std::string& key, const std::string& value);
-
-  // twacquire with `args` besides --source and --out; `answer` the button
-  // every message box answers (0: its default).
+  // twacquire as the family chain runs it, the bus trace started afresh.
   Child Run(const std::string& args, int answer = 0, const std::function<void(DWORD)>& whileRunning = nullptr,
             bool virtualClock = true);
-
-  std::string Out(int n = 1) const;
-  acqtest::Image Delivered(int n = 1) const { return acqtest::FromBmpFile(Out(n)); }
-  std::string Boxes() const { return m_folder.ReadFile("boxes.txt"); }
-  std::string Log() const { return m_folder.ReadFile("zembrads.log"); }
-  std::string Temp() const;
   // The commands of one operation code on the bus, in order.
   std::vector<Command> Commands(int opcode) const;
-
-  devtest::ScratchFolder& folder() { return m_folder; }
-
- private:
-  devtest::ScratchFolder m_folder;
-  std::string m_temp;
 };
 
 }  // namespace ricohe2e

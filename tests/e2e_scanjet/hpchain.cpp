@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "sim.h"
-#include "twacquire_child.h"
 #include "twain.h"
 
 namespace hpe2e {
@@ -79,33 +78,7 @@ acqtest::Image HpImage(unsigned res, const Frame& f, int pixelType, const Tone& 
   return reduced;
 }
 
-Chain::Chain() : m_folder("hpe2e") {
-  const std::string bin = devtest::BinDir();
-  m_folder.Copy(bin + "dstorn.ds", "dstorn.ds");
-  m_folder.Copy(bin + "dscore.dll", "dscore.DLL");
-  m_folder.Copy(bin + "devtorn.dll", kDevice);
-  m_folder.Copy(bin + "ZQJASP16.DLL", "ZQJASP16.DLL");
-  m_folder.Copy(bin + "twain_32.dll", "twain_32.dll");
-  m_folder.Copy(bin + "twacquire.exe", "twacquire.exe");
-  m_temp = m_folder.Path("tmp\\");
-  CreateDirectoryA(m_temp.c_str(), nullptr);
-  m_folder.WriteFile("dscore.INI", "[Error Logging]\r\nLogFileName=" + m_folder.Path("zembrads.log") +
-                                       "\r\nLOGMODE=1\r\nDebug=On\r\n");
-  Final("TempPath", m_temp);
-}
-
-Chain::~Chain() {
-  for (const char* name : {"boxes.txt", "bus.trc", "out.bmp", "out-2.bmp", "out-3.bmp", "devtorn.INI"})
-    DeleteFileA(m_folder.Path(name).c_str());
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do DeleteFileA((m_temp + data.cFileName).c_str());
-    while (FindNextFileA(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryA(m_temp.c_str());
-}
+Chain::Chain() : FamilyChain({"hpe2e", "dstorn.ds", kProduct, "devtorn.dll", kDevice}) {}
 
 void Chain::Bus(const std::string& scanjet) {
   std::string ini = "[ZQJASP16]\r\nAdapters=2\r\nTransferBuffer=65536\r\nTrace=On\r\nTraceFile=" +
@@ -113,43 +86,6 @@ void Chain::Bus(const std::string& scanjet) {
   if (!scanjet.empty()) ini += "[Device 1:1:0]\r\nFamily=ScanJet\r\nBed=Chart\r\n" + scanjet;
   m_folder.WriteFile("ZQJASP16.INI", ini);
 }
-
-void Chain::Module(const std::string& section, const std::string& key, const std::string& value) {
-  m_folder.WriteProfile(kDevice, section, key, value);
-}
-
-void Chain::Final(const std::string& key, const std::string& value) {
-  m_folder.WriteProfile("dscore.DLL", m_folder.Path(kDevice), key, value);
-}
-
-std::string Chain::Out(int n) const {
-  return m_folder.Path(n == 1 ? "out.bmp" : "out-" + std::to_string(n) + ".bmp");
-}
-
-Child Chain::Run(const std::string& args, int answer, const std::function<void(DWORD)>& whileRunning,
-                 bool virtualClock) {
-  for (int n = 2; n <= 3; ++n) DeleteFileA(Out(n).c_str());
-  const acqtest::ChildRun r = acqtest::RunTwacquire(m_folder.dir(), kProduct, Out(), m_folder.Path("boxes.txt"), args,
-                                                    whileRunning, virtualClock, answer);
-  Child child;
-  child.exitCode = r.exitCode;
-  child.out = r.out;
-  return child;
-}
-
-std::string Chain::Temp() const {
-  std::string all;
-  WIN32_FIND_DATAA data;
-  HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return all;
-  do
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) all += std::string(data.cFileName) + " ";
-  while (FindNextFileA(find, &data));
-  FindClose(find);
-  return all;
-}
-
-void Chain::ClearTrace() { DeleteFileA(m_folder.Path("bus.trc").c_str()); }
 
 std::vector<std::string> Chain::Commands() const {
   std::vector<std::string> out;

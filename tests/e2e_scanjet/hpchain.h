@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "family_chain.h"
 #include "devtest_fixture.h"
 #include "expected.h"
 
@@ -22,10 +23,7 @@ using e2e::Frame;
 constexpr const char* kProduct = "Zembra Hewlett Packard ScanJet(16)";
 constexpr const char* kDevice = "devtorn.DLL";
 
-struct Child {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out;  // stdout and stderr
-};
+using Child = acqtest::ChildRun;
 
 // The tone settings the image depends on: the module's brightness and
 // contrast (0 to 255) and its inverse-image state.
@@ -38,40 +36,17 @@ struct Tone {
 // engine from the scanner's colour) or TWPT_RGB.
 acqtest::Image HpImage(unsigned res, const Frame& frame, int pixelType, const Tone& tone = Tone());
 
-class Chain {
+class Chain : public acqtest::FamilyChain {
  public:
   Chain();
-  ~Chain();
 
   // The bus: the ScanJet's settings ("" none on the bus), the library's
   // trace on into bus.trc.
   void Bus(const std::string& scanjet);
-  // A key of the module's own profile (devtorn.INI), of the engine's FINAL set.
-  void Module(const std::string& section, const std::string& key, const std::string& value);
-  void Final(const std::string& key, const std::string& value);
-
-  // twacquire with `args` besides --source and --out; `answer` the button
-  // every message box answers (0: its default).
-  Child Run(const std::string& args, int answer = 0, const std::function<void(DWORD)>& whileRunning = nullptr,
-            bool virtualClock = true);
-
-  std::string Out(int n = 1) const;
-  acqtest::Image Delivered(int n = 1) const { return acqtest::FromBmpFile(Out(n)); }
-  std::string Boxes() const { return m_folder.ReadFile("boxes.txt"); }
-  std::string Log() const { return m_folder.ReadFile("zembrads.log"); }
-  // Files left in the engine's temporary folder.
-  std::string Temp() const;
   // The ScanJet's commands on the bus: each SEND as its text (ESC as
   // "ESC"), each RECEIVE of an inquiry reply as "RECEIVE", a run of image
   // RECEIVEs as "IMAGE <bytes>".
   std::vector<std::string> Commands() const;
-  void ClearTrace();
-
-  devtest::ScratchFolder& folder() { return m_folder; }
-
- private:
-  devtest::ScratchFolder m_folder;
-  std::string m_temp;
 };
 
 }  // namespace hpe2e

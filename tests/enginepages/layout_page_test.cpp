@@ -268,9 +268,15 @@ TEST_F(LayoutPage, ARotationTurnsTheFrameAndTheBed) {
   Choose(IDC_LAYOUT_ROTATION, "90 Deg");
   ASSERT_EQ(1u, host->Of(4116).size());
   EXPECT_EQ(1, host->Of(4116)[0].wParam);
-  // The dialog tells the pages; the page shows the frame in the turned view:
-  // width and height exchanged.
+  // The page shows the frame in the turned view at once: width and height
+  // exchanged; the same when another sender turns it.
+  EXPECT_EQ("7.000", Text(IDC_LAYOUT_WIDTH));
+  EXPECT_EQ("5.000", Text(IDC_LAYOUT_HEIGHT));
+  Choose(IDC_LAYOUT_ROTATION, "None");
+  EXPECT_EQ("5.000", Text(IDC_LAYOUT_WIDTH));
+  services.rotation = 1;  // the dialog turned FINAL, then tells the pages
   host->SendNotify(4116, 1, 0);
+  EXPECT_EQ("90 Deg", Text(IDC_LAYOUT_ROTATION));
   EXPECT_EQ("7.000", Text(IDC_LAYOUT_WIDTH));
   EXPECT_EQ("5.000", Text(IDC_LAYOUT_HEIGHT));
   // A frame as wide as the turned bed is long now fits.
@@ -350,6 +356,18 @@ TEST_F(LayoutPage, HalftonesByDepthWithTheirProfileKeys) {
   host.reset();
   EXPECT_EQ("Millimeters", services.profile[IDS_KEY_UNITS]);
   EXPECT_EQ("Ordered", services.profile[IDS_KEY_COLOR256HT]);
+}
+
+TEST_F(LayoutPage, AFrameFromAnUnreadablePointerIsIgnored) {
+  Open();
+  const RECT before = page->Frame();
+  host->SendNotify(4130, 0, 0);
+  host->SendNotify(4130, 0, 0x10);  // a device page's stale pointer
+  EXPECT_TRUE(EqualRect(&before, &page->Frame()));
+  const short moved[4] = {600, 600, 6000, 6000};
+  host->SendNotify(4130, 0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(moved)));
+  EXPECT_EQ(600, page->Frame().left);
+  EXPECT_EQ("0.500", Text(IDC_LAYOUT_LEFT));
 }
 
 TEST_F(LayoutPage, ScanStartAndEndTurnTheControlsOffAndOn) {

@@ -37,9 +37,10 @@ class Host : public CTabPageDialog {
   void OnPageNotify(WORD code, WORD wParam, DWORD lParam) override {
     Notice n = {code, wParam, lParam, "", {}};
     const void* p = reinterpret_cast<const void*>(static_cast<uintptr_t>(lParam));
-    if ((code == 4105 || code == 4114 || code == 4119 || (code == 4120 && wParam == 1)) && p)
+    if ((code == 4105 || code == 4114 || code == 4119 || (code == 4120 && wParam == 1)) && p &&
+        !IsBadStringPtrA(static_cast<const char*>(p), 256))
       n.text = static_cast<const char*>(p);
-    if ((code == 4103 || code == 4130) && p) {
+    if ((code == 4103 || code == 4130) && p && !IsBadReadPtr(p, 8)) {
       const int16_t* r = static_cast<const int16_t*>(p);
       n.rect = RECT{r[0], r[1], r[2], r[3]};
     }

@@ -177,6 +177,9 @@ TEST_F(ScanSettings, ThePrescanDepthFollowsTheOutputOnlyWhenMatched) {
   ASSERT_FALSE(host->Of(4114).empty());
   EXPECT_EQ("B/W", host->Of(4114).back().text);
   EXPECT_EQ((std::vector<std::string>{"None", "Diffusion"}), host->Rows(IDC_SCAN_PREVIEW_HALFTONE));
+  // A name that cannot be read changes nothing.
+  host->Broadcast(4105, 0, 0x10);
+  EXPECT_EQ("B/W", page->PrescanDepth());
   // Match off: the output depth no longer moves it.
   host->Click(IDC_SCAN_MATCH_OUTPUT);
   EXPECT_FALSE(page->MatchOutput());

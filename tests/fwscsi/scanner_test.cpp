@@ -10,6 +10,7 @@
 #include "fixture.h"
 #include "fwscsi_ids.h"
 #include "testscanner.h"
+#include "zbtest/code_of.h"
 #include "zbtest/own_window.h"
 
 namespace fwscsi {
@@ -99,14 +100,7 @@ class ScannerTest : public BusTest {
   // What a call raised: the device exception's code, or 0.
   template <class F>
   DWORD Raised(F&& call) {
-    try {
-      call();
-    } catch (CZDriverException* e) {
-      const DWORD code = e->GetCode();
-      e->Delete();
-      return code;
-    }
-    return 0;
+    return zbtest::CodeOf<CZDriverException>(call);
   }
   // Whether the log holds these lines one after the other.
   bool LogHas(const std::vector<std::string>& run) const {

@@ -17,6 +17,7 @@
 #include "image_quantize.h"
 #include "image_store.h"
 #include "oracle.h"
+#include "zbtest/code_of.h"
 #include "zbtest/scratch.h"
 
 using oracle::Image;
@@ -29,17 +30,7 @@ using scratch::ReadAll;
 using scratch::WriteAll;
 
 // The code of the store exception that f throws; 0 when none.
-template <class F>
-uint32_t CodeOf(F f) {
-  try {
-    f();
-  } catch (CZImageException* e) {
-    uint32_t code = ImageErrorCode(e);
-    e->Delete();
-    return code;
-  }
-  return 0;
-}
+const auto CodeOf = [](auto&& f) { return zbtest::CodeOf<CZImageException>(f); };
 
 // Every test works in a scratch directory of its own and must leave it empty;
 // the store logs into a file there.

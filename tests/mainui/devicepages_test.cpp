@@ -472,7 +472,8 @@ TEST_F(DevicePages, EachNotificationHasItsEffectOnTheSets) {
     for (const char* key : {"FINALPixelType", "PRESPixelType"}) SetProfile(key, "2");
     for (const char* key : {"FINALXResolution", "FINALYResolution", "PRESXResolution", "PRESYResolution"})
       SetProfile(key, "100");
-    for (const char* key : {"FINALRotation", "FINALMirror", "PRESSheetFeeder", "FINALXOrigin", "FINALYOrigin"})
+    for (const char* key : {"FINALRotation", "FINALMirror", "FINALSheetFeeder", "PRESSheetFeeder", "FINALXOrigin",
+                            "FINALYOrigin"})
       SetProfile(key, "0");
     SetProfile("FINALImageWidth", "10200");
     SetProfile("FINALImageHeight", "14040");

@@ -107,7 +107,6 @@ TEST_F(BindingParametersTest, ABindingThatIsNotThereRefusesWithItsOwnCode) {
   }
 }
 
-#ifdef ZB_PARAMS_HAVE_INSTANCE
 // An instance that is not readable for its full size gives a set without an
 // owner and services without units, set, lists or host.
 TEST(InstanceParameters, AnUnreadableInstanceOwnsNothing) {
@@ -133,6 +132,5 @@ TEST(InstanceParameters, AnUnreadableInstanceOwnsNothing) {
   EXPECT_EQ(0, geometry.GetFirstXResolution());
   EXPECT_EQ(0, geometry.FindStdResIndex(300, 300));
 }
-#endif
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/string_ids.h"
 #include "support_test.h"
 #include "twain.h"
+#include "zbtest/code_of.h"
 
 using paramstest::Bed;
 using paramstest::FakeDevice;
@@ -56,17 +57,7 @@ class ParametersTest : public ::testing::Test {
 
 // What an exception thrown through the set carries; the exception is
 // released.
-template <class F>
-DWORD ThrownCode(F f) {
-  try {
-    f();
-  } catch (CZScannerDSException* e) {
-    DWORD code = e->GetCode();
-    e->Delete();
-    return code;
-  }
-  return 0;
-}
+const auto ThrownCode = [](auto&& f) { return zbtest::CodeOf<CZScannerDSException>(f); };
 
 // ---- construction and defaults -------------------------------------------------------
 

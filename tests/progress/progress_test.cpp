@@ -202,6 +202,23 @@ TEST_F(EngineDialog, PumpingDispatchesPendingMessagesAndTimers) {
   EXPECT_EQ(9u, window.Of(WM_TIMER)[0].wParam);
 }
 
+// A device reports after every piece it moves: a report of the position the
+// bar already shows neither draws nor pumps; the next percentage does both.
+TEST_F(EngineDialog, TheSamePositionAgainDoesNothing) {
+  Recorder window;
+  CEngineProgressDlg dlg(nullptr, 1);
+  dlg.SetPercent(10);
+  PostMessageA(window.hwnd, kPosted, 1, 0);
+  dlg.SetPercent(10);
+  EXPECT_TRUE(window.Of(kPosted).empty());
+  dlg.SetPercent(11);
+  EXPECT_EQ(1u, window.Of(kPosted).size());
+  // A dialog hidden meanwhile is shown again by the same position.
+  dlg.ShowWindow(SW_HIDE);
+  dlg.SetPercent(11);
+  EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));
+}
+
 TEST_F(EngineDialog, WithPumpingOffMessagesWaitButTheFirstReportStillShows) {
   int16_t yield = 0;
   BindYieldFlag(&yield);

@@ -13,23 +13,14 @@
 
 #include "dib_util.h"
 #include "oracle.h"
+#include "zbtest/code_of.h"
 #include "zbtest/scratch.h"
 
 using X = CZDIBUtilException;
 
 namespace {
 
-template <class F>
-DWORD CodeOf(F f) {
-  try {
-    f();
-  } catch (CZDIBUtilException* e) {
-    DWORD code = e->GetCode();
-    e->Delete();
-    return code;
-  }
-  return 0;
-}
+const auto CodeOf = [](auto&& f) { return zbtest::CodeOf<CZDIBUtilException>(f); };
 
 std::string NameOf(DWORD code) {
   X e(nullptr, code);

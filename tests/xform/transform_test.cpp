@@ -17,6 +17,7 @@
 #include "image_quantize.h"
 #include "image_store.h"
 #include "oracle.h"
+#include "zbtest/code_of.h"
 #include "zbtest/scratch.h"
 #include "xform_oracle.h"
 
@@ -32,17 +33,7 @@ using scratch::Exists;
 using scratch::ReadAll;
 using scratch::WriteAll;
 
-template <class F>
-uint32_t CodeOf(F f) {
-  try {
-    f();
-  } catch (CZImageException* e) {
-    uint32_t code = ImageErrorCode(e);
-    e->Delete();
-    return code;
-  }
-  return 0;
-}
+const auto CodeOf = [](auto&& f) { return zbtest::CodeOf<CZImageException>(f); };
 
 // A deterministic image whose rows hold nothing beyond their last pixel.
 Image Clean(uint32_t w, uint32_t h, unsigned bpp, uint32_t seed) {

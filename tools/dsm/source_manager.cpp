@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "afx/pointers.h"
+
 namespace dsm {
 namespace {
 
@@ -311,7 +313,7 @@ TW_UINT16 SourceManager::ToSource(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UIN
       return Fail(app, TWCC_BADPROTOCOL);
     // The event record is written (TWMessage) before and after the source's
     // call: it must be writable for its whole size.
-    if (event && (!data || IsBadWritePtr(data, sizeof(TW_EVENT)))) return Fail(app, TWCC_BADVALUE);
+    if (event && !afx::IsWritable(data, sizeof(TW_EVENT))) return Fail(app, TWCC_BADVALUE);
     src = it->second;
     Succeed(app);
   }

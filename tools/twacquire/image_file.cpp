@@ -47,9 +47,10 @@ size_t DibStride(uint32_t width, uint32_t bitsPerPixel) {
 
 int32_t PelsPerMeter(double dpi) { return static_cast<int32_t>(std::lround(dpi / 0.0254)); }
 
-void WriteBmp(const std::string& path, const Raster& image) {
+namespace {
+
+BITMAPINFOHEADER InfoHeader(const Raster& image) {
   const size_t stride = DibStride(image.width, image.bitsPerPixel);
-  if (image.rows.size() < stride * image.height) throw Failure("internal error: short image");
   BITMAPINFOHEADER ih;
   std::memset(&ih, 0, sizeof ih);
   ih.biSize = sizeof ih;
@@ -62,6 +63,15 @@ void WriteBmp(const std::string& path, const Raster& image) {
   ih.biXPelsPerMeter = image.xPelsPerMeter;
   ih.biYPelsPerMeter = image.yPelsPerMeter;
   ih.biClrUsed = static_cast<DWORD>(image.palette.size());
+  return ih;
+}
+
+}  // namespace
+
+void WriteBmp(const std::string& path, const Raster& image) {
+  const size_t stride = DibStride(image.width, image.bitsPerPixel);
+  if (image.rows.size() < stride * image.height) throw Failure("internal error: short image");
+  const BITMAPINFOHEADER ih = InfoHeader(image);
   const size_t paletteBytes = image.palette.size() * sizeof(RGBQUAD);
   std::vector<uint8_t> bottomUp(stride * image.height);
   for (uint32_t y = 0; y < image.height; ++y)
@@ -71,6 +81,59 @@ void WriteBmp(const std::string& path, const Raster& image) {
                         {&ih, sizeof ih},
                         {image.palette.data(), paletteBytes},
                         {bottomUp.data(), bottomUp.size()}});
+}
+
+BmpStream::BmpStream(const std::string& path, const Raster& header)
+    : path_(path), stride_(DibStride(header.width, header.bitsPerPixel)), height_(header.height) {
+  const BITMAPINFOHEADER ih = InfoHeader(header);
+  const size_t paletteBytes = header.palette.size() * sizeof(RGBQUAD);
+  const BITMAPFILEHEADER fh = FileHeader(sizeof ih + paletteBytes, stride_ * height_);
+  rowsAt_ = fh.bfOffBits;
+  WriteFileParts(path, {{&fh, sizeof fh}, {&ih, sizeof ih}, {header.palette.data(), paletteBytes}});
+  file_ = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(fh.bfSize);
+  if (file_ == INVALID_HANDLE_VALUE || !SetFilePointerEx(file_, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file_)) {
+    const DWORD error = GetLastError();
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    DeleteFileA(path.c_str());
+    throw Failure("cannot write " + path + " (error " + std::to_string(error) + ")");
+  }
+}
+
+BmpStream::~BmpStream() {
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  if (!finished_) DeleteFileA(path_.c_str());
+}
+
+void BmpStream::Seek(uint32_t y) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(rowsAt_ + stride_ * (height_ - 1 - y));
+  if (y >= height_ || !SetFilePointerEx(file_, at, nullptr, FILE_BEGIN))
+    throw Failure("cannot write " + path_ + " (row " + std::to_string(y) + ")");
+}
+
+void BmpStream::ReadRow(uint32_t y, uint8_t* row) {
+  Seek(y);
+  DWORD got = 0;
+  if (!ReadFile(file_, row, static_cast<DWORD>(stride_), &got, nullptr) || got != stride_)
+    throw Failure("cannot read back " + path_ + " (error " + std::to_string(GetLastError()) + ")");
+}
+
+void BmpStream::WriteRow(uint32_t y, const uint8_t* row) {
+  Seek(y);
+  DWORD written = 0;
+  if (!WriteFile(file_, row, static_cast<DWORD>(stride_), &written, nullptr) || written != stride_)
+    throw Failure("cannot write " + path_ + " (error " + std::to_string(GetLastError()) + ")");
+}
+
+void BmpStream::Finish() {
+  const bool closed = CloseHandle(file_) != 0;
+  file_ = INVALID_HANDLE_VALUE;
+  if (!closed) throw Failure("cannot write " + path_);
+  finished_ = true;
 }
 
 void WritePackedDib(const std::string& path, HGLOBAL dib) {

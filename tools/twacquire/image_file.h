@@ -28,6 +28,31 @@ int32_t PelsPerMeter(double dpi);
 
 // Each throws Failure and leaves no partial file behind on an error.
 void WriteBmp(const std::string& path, const Raster& image);
+
+// A BMP file written as its rows arrive: created whole (headers, palette,
+// rows of zeros) for the raster's width, height, depth, palette and
+// resolution (its rows are not used), each row then placed at its offset in
+// the bottom-up file. The file goes again unless Finish() was called.
+class BmpStream {
+ public:
+  BmpStream(const std::string& path, const Raster& header);
+  ~BmpStream();
+  BmpStream(const BmpStream&) = delete;
+  BmpStream& operator=(const BmpStream&) = delete;
+  // Row y (top row 0) of DibStride bytes.
+  void ReadRow(uint32_t y, uint8_t* row);
+  void WriteRow(uint32_t y, const uint8_t* row);
+  void Finish();
+
+ private:
+  void Seek(uint32_t y);
+  std::string path_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  size_t stride_ = 0;
+  uint32_t height_ = 0;
+  size_t rowsAt_ = 0;
+  bool finished_ = false;
+};
 void WritePackedDib(const std::string& path, HGLOBAL dib);
 
 }  // namespace twacquire

@@ -236,8 +236,18 @@ class Acquisition {
       TW_FIX32 f = ToFix32(o_.dpi);
       TW_UINT32 v;
       std::memcpy(&v, &f, sizeof v);
-      Set(ICAP_XRESOLUTION, TWTY_FIX32, v, std::to_string(o_.dpi), false);
-      Set(ICAP_YRESOLUTION, TWTY_FIX32, v, std::to_string(o_.dpi), false);
+      // A source takes the resolutions it offers; between two of them it may
+      // refuse and keep one of its own, which is then the one it scans at.
+      const bool x = s_.SetCapability(ICAP_XRESOLUTION, TWTY_FIX32, v) == TWRC_SUCCESS;
+      const bool y = s_.SetCapability(ICAP_YRESOLUTION, TWTY_FIX32, v) == TWRC_SUCCESS;
+      TW_UINT32 got = 0;
+      if ((!x || !y) && s_.GetCurrent(ICAP_XRESOLUTION, &got)) {
+        TW_FIX32 g;
+        std::memcpy(&g, &got, sizeof g);
+        Note("the source does not offer %d dpi; it scans at %.0f dpi", o_.dpi, FromFix32(g));
+      } else if (!x || !y) {
+        Set(ICAP_XRESOLUTION, TWTY_FIX32, v, std::to_string(o_.dpi), false);
+      }
     }
     if (o_.frame) {
       if (inches)
@@ -355,10 +365,10 @@ class Acquisition {
       Note("image %d: %ld x %ld pixels, %s, %d bits per pixel, %.0f x %.0f dpi", k,
            static_cast<long>(info.ImageWidth), static_cast<long>(info.ImageLength), PixelName(info.PixelType),
            info.BitsPerPixel, FromFix32(info.XResolution), FromFix32(info.YResolution));
-      const std::string path = OutputName(o_.out, k);
+      std::string path = OutputName(o_.out, k);
       switch (o_.xfer) {
         case TWSX_MEMORY: rc = MemoryTransfer(s_, info, flavor_, path, g_interrupted); break;
-        case TWSX_FILE: rc = FileTransfer(s_, path); break;
+        case TWSX_FILE: rc = FileTransfer(s_, path, &path); break;
         default: rc = NativeTransfer(s_, path); break;
       }
       std::memset(&pending, 0, sizeof pending);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "image_file.h"
@@ -143,10 +144,15 @@ TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
   const size_t stride = DibStride(image.width, bits);
   const bool lengthKnown = info.ImageLength > 0;
   const uint32_t length = lengthKnown ? static_cast<uint32_t>(info.ImageLength) : 0;
+  // With the length known the rows go into the file as they arrive, so the
+  // application holds one strip, not the image; without it they are
+  // assembled in memory until the source says the image is done.
+  std::unique_ptr<BmpStream> stream;
   if (lengthKnown) {
-    if (stride * length > kLargestImage) throw Failure("the image is too large to assemble in memory");
-    image.rows.assign(stride * length, 0);
+    image.height = length;
+    stream.reset(new BmpStream(path, image));
   }
+  std::vector<uint8_t> row(stride, 0);
   uint32_t rowsSeen = 0;
   int empty = 0;
   for (;;) {
@@ -184,9 +190,12 @@ TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
       image.rows.resize(stride * end, 0);
     }
     rowsSeen = std::max(rowsSeen, end);
+    const bool wholeRows = mx.XOffset == 0 && mx.Columns == image.width;
     for (uint32_t i = 0; i < mx.Rows; ++i) {
       const uint8_t* src = buffer.data() + size_t(i) * mx.BytesPerRow;
-      uint8_t* dst = &image.rows[size_t(mx.YOffset + i) * stride];
+      uint8_t* dst = stream ? row.data() : &image.rows[size_t(mx.YOffset + i) * stride];
+      // A strip of part of a row adds to what the row holds already.
+      if (stream && !wholeRows) stream->ReadRow(mx.YOffset + i, dst);
       if (bits == 24) {
         // TWAIN sends red, green, blue; a DIB keeps blue, green, red.
         uint8_t* d = dst + size_t(mx.XOffset) * 3;
@@ -200,6 +209,7 @@ TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
       } else {
         for (uint32_t c = 0; c < mx.Columns; ++c) SetPixel(dst, mx.XOffset + c, bits, GetPixel(src, c, bits));
       }
+      if (stream) stream->WriteRow(mx.YOffset + i, dst);
     }
     if (lengthKnown)
       Note("  rows %u to %u of %u", mx.YOffset + 1, end, length);
@@ -208,13 +218,31 @@ TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
     if (rc == TWRC_XFERDONE) break;
     if (interrupted) throw Failure("interrupted");
   }
-  image.height = lengthKnown ? length : rowsSeen;
+  if (stream) {
+    stream->Finish();
+    return TWRC_XFERDONE;
+  }
+  image.height = rowsSeen;
   if (image.height == 0) throw Failure("the source ended the memory transfer without a row");
   WriteBmp(path, image);
   return TWRC_XFERDONE;
 }
 
-TW_UINT16 FileTransfer(Session& s, const std::string& path) {
+namespace {
+
+// The path with its file name as the directory holds it.
+std::string AsOnDisk(const std::string& path) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(path.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return path;
+  FindClose(h);
+  const size_t slash = path.find_last_of("\\/:");
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found.cFileName;
+}
+
+}  // namespace
+
+TW_UINT16 FileTransfer(Session& s, const std::string& path, std::string* written) {
   TW_SETUPFILEXFER setup;
   std::memset(&setup, 0, sizeof setup);
   if (path.size() >= sizeof setup.FileName)
@@ -228,6 +256,7 @@ TW_UINT16 FileTransfer(Session& s, const std::string& path) {
   if (rc == TWRC_XFERDONE) {
     s.set_state(7);
     if (!Exists(path)) throw Failure("the source ended the file transfer, but " + path + " does not exist");
+    if (written) *written = AsOnDisk(path);
     return rc;
   }
   // What a cancelled or failed transfer left is no image.

@@ -15,6 +15,8 @@ TW_UINT16 NativeTransfer(Session& s, const std::string& path);
 // flavor: ICAP_PIXELFLAVOR of the source (black-and-white and gray).
 TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
                          const std::string& path, const volatile bool& interrupted);
-TW_UINT16 FileTransfer(Session& s, const std::string& path);
+// `written`: the file as it lies on disk (the source may have changed the
+// case of its name).
+TW_UINT16 FileTransfer(Session& s, const std::string& path, std::string* written);
 
 }  // namespace twacquire

@@ -7,6 +7,7 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "devframe/device_negotiator.h"
 #include "devframe/driverapp.h"
 #include "devframe/driverlog.h"
@@ -25,7 +26,6 @@ constexpr UINT kIdsProduct = 2;
 // (SetColorProfileIds) before it creates its device object.
 UINT g_colorSectionId = 110;
 UINT g_colorKeyIds[6] = {117, 118, 119, 120, 121, 122};
-constexpr WORD kColorDefault = 128;
 constexpr size_t kHostNameBytes = 256;
 
 const char kMemoryDetail[] = "Memory allocation failed.";
@@ -84,75 +84,13 @@ void FreeResBlock(DWORD*& list, DWORD& count) {
 
 }  // namespace
 
-CDeviceDriver::CDeviceDriver(const char* engineName)
-    : m_wScsiMode(1),
-      m_pNegotiator(nullptr),
-      m_pProgress(nullptr),
-      m_pfnCheckProgress(nullptr),
-      m_pPageList(nullptr),
-      m_pSelections(nullptr),
-      m_nNextIndex(0),
-      m_pCatalog(nullptr),
-      m_pDriverLog(nullptr),
-      m_pfnCtl3dSubclassCtl(nullptr),
-      m_nRed(kColorDefault),
-      m_nGreen(kColorDefault),
-      m_nBlue(kColorDefault),
-      m_nBrightness(kColorDefault),
-      m_nContrast(kColorDefault),
-      m_nThreshold(kColorDefault),
-      m_pCustomRes(nullptr),
-      m_nCustomRes(0),
-      m_pStdRes(nullptr),
-      m_nStdRes(0),
-      m_wScannerType(1),
-      m_pszHostName(nullptr),
-      m_hHostLib(0),
-      m_pfnBroadcast(nullptr),
-      m_pfnLogString(nullptr),
-      m_dwBedSize(0),
-      m_dwAltSize(0),
-      m_dwMinSize(0),
-      m_dwBWDepth(0),
-      m_dwGrayDepth(0),
-      m_dwColorDepth(0),
-      m_dwInterleaveCaps(0),
-      m_dwTransformCaps(0),
-      m_wADFMode(0),
-      m_pColorHalftones(nullptr),
-      m_pBWHalftones(nullptr),
-      m_pColorHalftoneStore(nullptr),
-      m_pBWHalftoneStore(nullptr),
-      m_nColorHalftones(0),
-      m_nBWHalftones(0),
-      m_nColorHalftone(0),
-      m_nBWHalftone(0),
-      m_pPaperSizes(nullptr),
-      m_pPaperSizeStore(nullptr),
-      m_nPaperSizes(0),
-      m_nPaperSize(0),
-      m_pszVendorID(nullptr),
-      m_pszProductID(nullptr),
-      m_window{0, 0, 0, 0},
-      m_dwColorBits(0),
-      m_wColorMode(0),
-      m_dwInterleave(0),
-      m_dwResolution(0),
-      m_dwTransform(0),
-      m_dwError(0),
-      m_wConditionCode(0),
-      m_wCatalogCount(0),
-      m_pLog(nullptr),
-      m_pCarry(nullptr),
-      m_dwCarry(0),
-      m_hHostModule(nullptr),
-      m_dwCarryRestored(0) {
+CDeviceDriver::CDeviceDriver(const char* engineName) {
   DriverApp();
   try {
     // The engine library, by the name the engine gave.
     m_pszHostName = static_cast<char*>(GlobalAlloc(GPTR, kHostNameBytes));
     if (!m_pszHostName) zb::Raise(CreateException(2, kMemoryDetail, nullptr));
-    if (engineName && !IsBadStringPtrA(engineName, kHostNameBytes))
+    if (afx::IsReadableText(engineName, kHostNameBytes))
       lstrcpynA(m_pszHostName, engineName, static_cast<int>(kHostNameBytes));
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE host = m_pszHostName[0] ? LoadLibraryA(m_pszHostName) : nullptr;

@@ -9,15 +9,12 @@
 
 #include "afx/exception.h"
 #include "afx/object.h"
+#include "afx/pointers.h"
 #include "devframe/driverapp.h"
 #include "devframe/pageentry.h"
 #include "except/zexception.h"
 
 namespace {
-
-bool Usable(CDeviceDriver* device) {
-  return device && !IsBadWritePtr(device, sizeof(CDeviceDriver));
-}
 
 // A failure that left no code of its own still must not read as success to
 // the engine, which learns of failures only through m_dwError.
@@ -27,7 +24,7 @@ void MarkFailed(CDeviceDriver* device, DWORD code) {
 
 template <class R, class Op>
 R DeviceCall(CDeviceDriver* device, R fallback, Op&& op) noexcept {
-  if (!Usable(device)) return fallback;
+  if (!afx::IsWritable(device, sizeof(CDeviceDriver))) return fallback;
   try {
     return std::forward<Op>(op)(device);
   } catch (CException* e) {
@@ -50,7 +47,7 @@ void DeviceCallVoid(CDeviceDriver* device, Op&& op) noexcept {
 }
 
 CPageEntryTarget* PageTarget(CObject* page) {
-  if (!page || IsBadReadPtr(page, sizeof(CObject))) return nullptr;
+  if (!afx::IsReadable(page, sizeof(CObject))) return nullptr;
   return dynamic_cast<CPageEntryTarget*>(page);
 }
 

@@ -60,10 +60,6 @@ void CSliderPage::SetSliderActive(int index, bool active) {
   }
 }
 
-bool CSliderPage::IsSliderActive(int index) const {
-  return index >= 0 && index < GetSliderCount() && m_sliders[static_cast<size_t>(index)]->active;
-}
-
 void CSliderPage::SetButtons(UINT defaultsId, UINT restoreId) {
   m_nDefaultsId = defaultsId;
   m_nRestoreId = restoreId;

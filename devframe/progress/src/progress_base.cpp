@@ -4,6 +4,7 @@
 #include <new>
 
 #include "afx/catchall.h"
+#include "afx/pointers.h"
 
 IMPLEMENT_DYNAMIC(CProgressDlgBase, CDialog)
 
@@ -58,7 +59,7 @@ CProgressDlgBase::~CProgressDlgBase() {
 
 CProgressDlgBase* CProgressDlgBase::FromProgressObject(const void* progress) {
   auto* record = static_cast<const ProgressObjectRecord*>(progress);
-  if (!record || IsBadReadPtr(record, sizeof *record) || record->dwSignature != PROGRESS_SIGNATURE)
+  if (!afx::IsReadable(record) || record->dwSignature != PROGRESS_SIGNATURE)
     return nullptr;
   auto* dlg = reinterpret_cast<CProgressDlgBase*>(static_cast<uintptr_t>(record->dwOwner));
   if (!dlg || static_cast<const ProgressObjectRecord*>(dlg) != record) return nullptr;
@@ -66,7 +67,7 @@ CProgressDlgBase* CProgressDlgBase::FromProgressObject(const void* progress) {
 }
 
 bool CProgressDlgBase::IsReadable() const {
-  return !IsBadReadPtr(static_cast<const ProgressObjectRecord*>(this), sizeof(ProgressObjectRecord));
+  return afx::IsReadable(static_cast<const ProgressObjectRecord*>(this));
 }
 
 void CProgressDlgBase::PumpIfOn() const {
@@ -82,7 +83,14 @@ void CProgressDlgBase::NextPass() { ++m_dwPass; }
 
 int16_t CProgressDlgBase::SetPercent(int32_t value) {
   if (!IsReadable()) return 1;
-  if (m_hWnd && !::IsWindowVisible(m_hWnd)) ShowWindow(SW_SHOW);
+  if (m_hWnd && !::IsWindowVisible(m_hWnd)) {
+    ShowWindow(SW_SHOW);
+  } else if (m_pBar && value == static_cast<int32_t>(m_dwPos)) {
+    // The same position again (a device reports after every piece it moves,
+    // hundreds of times a percent): nothing to draw and no new percentage to
+    // pump messages after.
+    return 0;
+  }
   if (!m_pBar) return 0;
   m_pBar->SetPos(value < 0 ? 0u : static_cast<uint32_t>(value));
   m_dwPos = value;

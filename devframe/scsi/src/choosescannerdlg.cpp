@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "devframe/devicedriver.h"
 #include "devframe/scsi_res.h"
 #include "devframe/scsisearch.h"
@@ -31,11 +32,11 @@ INT_PTR CChooseScannerDlg::DoModal() {
 
 BOOL CChooseScannerDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  if (!m_pSearch || IsBadReadPtr(m_pSearch, sizeof(CScsiSearch))) {
+  if (!afx::IsReadable(m_pSearch, sizeof(CScsiSearch))) {
     EndDialog(-1);
     return FALSE;
   }
-  if (m_pDevice && !IsBadReadPtr(m_pDevice, sizeof(CDeviceDriver))) {
+  if (afx::IsReadable(m_pDevice, sizeof(CDeviceDriver))) {
     m_pDevice->SetControlFont(m_hWnd, FALSE, nullptr);
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
       m_pDevice->SetControlFont(m_hWnd, FALSE, child);

@@ -6,15 +6,12 @@
 #include <new>
 
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/seams.h"
 #include "devframe/scsi_res.h"
 #include "except/zexception.h"
 
 namespace {
-
-bool Readable(const void* p, size_t size) { return p && !IsBadReadPtr(p, size); }
-
-bool IsCode(const void* p) { return p && !IsBadCodePtr(reinterpret_cast<FARPROC>(const_cast<void*>(p))); }
 
 // Bytes the device filled of a piece of `length`: the residual the library
 // reports for the execution is what it did not move. Without a status the
@@ -86,20 +83,9 @@ void CScsiCommand::DropData() {
   m_dwDataLength = 0;
 }
 
-void CScsiCommand::DumpCdb() {
-  // Trace hook: a command class that traces overrides it.
-  for (DWORD i = 0; i < m_dwCdbLength; ++i) (void)m_pCdb[i];
-}
-
-void CScsiCommand::DumpData(DWORD start) {
-  for (DWORD i = start; m_pData && i < m_dwDataLength; ++i) (void)m_pData[i];
-}
-
 void CScsiCommand::SetScsiLibrary(CScsiInterface* library) { m_pLibrary = library; }
 
 CScsiInterface* CScsiCommand::GetScsiLibrary() { return m_pLibrary; }
-
-WORD CScsiCommand::CheckData(WORD, WORD, WORD, WORD) { return 1; }
 
 WORD CScsiCommand::AttachData(void* buffer, DWORD length) {
   if (m_pData != buffer) DropData();
@@ -171,7 +157,7 @@ WORD CScsiCommand::GetLastError() {
 }
 
 WORD CScsiCommand::Execute(WORD mode) {
-  if (!Readable(m_pLibrary, sizeof(CScsiInterface))) return 0;
+  if (!afx::IsReadable(m_pLibrary, sizeof(CScsiInterface))) return 0;
   m_pLibrary->SetCdb(m_pCdb, m_dwCdbLength);
   if (m_dwDataLength != 0)
     m_pLibrary->SetDataBuffer(m_pData, m_dwDataLength);
@@ -183,7 +169,7 @@ WORD CScsiCommand::Execute(WORD mode) {
 }
 
 WORD CScsiCommand::ExecuteRetryBusy(WORD mode) {
-  if (!Readable(m_pLibrary, sizeof(CScsiInterface))) return 0;
+  if (!afx::IsReadable(m_pLibrary, sizeof(CScsiInterface))) return 0;
   WORD result = m_pLibrary->ExecuteCommand(mode);
   if (result != 0 || m_wRetryOnBusy == 0) return result;
   for (int retries = 0;;) {
@@ -214,9 +200,9 @@ WORD CScsiCommand::TransferInChunks(DWORD unit, SCSIPROGRESSPROC progress, SCSIC
   const DWORD length = m_dwDataLength;
   const DWORD whole = length - length % unit;
   m_dwMoved = 0;
-  if (!Readable(m_pLibrary, sizeof(CScsiInterface))) return 0;
-  if (!IsCode(reinterpret_cast<const void*>(progress))) progress = nullptr;
-  if (!IsCode(reinterpret_cast<const void*>(cancel))) cancel = nullptr;
+  if (!afx::IsReadable(m_pLibrary, sizeof(CScsiInterface))) return 0;
+  if (!afx::IsCallable(reinterpret_cast<const void*>(progress))) progress = nullptr;
+  if (!afx::IsCallable(reinterpret_cast<const void*>(cancel))) cancel = nullptr;
 
   // The pieces are views into the buffer: while they are attached the
   // command must not free (an owned) buffer, and whatever way the transfer

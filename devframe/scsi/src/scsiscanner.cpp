@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/seams.h"
 #include "afx/catchall.h"
 #include "devframe/driverlog.h"
@@ -69,9 +70,9 @@ CScsiScanner::CScsiScanner(const char* engineName)
 }
 
 CScsiScanner::~CScsiScanner() {
-  if (m_pLibrary && !IsBadReadPtr(m_pLibrary, sizeof(CAspiLibrary))) delete m_pLibrary;
+  if (afx::IsReadable(m_pLibrary, sizeof(CAspiLibrary))) delete m_pLibrary;
   m_pLibrary = nullptr;
-  if (m_pSearch && !IsBadReadPtr(m_pSearch, sizeof(CScsiDeviceSearch))) delete m_pSearch;
+  if (afx::IsReadable(m_pSearch, sizeof(CScsiDeviceSearch))) delete m_pSearch;
   m_pSearch = nullptr;
 }
 
@@ -191,7 +192,7 @@ DWORD CScsiScanner::Read(void* buffer, DWORD count) {
 void CScsiScanner::ReportProgress(LONG value, LONG range) {
   if (value < 0 || value > range) value = 0;
   // No progress object or callback: nothing to report to.
-  if (!m_pProgress || !m_pfnCheckProgress || IsBadCodePtr(reinterpret_cast<FARPROC>(m_pfnCheckProgress))) return;
+  if (!m_pProgress || !afx::IsCallable(reinterpret_cast<const void*>(m_pfnCheckProgress))) return;
   if (m_dwRequest == 0 || range <= 0) return;
   // 64-bit: (bytes x range) does not fit in 32 bits above 21 MB.
   const long long step = static_cast<long long>(value) * m_dwChunk / range;
@@ -204,13 +205,13 @@ WORD CScsiScanner::IsCancelRequested() {
 }
 
 extern "C" void WINAPI ScsiProgressCallback(LONG value, LONG range, void* scanner) {
-  if (!scanner || IsBadReadPtr(scanner, sizeof(CScsiScanner))) return;
+  if (!afx::IsReadable(scanner, sizeof(CScsiScanner))) return;
   if (value < 0 || value > range) value = 0;
   afx::CatchAllVoid([&] { static_cast<CScsiScanner*>(scanner)->ReportProgress(value, range); });
 }
 
 extern "C" WORD WINAPI ScsiAbortCallback(void* scanner) {
-  if (!scanner || IsBadReadPtr(scanner, sizeof(CScsiScanner))) return 0;
+  if (!afx::IsReadable(scanner, sizeof(CScsiScanner))) return 0;
   return afx::CatchAll<WORD>(0, [&] { return static_cast<CScsiScanner*>(scanner)->IsCancelRequested(); });
 }
 
@@ -396,8 +397,6 @@ UINT CScsiScanner::HostStatusTextId(CScsiInterface* library) {
   }
 }
 
-UINT CScsiScanner::GetHostStatusTextId() { return HostStatusTextId(m_pLibrary); }
-
 UINT CScsiScanner::TargetStatusTextId(CScsiInterface* library) {
   ScsiStatus status = {};
   if (library) library->GetStatus(&status);
@@ -408,8 +407,6 @@ UINT CScsiScanner::TargetStatusTextId(CScsiInterface* library) {
     default: return IDS_SCSI_TARGET_UNKNOWN;
   }
 }
-
-UINT CScsiScanner::GetTargetStatusTextId() { return TargetStatusTextId(m_pLibrary); }
 
 void CScsiScanner::LogSenseData(UINT textId) {
   CDriverLog& log = *m_pDriverLog;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/seams.h"
 #include "devframe/progressdlg.h"
 #include "devframe/scsi_res.h"
@@ -233,7 +234,7 @@ CScsiDeviceSearch::CScsiDeviceSearch() : m_pProgressDlg(nullptr), m_bUseProgress
 CScsiDeviceSearch::~CScsiDeviceSearch() = default;
 
 WORD CScsiDeviceSearch::SetProgressDlg(CProgressDlg* dialog) {
-  if (!dialog || IsBadReadPtr(dialog, sizeof(CProgressDlg))) return 0;
+  if (!afx::IsReadable(dialog, sizeof(CProgressDlg))) return 0;
   m_pProgressDlg = dialog;
   m_bUseProgressDlg = 1;
   return 1;

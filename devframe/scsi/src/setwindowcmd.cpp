@@ -187,7 +187,6 @@ WORD CSetWindowCmd::SetCompressionArgument(WORD argument) {
   return 1;
 }
 
-WORD CSetWindowCmd::GetDescriptorLength() { return Get16(kDescriptorLength); }
 WORD CSetWindowCmd::GetXResolution() { return Get16(kXResolution); }
 WORD CSetWindowCmd::GetYResolution() { return Get16(kYResolution); }
 WORD CSetWindowCmd::GetImageComposition() { return Get8(kComposition); }

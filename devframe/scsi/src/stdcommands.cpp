@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "afx/pointers.h"
 #include "devframe/scsicommand.h"
 
 namespace {
@@ -35,7 +36,7 @@ void CInquiryCmd::SetAllocLength(BYTE length) {
 
 const char* CInquiryCmd::Field(std::string& out, DWORD offset, DWORD width) {
   out.clear();
-  if (m_dwDataLength == 0 || !m_pData || IsBadReadPtr(m_pData, m_dwDataLength)) return nullptr;
+  if (m_dwDataLength == 0 || !afx::IsReadable(m_pData, m_dwDataLength)) return nullptr;
   // Only what the buffer holds; a zero byte ends the text.
   for (DWORD i = offset; i < offset + width && i < m_dwDataLength && m_pData[i]; ++i)
     out += static_cast<char>(m_pData[i]);
@@ -49,7 +50,7 @@ const char* CInquiryCmd::GetProductId() { return Field(m_strProduct, 16, 16); }
 const char* CInquiryCmd::GetRevision() { return Field(m_strRevision, 32, 4); }
 
 BYTE CInquiryCmd::GetDeviceType() {
-  if (m_dwDataLength == 0 || !m_pData || IsBadReadPtr(m_pData, 1)) return 0;
+  if (m_dwDataLength == 0 || !afx::IsReadable(m_pData, 1)) return 0;
   return m_pData[0];
 }
 

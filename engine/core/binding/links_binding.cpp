@@ -1,12 +1,11 @@
 // The engine entry's calls on the device binding (the device-binding group
 // of entry/links.h).
+#include "afx/pointers.h"
 #include "binding/scannerds.h"
 #include "entry/links.h"
 #include "except/zexception.h"
 
 namespace {
-
-bool Readable(const ScannerDS* binding) { return binding && !IsBadReadPtr(binding, sizeof *binding); }
 
 }  // namespace
 
@@ -19,7 +18,7 @@ ScannerDS* NewBinding(CErrorLog* log) {
 }
 
 void DeleteBinding(ScannerDS* binding) {
-  if (Readable(binding)) delete binding;
+  if (afx::IsReadable(binding)) delete binding;
 }
 
 WORD InitLibrary(ScannerDS* binding, const char* path) { return binding->InitLibrary(path); }
@@ -30,7 +29,7 @@ DWORD GetCustRes(ScannerDS* binding, DWORD** list) { return binding->GetCustRes(
 
 void SetYield(ScannerDS* binding, WORD yield) { binding->SetYield(yield); }
 
-bool IsScanning(ScannerDS* binding) { return Readable(binding) && binding->IsScanning(); }
+bool IsScanning(ScannerDS* binding) { return afx::IsReadable(binding) && binding->IsScanning(); }
 
 WORD StopScan(ScannerDS* binding) { return binding->StopScan(); }
 

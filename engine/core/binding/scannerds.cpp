@@ -7,6 +7,7 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "binding/binding_ids.h"
 #include "support/error_log.h"
 #include "support/scanner_ds_exception.h"
@@ -85,8 +86,6 @@ template <class F>
 F EntryAs(FARPROC p) {
   return reinterpret_cast<F>(p);
 }
-
-bool Readable(const void* p, size_t size) { return p && !IsBadReadPtr(p, size); }
 
 // One edge from pixels at the old resolution to pixels at the new one,
 // through 1/1200 inch, truncating at each step; a zero old resolution keeps
@@ -185,7 +184,7 @@ WORD ScannerDS::InitLibrary(const char* path) {
 }
 
 void ScannerDS::Bind(const char* path) {
-  const char* shown = Readable(path, 1) ? path : "";
+  const char* shown = afx::IsReadable(path, 1) ? path : "";
   UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   ::SetLastError(0);
   m_hModule = *shown ? LoadLibraryA(shown) : nullptr;
@@ -209,7 +208,7 @@ void ScannerDS::Bind(const char* path) {
   try {
     std::string engineName = EngineLibraryName(s_engine ? s_engine : afx::ThisModule());
     CDeviceDriver* device = EntryAs<DEVFUNC1>(m_pfnEntry[kFunc1])(engineName.c_str());
-    if (device && IsBadWritePtr(device, sizeof(CDeviceDriver))) device = nullptr;
+    if (!afx::IsWritable(device, sizeof(CDeviceDriver))) device = nullptr;
     m_pDevice = device;
     if (!m_pDevice) {
       m_dwLastError = 10;
@@ -346,9 +345,9 @@ WORD ScannerDS::SetRes(DWORD resolution) {
   DWORD previous = m_pDevice->m_dwResolution;
   bool found = false;
   const CDeviceDriver& d = *m_pDevice;
-  if (d.m_pStdRes && Readable(d.m_pStdRes, d.m_nStdRes * sizeof(DWORD)))
+  if (d.m_pStdRes && afx::IsReadable(d.m_pStdRes, d.m_nStdRes * sizeof(DWORD)))
     for (DWORD i = 0; i < d.m_nStdRes && !found; ++i) found = d.m_pStdRes[i] == resolution;
-  if (!found && d.m_pCustomRes && Readable(d.m_pCustomRes, d.m_nCustomRes * sizeof(DWORD)))
+  if (!found && d.m_pCustomRes && afx::IsReadable(d.m_pCustomRes, d.m_nCustomRes * sizeof(DWORD)))
     for (DWORD i = 0; i < d.m_nCustomRes && !found; ++i) found = d.m_pCustomRes[i] == resolution;
   if (!found) {
     m_dwLastError = CZScannerDSException::EX_INVALID_PARAMS;
@@ -413,25 +412,25 @@ WORD ScannerDS::GetConditionCode() {
 WORD ScannerDS::GetTabPageCount() {
   RequireLoaded(IDS_SDS_GETTABPAGECOUNT);
   const CPageListNode* first = m_pDevice->m_pPageList;
-  return Readable(first, sizeof *first) ? first->m_nCount : 0;
+  return afx::IsReadable(first) ? first->m_nCount : 0;
 }
 
 void ScannerDS::GetPageNames(char** names) {
   RequireLoaded(IDS_SDS_GETPAGENAMES);
   const CPageListNode* node = m_pDevice->m_pPageList;
-  if (!names || !Readable(node, sizeof *node)) return;
+  if (!names || !afx::IsReadable(node)) return;
   WORD count = node->m_nCount;
   // Only as far as the nodes go, whatever the count says.
-  for (WORD i = 0; i < count && Readable(node, sizeof *node) && node->m_pNext; ++i, node = node->m_pNext)
+  for (WORD i = 0; i < count && afx::IsReadable(node) && node->m_pNext; ++i, node = node->m_pNext)
     names[i] = node->m_pszName;
 }
 
 void ScannerDS::GetTabPages(CObject** pages) {
   RequireLoaded(IDS_SDS_GETTABPAGES);
   const CPageListNode* node = m_pDevice->m_pPageList;
-  if (!pages || !Readable(node, sizeof *node)) return;
+  if (!pages || !afx::IsReadable(node)) return;
   WORD count = node->m_nCount;
-  for (WORD i = 0; i < count && Readable(node, sizeof *node) && node->m_pNext; ++i, node = node->m_pNext)
+  for (WORD i = 0; i < count && afx::IsReadable(node) && node->m_pNext; ++i, node = node->m_pNext)
     pages[i] = node->m_pPage;
 }
 

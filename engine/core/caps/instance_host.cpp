@@ -4,6 +4,7 @@
 // page-size services.
 #include <windows.h>
 
+#include "afx/pointers.h"
 #include "caps/capability_host.h"
 #include "caps/scanner_negotiator.h"
 #include "entry/instance.h"
@@ -37,7 +38,7 @@ class CInstanceCapabilityHost : public ICapabilityHost {
   void SetConditionCode(WORD code) override { m_pInstance->SetConditionCode(code); }
   const TW_IDENTITY* GetAppIdentity() override {
     const TW_IDENTITY* app = m_pInstance->GetAppIdentity();
-    return app && !IsBadReadPtr(app, sizeof *app) ? app : nullptr;
+    return afx::IsReadable(app) ? app : nullptr;
   }
 
   int16_t GetXferLimit() override { return m_pInstance->GetXferLimit(); }
@@ -71,13 +72,13 @@ class CInstanceCapabilityHost : public ICapabilityHost {
 
   CScanParameters* GetScanParameters() override {
     CScanParameters* parameters = m_pInstance->GetScanParameters();
-    return parameters && !IsBadReadPtr(parameters, sizeof *parameters) ? parameters : nullptr;
+    return afx::IsReadable(parameters) ? parameters : nullptr;
   }
   IScanDevice* GetDevice() override { return &m_device; }
   CGeometry* GetGeometry() override { return &m_geometry; }
 
   void LogStringId(UINT id) override {
-    if (m_pLog && !IsBadReadPtr(m_pLog, sizeof *m_pLog)) m_pLog->WriteStringId(id);
+    if (afx::IsReadable(m_pLog)) m_pLog->WriteStringId(id);
   }
 
  private:

@@ -1,5 +1,6 @@
 // The engine entry's calls on the capability object (the engine capability
 // negotiation group of entry/links.h).
+#include "afx/pointers.h"
 #include "caps/scanner_negotiator.h"
 #include "entry/app.h"
 #include "entry/links.h"
@@ -12,7 +13,7 @@ CScannerCapabilityNegotiator* NewCapabilities(CDataSourceInstance* instance) {
 }
 
 void DeleteCapabilities(CScannerCapabilityNegotiator* negotiator) {
-  if (negotiator && !IsBadReadPtr(negotiator, sizeof *negotiator)) delete negotiator;
+  if (afx::IsReadable(negotiator)) delete negotiator;
 }
 
 WORD NegotiateEngine(CScannerCapabilityNegotiator* negotiator, WORD msg, pTW_CAPABILITY capability,

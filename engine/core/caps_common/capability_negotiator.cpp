@@ -1,5 +1,6 @@
 #include "caps_common/capability_negotiator.h"
 
+#include "afx/pointers.h"
 #include "except/zexception.h"
 
 IMPLEMENT_DYNAMIC(CCapabilityNegotiator, CObject)
@@ -33,7 +34,7 @@ const N::Handler kHandlerTable[N::kHandlerCount] = {
 
 template <class W>
 void DropWrapper(W*& wrapper) {
-  if (wrapper && !IsBadReadPtr(wrapper, sizeof *wrapper)) delete wrapper;
+  if (afx::IsReadable(wrapper)) delete wrapper;
   wrapper = nullptr;
 }
 
@@ -76,7 +77,7 @@ WORD CCapabilityNegotiator::Negotiate(WORD msg, pTW_CAPABILITY capability) {
     return TWRC_FAILURE;
   }
   // A record that cannot be read and written holds no capability to answer.
-  if (!capability || IsBadWritePtr(capability, sizeof *capability)) {
+  if (!afx::IsWritable(capability)) {
     SetConditionCode(TWCC_BADVALUE);
     return TWRC_FAILURE;
   }
@@ -118,7 +119,7 @@ void CCapabilityNegotiator::EndCall(pTW_CAPABILITY capability, HGLOBAL originalH
   int count = 0;
   const CTwContainer* wrappers[4] = {m_pOneValue, m_pEnumeration, m_pArray, m_pRange};
   for (const CTwContainer* w : wrappers)
-    if (w && !IsBadReadPtr(w, sizeof *w) && w->IsCreated() && w->GetHandle()) made[count++] = w->GetHandle();
+    if (afx::IsReadable(w) && w->IsCreated() && w->GetHandle()) made[count++] = w->GetHandle();
   FreeReplyContainers();
   for (int i = 0; i < count; ++i) {
     // The application receives the block its record holds, and only when the

@@ -5,6 +5,7 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/wnd.h"
 #include "entry/instance.h"
 #include "entry/links.h"
@@ -34,7 +35,7 @@ const UINT kIdHelp = 0xE145;
 
 // A text the caller passed, copied while it is readable; empty otherwise.
 std::string CallerText(const char* text) {
-  if (!text || IsBadStringPtrA(text, MAX_PATH)) return std::string();
+  if (!afx::IsReadableText(text, MAX_PATH)) return std::string();
   return std::string(text, strnlen(text, MAX_PATH));
 }
 
@@ -186,7 +187,7 @@ WORD CDataSourceApp::Register(pTW_IDENTITY identity, const char* path, const cha
   // Copies, not the caller's pointers: the texts live in the stub and the
   // identity in the application, and either may be gone by the time an
   // instance is made from them.
-  m_bRegIdentityValid = identity && !IsBadReadPtr(identity, sizeof(TW_IDENTITY));
+  m_bRegIdentityValid = afx::IsReadable(identity, sizeof(TW_IDENTITY));
   if (m_bRegIdentityValid)
     std::memcpy(&m_regIdentity, identity, sizeof m_regIdentity);
   else
@@ -222,7 +223,7 @@ CDataSourceInstance* CDataSourceApp::CreateTaskInstance(HTASK) {
 void CDataSourceApp::DeleteTaskInstance(CDataSourceInstance* instance) {
   afx::CatchAllVoid([&] {
     try {
-      if (instance && !IsBadReadPtr(instance, sizeof *instance)) delete instance;
+      if (afx::IsReadable(instance)) delete instance;
     } catch (...) {
       EngineLog(texts::kExceptionCaught);
       throw;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "afx/catchall.h"
+#include "afx/pointers.h"
 #include "afx/wnd.h"
 #include "entry/app.h"
 #include "entry/control_triplets.h"
@@ -19,7 +20,7 @@
 namespace {
 
 bool IdentityReadable(const TW_IDENTITY* identity) {
-  return identity && !IsBadReadPtr(identity, sizeof *identity);
+  return afx::IsReadable(identity);
 }
 
 // What every entry does first: start the library, then hand out the task
@@ -41,7 +42,7 @@ TW_UINT16 DispatchTriplet(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_U
   }
   HTASK task = GetCurrentTask();
   CDataSourceInstance* instance = app.FindTask(task);
-  if (!instance || IsBadReadPtr(instance, sizeof *instance)) {
+  if (!afx::IsReadable(instance)) {
     EngineLog(texts::kInvalidInstance);
     return TWRC_FAILURE;
   }

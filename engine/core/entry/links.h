@@ -74,6 +74,8 @@ CImageInfo* NewImageInfo(CErrorLog* log, ScannerDS* binding, CScanParameters* pa
 void DeleteImageInfo(CImageInfo* job);
 void SetJobParameters(CImageInfo* job, CScanParameters* parameters);
 void SetJobTempDir(CImageInfo* job, const std::string& directory);
+// The job's way to 256 colours: 0 reduce, 1 the engine's ordered dither.
+void SetJobPaletteMethod(CImageInfo* job, WORD method);
 std::string GetJobTempDir(CImageInfo* job);
 void SetJobProgress(CImageInfo* job, CEngineProgressDlg* dialog);
 CEngineProgressDlg* GetJobProgress(CImageInfo* job);

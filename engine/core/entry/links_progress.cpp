@@ -1,6 +1,7 @@
 // The engine's progress dialog, as the entry uses it.
 #include "entry/links.h"
 
+#include "afx/pointers.h"
 #include "engine/progressdlg.h"
 #include "except/zexception.h"
 
@@ -9,7 +10,7 @@ namespace dslink {
 CEngineProgressDlg* NewProgressDialog() { return zb::NewOrThrow<CEngineProgressDlg>(nullptr, 1); }
 
 void DeleteProgressDialog(CEngineProgressDlg* dialog) {
-  if (dialog && !IsBadReadPtr(dialog, sizeof *dialog)) delete dialog;
+  if (afx::IsReadable(dialog)) delete dialog;
 }
 
 void SetProgressTitle(CEngineProgressDlg* dialog, const char* title) {

@@ -4,6 +4,7 @@
 // dialog.
 #include <windows.h>
 
+#include "afx/pointers.h"
 #include "entry/instance.h"
 #include "except/zexception.h"
 #include "params/binding_device.h"
@@ -25,28 +26,24 @@ class CInstanceDevice : public CBindingScanDevice {
   CDataSourceInstance* m_pInstance;
 };
 
-bool Readable(CDataSourceInstance* instance) {
-  return instance && !IsBadReadPtr(instance, sizeof *instance);
-}
-
 }  // namespace
 
 CScanParameters::CScanParameters(CDataSourceInstance* instance) {
-  if (!Readable(instance)) return;
+  if (!afx::IsReadable(instance)) return;
   m_pInstance = instance;
   m_pOwnDevice = zb::NewOrThrow<CInstanceDevice>(instance);
   m_pDevice = m_pOwnDevice;
 }
 
 CInstanceGeometry::CInstanceGeometry(CDataSourceInstance* instance)
-    : CGeometry(this), m_pInstance(Readable(instance) ? instance : nullptr) {}
+    : CGeometry(this), m_pInstance(afx::IsReadable(instance) ? instance : nullptr) {}
 
 WORD CInstanceGeometry::GetUnits() { return m_pInstance ? m_pInstance->GetUnits() : WORD(TWUN_INCHES); }
 
 CScanParameters* CInstanceGeometry::GetScanParameters() {
   if (!m_pInstance) return nullptr;
   CScanParameters* parameters = m_pInstance->GetScanParameters();
-  return parameters && !IsBadReadPtr(parameters, sizeof *parameters) ? parameters : nullptr;
+  return afx::IsReadable(parameters) ? parameters : nullptr;
 }
 
 WORD CInstanceGeometry::GetPageSizeCode() { return m_pInstance ? m_pInstance->GetPageSizeCode() : 0; }

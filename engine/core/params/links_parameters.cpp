@@ -1,15 +1,12 @@
 // The engine entry's calls on the scan parameters (the scan-parameters group
 // of entry/links.h): the instance's "FINAL" set.
+#include "afx/pointers.h"
 #include "entry/links.h"
 #include "except/zexception.h"
 #include "params/scan_parameters.h"
 #include "support/string_ids.h"
 
 namespace {
-
-bool Readable(CScanParameters* parameters) {
-  return parameters && !IsBadReadPtr(parameters, sizeof *parameters);
-}
 
 }  // namespace
 
@@ -28,7 +25,7 @@ CScanParameters* NewFinalParameters(CDataSourceInstance* instance) {
 }
 
 void SaveAndDeleteParameters(CScanParameters* parameters) {
-  if (!Readable(parameters)) return;
+  if (!afx::IsReadable(parameters)) return;
   try {
     parameters->Save();
   } catch (...) {
@@ -39,11 +36,11 @@ void SaveAndDeleteParameters(CScanParameters* parameters) {
 }
 
 bool GetBatchMode(CScanParameters* parameters) {
-  return Readable(parameters) && parameters->GetBatchMode() != 0;
+  return afx::IsReadable(parameters) && parameters->GetBatchMode() != 0;
 }
 
 bool GetSheetFeeder(CScanParameters* parameters) {
-  return Readable(parameters) && parameters->GetSheetFeeder() != 0;
+  return afx::IsReadable(parameters) && parameters->GetSheetFeeder() != 0;
 }
 
 }  // namespace dslink

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "afx/pointers.h"
 #include "params/params_ids.h"
 #include "params/scan_device.h"
 #include "twain.h"
@@ -48,7 +49,7 @@ WORD Candidate(const DWORD* list, DWORD count, WORD request) {
 }  // namespace
 
 CScanParameters::CScanParameters(IScanDevice* device) {
-  if (device && !IsBadReadPtr(device, sizeof *device)) m_pDevice = device;
+  if (afx::IsReadable(device)) m_pDevice = device;
 }
 
 CScanParameters::~CScanParameters() { delete m_pOwnDevice; }

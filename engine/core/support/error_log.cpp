@@ -6,6 +6,7 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "except/zexception.h"
 #include "support/profile.h"
 #include "support/string_ids.h"
@@ -85,7 +86,7 @@ int CErrorLog::Disable() {
 
 int CErrorLog::WriteLineTo(const void* log, const char* text) {
   // A null or stale pointer from a device module must do no harm.
-  if (!log || IsBadReadPtr(log, sizeof(CErrorLog))) return 0;
+  if (!afx::IsReadable(log, sizeof(CErrorLog))) return 0;
   CErrorLog* self = const_cast<CErrorLog*>(static_cast<const CErrorLog*>(log));
   if (!self->m_bEnabled || !text) return 0;
   switch (self->m_wMode) {

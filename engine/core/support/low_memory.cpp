@@ -1,13 +1,7 @@
 #include "support/low_memory.h"
 
-#include <algorithm>
-
-#include "afx/seams.h"
 #include "except/zexception.h"
-
-#ifdef ZB_HAVE_WIN16
 #include "win16/toolhelp.h"
-#endif
 
 namespace zb {
 
@@ -48,8 +42,6 @@ LowMemoryFigure ComputeLowMemory(const std::vector<GlobalBlockRecord>& blocks) {
   return figure;
 }
 
-#ifdef ZB_HAVE_WIN16
-
 std::vector<GlobalBlockRecord> WalkGlobalHeap() {
   return GuardMemory([] {
     std::vector<GlobalBlockRecord> blocks;
@@ -60,24 +52,6 @@ std::vector<GlobalBlockRecord> WalkGlobalHeap() {
     return blocks;
   });
 }
-
-#else
-
-std::vector<GlobalBlockRecord> WalkGlobalHeap() {
-  const DWORD conventional = 0xA0000;  // 640 KB
-  const DWORD reserved = 0x10000;      // the system's own fixed blocks at the bottom
-  DWORD free = (DWORD)std::min<uint64_t>(afx::FreeMemory(), conventional - reserved);
-  return GuardMemory([&] {
-    return std::vector<GlobalBlockRecord>{
-        {0, conventional - free, 1, 0, 0, 1},
-        {conventional - free, free, 0, 0, 0, kGtFree},
-        {conventional, kLowMemoryLimit - conventional, 1, 0, 0, 1},
-        {kLowMemoryLimit, 0x100000, 1, 0, 0, 1},
-    };
-  });
-}
-
-#endif
 
 }  // namespace zb
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "afx/pointers.h"
 #include "except/zexception.h"
 #include "support/error_log.h"
 
@@ -179,7 +180,7 @@ int CTwainLogFormatter::LogTriplet(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg) {
 
 int CTwainLogFormatter::LogIdentity(const TW_IDENTITY* identity) {
   if (!m_pLog) return 0;
-  if (!identity || IsBadReadPtr(identity, sizeof(TW_IDENTITY))) return 0;
+  if (!afx::IsReadable(identity, sizeof(TW_IDENTITY))) return 0;
   if (identity->Id == s_lastIdentity) return 0;
   s_lastIdentity = identity->Id;
   if (!m_pLog->IsEnabled()) return 0;

@@ -8,6 +8,9 @@
 #include "mainui.h"
 #include "pages/notify_codes.h"
 #include "params/scan_parameters.h"
+#include "afx/module.h"
+#include "entry/links.h"
+#include "support/profile.h"
 
 namespace {
 
@@ -151,4 +154,58 @@ void CMainUI::ScaleRulers(WORD rotationCode) {
     ::SendMessageA(h, kRulerSetExtent, static_cast<WORD>(horizontal), 0);
   if (HWND v = ::GetDlgItem(m_hWnd, IDC_MAINUI_VRULER))
     ::SendMessageA(v, kRulerSetExtent, static_cast<WORD>(vertical), 0);
+}
+
+void CMainUI::SelectHalftones(const std::string& depthName, const char* key256, const char* keyBW) {
+  ScannerDS* driver = m_pInstance ? m_pInstance->GetDriver() : nullptr;
+  CImageInfo* job = m_pInstance ? m_pInstance->GetImageInfo() : nullptr;
+  if (driver && driver->IsLoaded()) {
+    driver->Set256ColorHalftone(0);
+    driver->SetBWHalftone(0);
+  }
+  dslink::SetJobPaletteMethod(job, 0);
+  if (!driver || !driver->IsLoaded()) return;
+  auto choose = [&](const char* key, WORD count, char** names, void (ScannerDS::*set)(WORD)) {
+    const std::string wanted = zb::ProfileGetString(GetProfileSection(), key, "");
+    for (WORD i = 0; names && i < count; ++i)
+      if (names[i] && !IsBadStringPtrA(names[i], 256) && wanted == names[i]) {
+        (driver->*set)(static_cast<WORD>(i + 1));
+        return;
+      }
+  };
+  if (depthName == m_depthNames[1]) {  // "256 Colors"
+    const std::string wanted = zb::ProfileGetString(GetProfileSection(), key256, "");
+    if (wanted == afx::LoadString(IDS_MAINUI_ORDERED)) {
+      dslink::SetJobPaletteMethod(job, 1);  // the engine dithers to 256 colours itself
+      return;
+    }
+    choose(key256, driver->GetNum256ColorHalftones(), driver->Get256ColorHalftones(), &ScannerDS::Set256ColorHalftone);
+  } else if (depthName == m_depthNames[3]) {  // "B/W"
+    choose(keyBW, driver->GetNumBWHalftones(), driver->GetBWHalftones(), &ScannerDS::SetBWHalftone);
+  }
+}
+
+void CMainUI::LayoutRulers() {
+  if (!m_hWnd) return;
+  auto rectOf = [&](int id, RECT* r) {
+    HWND item = ::GetDlgItem(m_hWnd, id);
+    if (!item) return (HWND) nullptr;
+    ::GetWindowRect(item, r);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2);
+    return item;
+  };
+  RECT corner, vertical, horizontal, preview;
+  HWND c = rectOf(IDC_MAINUI_CORNER_RULER, &corner), v = rectOf(IDC_MAINUI_VRULER, &vertical);
+  HWND h = rectOf(IDC_MAINUI_HRULER, &horizontal), p = rectOf(IDC_MAINUI_PREVIEW, &preview);
+  if (!c || !v || !h || !p) return;
+  vertical.left = corner.left;
+  vertical.right = corner.right;
+  vertical.top = corner.bottom + 1;
+  horizontal.left = corner.right + 1;
+  horizontal.top = corner.top;
+  horizontal.bottom = corner.bottom;
+  preview = RECT{corner.right + 1, corner.bottom + 1, horizontal.right, vertical.bottom};
+  for (auto m : {std::make_pair(v, vertical), std::make_pair(h, horizontal), std::make_pair(p, preview)})
+    ::MoveWindow(m.first, m.second.left, m.second.top, m.second.right - m.second.left, m.second.bottom - m.second.top,
+                 TRUE);
 }

@@ -6,20 +6,15 @@
 #include "engine/basepage.h"
 #include "except/zexception.h"
 #include "mainui.h"
+#include "page_services.h"
 
-namespace {
-constexpr UINT kLayoutTemplate = IDD_LAYOUT_PAGE;
-constexpr UINT kScanSettingsTemplate = IDD_SCAN_SETTINGS_PAGE;
-constexpr UINT kSystemTemplate = IDD_SYSTEM_PAGE;
-}  // namespace
-
-CTABPage* NewLayoutPage(CMainUI* dialog) { return zb::NewOrThrow<CTABPage>(kLayoutTemplate, dialog); }
+CTABPage* NewLayoutPage(CMainUI* dialog) { return NewEngineLayoutPage(dialog); }
 
 CBasePage* NewScanSettingsPage(CMainUI* dialog) {
-  return zb::NewOrThrow<CBasePage>(kScanSettingsTemplate, dialog);
+  return static_cast<CBasePage*>(NewEngineScanSettingsPage(dialog));
 }
 
-CTABPage* NewSystemPage(CMainUI* dialog) { return zb::NewOrThrow<CTABPage>(kSystemTemplate, dialog); }
+CTABPage* NewSystemPage(CMainUI* dialog) { return NewEngineSystemPage(dialog); }
 
 // ---------------------------------------------------------------------------
 // The dialog's side

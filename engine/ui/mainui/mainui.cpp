@@ -107,6 +107,10 @@ CMainUI::CMainUI(CDataSourceInstance* instance, CWnd* parent)
   m_bOwnsPages = 0;
   m_preview.SetDialog(this);
   try {
+    RegisterRulerClasses();
+    m_pCornerRuler = zb::NewOrThrow<CRulerWnd>();
+    m_pVRuler = zb::NewOrThrow<CVRulerWnd>();
+    m_pHRuler = zb::NewOrThrow<CHRulerWnd>();
     static const UINT kDepthIds[4] = {IDS_MAINUI_DEPTH_16M, IDS_MAINUI_DEPTH_256COLOR, IDS_MAINUI_DEPTH_256GRAY,
                                       IDS_MAINUI_DEPTH_BW};
     for (int i = 0; i < 4; ++i) m_depthNames[i] = afx::LoadString(kDepthIds[i]);
@@ -140,6 +144,12 @@ CMainUI::~CMainUI() {
     }
     DeleteEnginePages();
     DeleteDeviceProxies();
+    delete m_pCornerRuler;
+    delete m_pVRuler;
+    delete m_pHRuler;
+    m_pCornerRuler = nullptr;
+    m_pVRuler = nullptr;
+    m_pHRuler = nullptr;
   } catch (CException* e) {
     e->Delete();
   } catch (...) {
@@ -165,6 +175,10 @@ BOOL CMainUI::OnInitDialog() {
   try {
     m_preview.SetInstance(m_pInstance);
     m_preview.SubclassDlgItem(IDC_MAINUI_PREVIEW, this);
+    if (m_pCornerRuler) m_pCornerRuler->SubclassDlgItem(IDC_MAINUI_CORNER_RULER, this);
+    if (m_pVRuler) m_pVRuler->SubclassDlgItem(IDC_MAINUI_VRULER, this);
+    if (m_pHRuler) m_pHRuler->SubclassDlgItem(IDC_MAINUI_HRULER, this);
+    LayoutRulers();
     if (m_pInstance) {
       // The prescan set, with its own keys under "PRES".
       if (!m_pPrescanParams) {

@@ -16,6 +16,7 @@
 #include "params/geometry.h"
 #include "mainui_ids.h"
 #include "preview.h"
+#include "engine/rulers.h"
 
 class CBasePage;
 class CDataSourceInstance;
@@ -137,6 +138,12 @@ class CMainUI : public CTabPageDialog {
   // When the device's bed changed: the old preview image goes, the FINAL
   // frame is clipped to the new bed and the pages are told the new frame.
   void CheckBed();
+  // The device's halftone for a set's depth from the profile keys of 256
+  // colours and black and white; "Ordered" at 256 colours is the engine's
+  // own dither. Every other choice is reset first.
+  void SelectHalftones(const std::string& depthName, const char* key256, const char* keyBW);
+  // The rulers beside the preview, from the corner box's place.
+  void LayoutRulers();
   // The rulers (controls 4108, 4109, 4110) by their messages.
   void SetRulersUnits(WORD unitsIndex);
   void SetRulersResolution(WORD dpi);
@@ -198,6 +205,9 @@ class CMainUI : public CTabPageDialog {
   };
 
   CExPreview m_preview;
+  CRulerWnd* m_pCornerRuler = nullptr;
+  CHRulerWnd* m_pHRuler = nullptr;
+  CVRulerWnd* m_pVRuler = nullptr;
   std::string m_strPreviewImage;
   std::string m_strTempDir;
   std::string m_strShownImage;

@@ -43,6 +43,7 @@
 #define IDS_MAINUI_TAB_CUSTOM 2391
 #define IDS_MAINUI_TAB_ABOUT 2400
 #define IDS_MAINUI_PRESCAN_CAPTION 2974
+#define IDS_MAINUI_ORDERED 2929  /* "Ordered": the engine's own dither */
 
 // The dialog's own help context (first pair of help map 7).
 #define HELP_CONTEXT_MAINUI 40

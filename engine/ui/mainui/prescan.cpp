@@ -10,13 +10,10 @@
 #include "dialog_math.h"
 #include "mainui.h"
 #include "params/scan_parameters.h"
-#ifdef ZB_MAINUI_HAVE_ACQUIRE
 #include "acquire/image_info.h"
-#endif
 
 namespace {
 
-#ifdef ZB_MAINUI_HAVE_ACQUIRE
 // The packed DIB scaled to width x height (nearest neighbour) and written as
 // a 24-bit BMP file; false when any step fails (nothing is left at path).
 // The scaled copy is also handed back as a packed DIB for the preview.
@@ -74,7 +71,6 @@ bool WriteScaledBmp(HGLOBAL source, LONG width, LONG height, const std::string& 
   }
   return ok;
 }
-#endif
 
 }  // namespace
 
@@ -102,9 +98,6 @@ void CMainUI::PrescanBody() {
   // with: the preview file stays as it is.
   if (!m_pInstance || !m_pInstance->GetImageInfo() || !m_pPrescanParams)
     zb::Raise(new CZMainUIException(this, CZMainUIException::EX_PREVIEW));
-#ifndef ZB_MAINUI_HAVE_ACQUIRE
-  zb::Raise(new CZMainUIException(this, CZMainUIException::EX_PREVIEW));
-#else
   CImageInfo* job = m_pInstance->GetImageInfo();
   CEngineProgressDlg* progress = zb::NewOrThrow<CEngineProgressDlg>(this, 1);
   HGLOBAL scanned = nullptr;
@@ -126,8 +119,10 @@ void CMainUI::PrescanBody() {
     progress->SetPercent(0);
     if (ScannerDS* driver = m_pInstance->GetDriver()) m_dwBedSize = driver->GetBedSize();
     DWORD r = PrescanResolution();
-    m_pPrescanParams->SetXResolution(LOWORD(r));
-    m_pPrescanParams->SetYResolution(HIWORD(r));
+    // X in the high word, as every resolution list holds it.
+    m_pPrescanParams->SetXResolution(HIWORD(r));
+    m_pPrescanParams->SetYResolution(LOWORD(r));
+    SelectHalftones(GetDepthName(m_pPrescanParams), "Color256PrevHT", "BWPrevHT");
     job->SetProgressDialog(progress);
     job->SetFileName(std::string(), 0);
     if (job->StartScan()) job->FileTransfer();
@@ -154,5 +149,4 @@ void CMainUI::PrescanBody() {
     throw;
   }
   cleanUp();
-#endif
 }

@@ -9,9 +9,7 @@
 #include "mainui.h"
 #include "pages/notify_codes.h"
 #include "params/scan_parameters.h"
-#ifdef ZB_MAINUI_HAVE_ACQUIRE
 #include "acquire/image_info.h"
-#endif
 
 namespace {
 
@@ -78,16 +76,15 @@ void CMainUI::OnScan() {
     progress->SetPercent(0);
     if (job) {
       dslink::SetJobParameters(job, m_pScanParams);
+      SelectHalftones(GetDepthName(m_pScanParams), "Color256HT", "BWHT");
       dslink::SetJobProgress(job, progress);
     }
     if (job && dslink::StartScan(job)) {
       m_bScanning = 1;
-#ifdef ZB_MAINUI_HAVE_ACQUIRE
       // The device took another resolution: the pages follow the FINAL set.
       if (job->GetResolutionChanged() && m_pScanParams)
         SendNotify(pagenotify::kResolution, 0, (static_cast<DWORD>(m_pScanParams->GetXResolution()) << 16) |
                                 m_pScanParams->GetYResolution());
-#endif
       RefreshPreview();
       {
         const pagenotify::Rect frame = pagenotify::ToNotifyRect(GetFrameRect());

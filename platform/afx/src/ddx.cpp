@@ -118,27 +118,6 @@ void DDX_Check(CDataExchange* pDX, int id, int& value) {
     SendMessageA(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
 }
 
-void DDX_Radio(CDataExchange* pDX, int id, int& value) {
-  HWND first = pDX->PrepareCtrl(id);
-  if (!first) return;
-  HWND dialog = GetParent(first);
-  if (pDX->m_bSaveAndValidate) value = -1;
-  int index = 0;
-  HWND control = first;
-  do {
-    const LRESULT code = SendMessageA(control, WM_GETDLGCODE, 0, 0);
-    if (code & DLGC_RADIOBUTTON) {
-      if (pDX->m_bSaveAndValidate) {
-        if (SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED) value = index;
-      } else {
-        SendMessageA(control, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
-      }
-      ++index;
-    }
-    control = GetNextDlgGroupItem(dialog, control, FALSE);
-  } while (control && control != first);
-}
-
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
   HWND control = pDX->PrepareCtrl(id);
   if (!control) return;
@@ -146,15 +125,6 @@ void DDX_CBIndex(CDataExchange* pDX, int id, int& index) {
     index = static_cast<int>(SendMessageA(control, CB_GETCURSEL, 0, 0));
   else
     SendMessageA(control, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
-void DDX_LBIndex(CDataExchange* pDX, int id, int& index) {
-  HWND control = pDX->PrepareCtrl(id);
-  if (!control) return;
-  if (pDX->m_bSaveAndValidate)
-    index = static_cast<int>(SendMessageA(control, LB_GETCURSEL, 0, 0));
-  else
-    SendMessageA(control, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
 void DDX_CBString(CDataExchange* pDX, int id, std::string& value) {
@@ -178,15 +148,3 @@ void DDV_MinMaxInt(CDataExchange* pDX, int value, int minValue, int maxValue) {
   afx::FailExchange(pDX);
 }
 
-void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int maxChars) {
-  if (!pDX->m_hWndLastControl) return;
-  if (!pDX->m_bSaveAndValidate) {
-    SendMessageA(pDX->m_hWndLastControl, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);
-    return;
-  }
-  if (static_cast<int>(value.size()) <= maxChars) return;
-  char text[64];
-  std::snprintf(text, sizeof text, "Enter no more than %d characters.", maxChars);
-  afx::Tell(pDX, text);
-  afx::FailExchange(pDX);
-}

@@ -5,12 +5,7 @@
 
 namespace afx {
 
-static WinHelpHook s_winHelp = nullptr;
-
-void SetWinHelpHook(WinHelpHook hook) { s_winHelp = hook; }
-
 BOOL WinHelp(HWND window, const char* helpFile, UINT command, ULONG_PTR data) {
-  if (s_winHelp) return s_winHelp(window, helpFile, command, data);
   char log[1024];
   DWORD n = GetEnvironmentVariableA("ZB_WINHELP_LOG", log, sizeof log);
   if (n > 0 && n < sizeof log) {

@@ -252,10 +252,6 @@ void CWnd::GetWindowRect(RECT* rect) const {
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
   return m_hWnd ? ::SendMessageA(m_hWnd, message, wParam, lParam) : 0;
 }
-BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
-  return m_hWnd ? ::PostMessageA(m_hWnd, message, wParam, lParam) : FALSE;
-}
-
 void CWnd::CenterWindow(CWnd* alternateOwner) {
   if (!m_hWnd) return;
   RECT me;

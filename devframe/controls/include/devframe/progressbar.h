@@ -21,8 +21,6 @@ class ProgressBar : public CButton {
   // Store the value; a bar with a window repaints at once.
   void SetTotal(uint32_t total);
   void SetPos(uint32_t position);
-  void SetProgressTotal(uint32_t total) { SetTotal(total); }
-  void SetProgressPos(uint32_t position) { SetPos(position); }
   uint32_t GetTotal() const { return m_dwTotal; }
   uint32_t GetPos() const { return m_dwPos; }
 

@@ -219,74 +219,77 @@ class CDeviceDriver {
   // What the exception family asks of its owner.
   ILogSink* GetExceptionLog() const;
 
+  // Each colour setting until the module profile says otherwise.
+  static constexpr WORD kColorDefault = 128;
+
   // --- fields shared with the engine (order and widths are the contract) ---
-  WORD m_wScsiMode;
-  CDeviceCapabilityNegotiator* m_pNegotiator;
-  ProgressObjectRecord* m_pProgress;         // the engine's progress dialog
-  PFNCHECKPROGRESSSTATUS m_pfnCheckProgress;  // the engine's CHECKPROGRESSSTATUS
-  CPageListNode* m_pPageList;
-  std::vector<WORD>* m_pSelections;
-  WORD m_nNextIndex;
-  CDeviceCatalog* m_pCatalog;
-  CDriverLog* m_pDriverLog;
-  CTL3DSUBCLASSCTLPROC m_pfnCtl3dSubclassCtl;
-  WORD m_nRed;
-  WORD m_nGreen;
-  WORD m_nBlue;
-  WORD m_nBrightness;
-  WORD m_nContrast;
-  WORD m_nThreshold;
-  DWORD* m_pCustomRes;
-  DWORD m_nCustomRes;
-  DWORD* m_pStdRes;
-  DWORD m_nStdRes;
-  WORD m_wScannerType;
-  char* m_pszHostName;
-  WORD m_hHostLib;
-  EXBROADCASTPROC m_pfnBroadcast;
-  LOGSTRINGPROC m_pfnLogString;
-  DWORD m_dwBedSize;
+  WORD m_wScsiMode = 1;
+  CDeviceCapabilityNegotiator* m_pNegotiator = nullptr;
+  ProgressObjectRecord* m_pProgress = nullptr;         // the engine's progress dialog
+  PFNCHECKPROGRESSSTATUS m_pfnCheckProgress = nullptr;  // the engine's CHECKPROGRESSSTATUS
+  CPageListNode* m_pPageList = nullptr;
+  std::vector<WORD>* m_pSelections = nullptr;
+  WORD m_nNextIndex = 0;
+  CDeviceCatalog* m_pCatalog = nullptr;
+  CDriverLog* m_pDriverLog = nullptr;
+  CTL3DSUBCLASSCTLPROC m_pfnCtl3dSubclassCtl = nullptr;
+  WORD m_nRed = kColorDefault;
+  WORD m_nGreen = kColorDefault;
+  WORD m_nBlue = kColorDefault;
+  WORD m_nBrightness = kColorDefault;
+  WORD m_nContrast = kColorDefault;
+  WORD m_nThreshold = kColorDefault;
+  DWORD* m_pCustomRes = nullptr;
+  DWORD m_nCustomRes = 0;
+  DWORD* m_pStdRes = nullptr;
+  DWORD m_nStdRes = 0;
+  WORD m_wScannerType = 1;
+  char* m_pszHostName = nullptr;
+  WORD m_hHostLib = 0;
+  EXBROADCASTPROC m_pfnBroadcast = nullptr;
+  LOGSTRINGPROC m_pfnLogString = nullptr;
+  DWORD m_dwBedSize = 0;
   union {  // a second size of the bed's layout, kept by scanner classes
-    DWORD m_dwAltSize;
+    DWORD m_dwAltSize = 0;
     DWORD m_dwFullBedSize;
   };
-  DWORD m_dwMinSize;
-  DWORD m_dwBWDepth;
-  DWORD m_dwGrayDepth;
-  DWORD m_dwColorDepth;
-  DWORD m_dwInterleaveCaps;
-  DWORD m_dwTransformCaps;
-  WORD m_wADFMode;
-  char** m_pColorHalftones;
-  char** m_pBWHalftones;
-  std::vector<std::string>* m_pColorHalftoneStore;
-  std::vector<std::string>* m_pBWHalftoneStore;
-  WORD m_nColorHalftones;
-  WORD m_nBWHalftones;
-  WORD m_nColorHalftone;
-  WORD m_nBWHalftone;
-  char** m_pPaperSizes;
-  std::vector<std::string>* m_pPaperSizeStore;
-  WORD m_nPaperSizes;
-  WORD m_nPaperSize;
-  char* m_pszVendorID;
-  char* m_pszProductID;
-  DeviceWindow m_window;
-  DWORD m_dwColorBits;
-  WORD m_wColorMode;
-  DWORD m_dwInterleave;
-  DWORD m_dwResolution;
-  DWORD m_dwTransform;
-  DWORD m_dwError;
-  WORD m_wConditionCode;
-  WORD m_wCatalogCount;
-  void* m_pLog;
-  BYTE* m_pCarry;
-  DWORD m_dwCarry;
+  DWORD m_dwMinSize = 0;
+  DWORD m_dwBWDepth = 0;
+  DWORD m_dwGrayDepth = 0;
+  DWORD m_dwColorDepth = 0;
+  DWORD m_dwInterleaveCaps = 0;
+  DWORD m_dwTransformCaps = 0;
+  WORD m_wADFMode = 0;
+  char** m_pColorHalftones = nullptr;
+  char** m_pBWHalftones = nullptr;
+  std::vector<std::string>* m_pColorHalftoneStore = nullptr;
+  std::vector<std::string>* m_pBWHalftoneStore = nullptr;
+  WORD m_nColorHalftones = 0;
+  WORD m_nBWHalftones = 0;
+  WORD m_nColorHalftone = 0;
+  WORD m_nBWHalftone = 0;
+  char** m_pPaperSizes = nullptr;
+  std::vector<std::string>* m_pPaperSizeStore = nullptr;
+  WORD m_nPaperSizes = 0;
+  WORD m_nPaperSize = 0;
+  char* m_pszVendorID = nullptr;
+  char* m_pszProductID = nullptr;
+  DeviceWindow m_window = {0, 0, 0, 0};
+  DWORD m_dwColorBits = 0;
+  WORD m_wColorMode = 0;
+  DWORD m_dwInterleave = 0;
+  DWORD m_dwResolution = 0;
+  DWORD m_dwTransform = 0;
+  DWORD m_dwError = 0;
+  WORD m_wConditionCode = 0;
+  WORD m_wCatalogCount = 0;
+  void* m_pLog = nullptr;
+  BYTE* m_pCarry = nullptr;
+  DWORD m_dwCarry = 0;
 
   // --- Win32 additions (not read by the engine) ---
-  HMODULE m_hHostModule;
-  DWORD m_dwCarryRestored;
+  HMODULE m_hHostModule = nullptr;
+  DWORD m_dwCarryRestored = 0;
 
  private:
   void ReadColorSettings();

@@ -79,7 +79,6 @@ class CSliderPage : public CDevicePage {
   // A memory failure sets page error 1 and logs it, then passes on.
   int AddSlider(const SliderSpec& spec, Getter get, Setter set);
   void SetSliderActive(int index, bool active);
-  bool IsSliderActive(int index) const;
   // The buttons that run Defaults and Restore (0: none).
   void SetButtons(UINT defaultsId, UINT restoreId);
   void SetRestoreSection(UINT sectionId) { m_nRestoreSection = sectionId; }

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "afx/pointers.h"
+
 static_assert(sizeof(void*) == 4, "the record holds 32-bit addresses");
 
 // dwSignature of a record whose dialog is alive ("ZbPg"); 0 once it is gone.
@@ -44,6 +46,6 @@ typedef int16_t(WINAPI* PFNCHECKPROGRESSSTATUS)(int32_t done, int32_t total, Pro
 
 // The abort word of a progress object, 0 for a null or unreadable one.
 inline int16_t ProgressAbortWord(const ProgressObjectRecord* progress) {
-  if (!progress || IsBadReadPtr(progress, sizeof *progress)) return 0;
+  if (!afx::IsReadable(progress)) return 0;
   return progress->m_bAbort;
 }

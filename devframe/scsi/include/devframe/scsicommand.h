@@ -81,11 +81,8 @@ class CScsiCommand {
   CScsiCommand& operator=(const CScsiCommand&) = delete;
 
   // Virtual operations in their declaration order.
-  virtual void DumpCdb();
-  virtual void DumpData(DWORD start);
   virtual void SetScsiLibrary(CScsiInterface* library);
   virtual CScsiInterface* GetScsiLibrary();
-  virtual WORD CheckData(WORD w1, WORD w2, WORD w3, WORD w4);
   // The caller's buffer: data and length set, not owned; answers 1.
   virtual WORD AttachData(void* buffer, DWORD length);
   // An owned, zeroed buffer of that length (none for 0); the previous buffer

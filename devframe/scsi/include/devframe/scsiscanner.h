@@ -93,9 +93,7 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   virtual UINT SenseTextId(CScsiInterface* library) = 0;
   virtual UINT GetSenseTextId();
   virtual UINT HostStatusTextId(CScsiInterface* library);
-  virtual UINT GetHostStatusTextId();
   virtual UINT TargetStatusTextId(CScsiInterface* library);
-  virtual UINT GetTargetStatusTextId();
 
   // The report of the last command's failure, then EX_ERROR.
   [[noreturn]] void ThrowScsiError();

@@ -58,7 +58,6 @@ class CSetWindowCmd : public CScsiCommand {
   virtual WORD SetCompressionType(WORD type);
   virtual WORD SetCompressionArgument(WORD argument);
   // Getters: host order, positions and sizes in base units (no conversion).
-  virtual WORD GetDescriptorLength();
   virtual WORD GetXResolution();
   virtual WORD GetYResolution();
   virtual WORD GetImageComposition();

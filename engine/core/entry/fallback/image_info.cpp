@@ -8,6 +8,7 @@ CImageInfo* NewImageInfo(CErrorLog*, ScannerDS*, CScanParameters*) { return null
 void DeleteImageInfo(CImageInfo*) {}
 void SetJobParameters(CImageInfo*, CScanParameters*) {}
 void SetJobTempDir(CImageInfo*, const std::string&) {}
+void SetJobPaletteMethod(CImageInfo*, WORD) {}
 std::string GetJobTempDir(CImageInfo*) { return std::string(); }
 void SetJobProgress(CImageInfo*, CEngineProgressDlg*) {}
 CEngineProgressDlg* GetJobProgress(CImageInfo*) { return nullptr; }

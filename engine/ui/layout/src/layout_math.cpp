@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -283,6 +284,18 @@ int RowOfTransform(WORD transform) {
     case 4: return 3;
     default: return 0;
   }
+}
+
+bool ReadNotifyRect(DWORD lParam, RECT* rect) {
+  const auto* p = reinterpret_cast<const short*>(static_cast<uintptr_t>(lParam));
+  if (!p || IsBadReadPtr(p, 4 * sizeof(short))) return false;
+  *rect = RECT{p[0], p[1], p[2], p[3]};
+  return true;
+}
+
+const char* ReadNotifyText(DWORD lParam) {
+  const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(lParam));
+  return text && !IsBadStringPtrA(text, 256) ? text : nullptr;
 }
 
 void FillCombo(HWND combo, const std::vector<std::string>& rows) {

@@ -489,6 +489,13 @@ void CLayoutPage::OnRotationChange() {
   if (transform == m_nTransform) return;
   m_nTransform = transform;
   NotifyParent(kRotation, transform, 0);
+  // The page does not hear its own notification: show the turned frame as
+  // it does for a rotation from elsewhere.
+  if (transform != 0 || m_bPaperChosen) {
+    BuildCropSizeList();
+    ApplyCropSize();
+  }
+  ShowFrame(m_pServices->FinalFrame(true));
 }
 
 void CLayoutPage::OnMirrorChange() {
@@ -542,12 +549,11 @@ void CLayoutPage::ProcessNotification(WORD code, WORD wParam, DWORD lParam) {
       if (m_bControls)
         if (HWND box = Item(IDC_LAYOUT_MIRROR)) SendMessageA(box, BM_SETCHECK, wParam, 0);
       break;
-    case kFrame:
-      if (lParam) {
-        const auto* r = reinterpret_cast<const NotifyRect*>(static_cast<uintptr_t>(lParam));
-        ShowFrame(RECT{r->left, r->top, r->right, r->bottom});
-      }
+    case kFrame: {
+      RECT r;
+      if (ReadNotifyRect(lParam, &r)) ShowFrame(r);
       break;
+    }
     case kSheetFeeder:
       m_bFeederOff = wParam == 0 ? 1 : 0;
       if (m_bControls) {

@@ -26,7 +26,7 @@ DWORD Pointer(const void* p) { return static_cast<DWORD>(reinterpret_cast<uintpt
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(CScanSettingsPage, ZB_SCAN_SETTINGS_BASE)
+BEGIN_MESSAGE_MAP(CScanSettingsPage, CBasePage)
   ON_BN_CLICKED(IDC_SCAN_MATCH_OUTPUT, CScanSettingsPage::OnMatchOutput)
   ON_CBN_SELCHANGE(IDC_SCAN_PREVIEW_DEPTH, CScanSettingsPage::OnDepthChange)
   ON_CBN_SELCHANGE(IDC_SCAN_PREVIEW_HALFTONE, CScanSettingsPage::OnHalftoneChange)
@@ -36,7 +36,7 @@ BEGIN_MESSAGE_MAP(CScanSettingsPage, ZB_SCAN_SETTINGS_BASE)
 END_MESSAGE_MAP()
 
 CScanSettingsPage::CScanSettingsPage(CTabPageDialog* host, IScanSettingsServices* services)
-    : ZB_SCAN_SETTINGS_BASE(IDD_SCAN_SETTINGS, host), m_pServices(services) {
+    : CBasePage(IDD_SCAN_SETTINGS, host), m_pServices(services) {
   IScanSettingsServices& s = *m_pServices;
   m_strDepth = DepthNameOfPixelType(s.PresPixelType());
   m_bFeeder = s.FinalSheetFeeder() ? 1 : 0;
@@ -78,7 +78,7 @@ bool CScanSettingsPage::DisplayShows16M() const {
 }
 
 void CScanSettingsPage::OnInitPage() {
-  ZB_SCAN_SETTINGS_BASE::OnInitPage();
+  CBasePage::OnInitPage();
   IScanSettingsServices& s = *m_pServices;
   m_bControls = 1;
   BuildDepthList();
@@ -106,12 +106,12 @@ void CScanSettingsPage::OnInitPage() {
 }
 
 void CScanSettingsPage::OnDestroyPage() {
-  ZB_SCAN_SETTINGS_BASE::OnDestroyPage();
+  CBasePage::OnDestroyPage();
   m_bControls = 0;
 }
 
 void CScanSettingsPage::DoDataExchange(CDataExchange* pDX) {
-  ZB_SCAN_SETTINGS_BASE::DoDataExchange(pDX);
+  CBasePage::DoDataExchange(pDX);
   DDX_CBString(pDX, IDC_SCAN_PREVIEW_DEPTH, m_strDepth);
   DDX_CBString(pDX, IDC_SCAN_PREVIEW_HALFTONE, m_strHalftone);
   DDX_Check(pDX, IDC_SCAN_FEEDER, m_bFeeder);
@@ -240,9 +240,9 @@ void CScanSettingsPage::OnBatchChange() {
 }
 
 void CScanSettingsPage::ProcessNotification(WORD code, WORD wParam, DWORD lParam) {
-  ZB_SCAN_SETTINGS_BASE::ProcessNotification(code, wParam, lParam);
+  CBasePage::ProcessNotification(code, wParam, lParam);
   const bool active = IsActive();
-  const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(lParam));
+  const char* text = code == kDepth || code == kPrescanDepth ? ReadNotifyText(lParam) : nullptr;
   switch (code) {
     case kPaperChosen:
       m_bLayoutPaperChosen = wParam;

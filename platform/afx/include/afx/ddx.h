@@ -60,12 +60,8 @@ void DDX_Text(CDataExchange* pDX, int id, WORD& value);
 void DDX_Text(CDataExchange* pDX, int id, DWORD& value);
 // Check box state: 0, 1 or 2 (indeterminate).
 void DDX_Check(CDataExchange* pDX, int id, int& value);
-// The first radio button of a group (WS_GROUP) and the index of the checked
-// one in the group, -1 for none.
-void DDX_Radio(CDataExchange* pDX, int id, int& value);
-// Selected index of a combo box / list box, -1 for none.
+// Selected index of a combo box, -1 for none.
 void DDX_CBIndex(CDataExchange* pDX, int id, int& index);
-void DDX_LBIndex(CDataExchange* pDX, int id, int& index);
 // A combo box's text; loading selects the first item that begins with it
 // (or sets the edit text of a combo box without a matching item).
 void DDX_CBString(CDataExchange* pDX, int id, std::string& value);
@@ -73,6 +69,3 @@ void DDX_CBString(CDataExchange* pDX, int id, std::string& value);
 // Range checks, run after the DDX_ of the same control when saving:
 // "Please enter an integer between <min> and <max>." and the exchange fails.
 void DDV_MinMaxInt(CDataExchange* pDX, int value, int minValue, int maxValue);
-// "Enter no more than <n> characters." for a longer text; when loading, the
-// edit's limit is set instead.
-void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int maxChars);

@@ -2,8 +2,8 @@
 // so tests can record what F1 and the Help buttons ask for without starting
 // the help viewer.
 //
-// In one module a test may install a hook. Across modules and processes the
-// environment steers it (unset means the real call):
+// The environment steers it, across modules and processes (unset means the
+// real call):
 //   ZB_WINHELP_LOG   file to which every call appends
 //                    "<help file>\t<command>\t<data>\n" (command and data in
 //                    decimal); when set, WinHelp is not called and the
@@ -13,10 +13,6 @@
 #include <windows.h>
 
 namespace afx {
-
-using WinHelpHook = BOOL (*)(HWND window, const char* helpFile, UINT command, ULONG_PTR data);
-
-void SetWinHelpHook(WinHelpHook hook);
 
 BOOL WinHelp(HWND window, const char* helpFile, UINT command, ULONG_PTR data);
 

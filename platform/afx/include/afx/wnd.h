@@ -90,7 +90,6 @@ class CWnd : public CObject {
   void GetClientRect(RECT* rect) const;
   void GetWindowRect(RECT* rect) const;
   LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-  BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   // Centres the window over alternateOwner, else its owner (or parent for a
   // child), else the screen's work area, and keeps it inside the work area.
   void CenterWindow(CWnd* alternateOwner = nullptr);

@@ -40,11 +40,17 @@ class Test : public ::testing::Test {
   void SetUp() override {
     char tmp[MAX_PATH];
     GetTempPathA(MAX_PATH, tmp);
+    // Process ids come round again from run to run: a name a run that was
+    // ended from outside left behind is passed over.
     static int serial = 0;
-    char name[64];
-    std::snprintf(name, sizeof name, "zbimg%lu_%d\\", GetCurrentProcessId(), ++serial);
-    dir = std::string(tmp) + name;
-    ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr)) << dir;
+    bool made = false;
+    for (int tries = 0; tries < 1000 && !made; ++tries) {
+      char name[64];
+      std::snprintf(name, sizeof name, "zbimg%lu_%d\\", GetCurrentProcessId(), ++serial);
+      dir = std::string(tmp) + name;
+      made = CreateDirectoryA(dir.c_str(), nullptr) != FALSE;
+    }
+    ASSERT_TRUE(made) << dir;
   }
   void TearDown() override {
     for (const std::string& f : expected) DeleteFileA(f.c_str());

@@ -119,6 +119,12 @@ WORD TransformOfRotation(WORD rotation);
 WORD TransformOfRow(int row);
 int RowOfTransform(WORD transform);
 
+// ---- notification data ---------------------------------------------------------------
+// The rectangle (four signed 16-bit values) or text a notification's lParam
+// points to; false (or null) when there is none or it cannot be read.
+bool ReadNotifyRect(DWORD lParam, RECT* rect);
+const char* ReadNotifyText(DWORD lParam);
+
 // ---- combo boxes ---------------------------------------------------------------------
 // Empties the list and adds the rows (nothing without a control).
 void FillCombo(HWND combo, const std::vector<std::string>& rows);

@@ -11,11 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pages/tabpage.h"
-
-#ifndef ZB_SCAN_SETTINGS_BASE
-#define ZB_SCAN_SETTINGS_BASE CTABPage
-#endif
+#include "engine/basepage.h"
 
 // What the page reads from (and writes to) the parameter sets, the device,
 // the instance and the main dialog.
@@ -52,7 +48,7 @@ class IScanSettingsServices {
   ~IScanSettingsServices() = default;
 };
 
-class CScanSettingsPage : public ZB_SCAN_SETTINGS_BASE {
+class CScanSettingsPage : public CBasePage {
  public:
   CScanSettingsPage(CTabPageDialog* host, IScanSettingsServices* services);
   ~CScanSettingsPage() override;

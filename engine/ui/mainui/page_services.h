@@ -1,0 +1,106 @@
+// What the engine's own pages read from the main dialog, the data-source
+// instance and the device, answered for one CMainUI. Each page is made with
+// its services object beside it (EnginePage below), so the services live
+// exactly as long as the page.
+#pragma once
+
+#include "engine/layout_page.h"
+#include "engine/scansettings_page.h"
+#include "engine/system_page.h"
+
+class CMainUI;
+class CScanParameters;
+class ScannerDS;
+
+class CMainUIServices {
+ public:
+  explicit CMainUIServices(CMainUI* dialog) : m_pDialog(dialog) {}
+
+ protected:
+  CScanParameters* Final() const;
+  CScanParameters* Pres() const;
+  ScannerDS* Driver() const;  // null unless loaded
+  std::string ReadProfileText(UINT keyId) const;
+  LONG ReadProfileNumber(UINT keyId, LONG fallback) const;
+  void WriteProfileText(UINT keyId, const std::string& value) const;
+  std::vector<std::string> Names(char** names, WORD count) const;
+
+  CMainUI* m_pDialog;
+};
+
+class CLayoutServices : public ILayoutServices, private CMainUIServices {
+ public:
+  explicit CLayoutServices(CMainUI* dialog) : CMainUIServices(dialog) {}
+  WORD FinalPixelType() override;
+  WORD FinalRotation() override;
+  WORD FinalMirror() override;
+  WORD FinalXResolution() override;
+  RECT FinalFrame(bool rotatedView) override;
+  void SetFinalFrame(const RECT& frame, bool rotatedView) override;
+  RECT OutputBed() override;
+  DWORD BedSize() override;
+  RECT PreviewImageRect() override;
+  POINT ShownImageEdges() override;
+  bool HasDevice() override;
+  WORD PaperSizeCode() override;
+  void SetPaperSizeCode(WORD code) override;
+  bool IsPaperSizeAllowed(WORD code) override;
+  std::vector<WORD> NegotiatedXResolutions() override;
+  std::vector<WORD> NegotiatedPixelTypes() override;
+  std::vector<WORD> NegotiatedPageSizes() override;
+  DWORD StdResList(const DWORD** list) override;
+  DWORD CustomResList(const DWORD** list) override;
+  DWORD BWDepth() override;
+  DWORD GrayDepth() override;
+  DWORD ColorDepth() override;
+  std::vector<std::string> BWHalftones() override;
+  std::vector<std::string> Color256Halftones() override;
+  std::string ReadProfile(UINT keyId) override { return ReadProfileText(keyId); }
+  LONG ReadProfileLong(UINT keyId, LONG fallback) override { return ReadProfileNumber(keyId, fallback); }
+  void WriteProfile(UINT keyId, const std::string& value) override { WriteProfileText(keyId, value); }
+};
+
+class CScanSettingsServices : public IScanSettingsServices, private CMainUIServices {
+ public:
+  explicit CScanSettingsServices(CMainUI* dialog) : CMainUIServices(dialog) {}
+  WORD PresPixelType() override;
+  WORD FinalSheetFeeder() override;
+  WORD FinalBatch() override;
+  WORD FinalFeederPageSize() override;
+  WORD FinalBitsPerPixel() override;
+  void SetBatch(WORD batch) override;
+  WORD ScannerType() override;
+  DWORD BWDepth() override;
+  DWORD GrayDepth() override;
+  DWORD ColorDepth() override;
+  std::vector<std::string> BWHalftones() override;
+  std::vector<std::string> Color256Halftones() override;
+  std::vector<std::string> FeederPageSizes() override;
+  void SetFeederPageSize(WORD index) override;
+  bool ApplicationSizesNegotiated() override;
+  bool InstancePaperAllowed() override;
+  RECT OutputBed() override;
+  std::string ReadProfile(UINT keyId) override { return ReadProfileText(keyId); }
+  LONG ReadProfileLong(UINT keyId, LONG fallback) override { return ReadProfileNumber(keyId, fallback); }
+  void WriteProfile(UINT keyId, const std::string& value) override { WriteProfileText(keyId, value); }
+};
+
+class CSystemServices : public ISystemServices, private CMainUIServices {
+ public:
+  explicit CSystemServices(CMainUI* dialog) : CMainUIServices(dialog) {}
+  WORD LogMode() override;
+  std::string LogFileName() override;
+  std::string TempDir() override;
+  WORD GdiFreePercent() override;
+  WORD UserFreePercent() override;
+  uint64_t LowMemory() override;
+  bool ChooseLogFile(HWND owner, std::string* path) override;
+  bool ChooseDirectory(HWND owner, std::string* directory) override;
+  void ShowAbout(HWND owner, const char* caption, const char* text) override;
+};
+
+// The engine pages, each with its services object made before it (the
+// page's destructor still writes the profile through them).
+CTABPage* NewEngineLayoutPage(CMainUI* dialog);
+CTABPage* NewEngineScanSettingsPage(CMainUI* dialog);
+CTABPage* NewEngineSystemPage(CMainUI* dialog);

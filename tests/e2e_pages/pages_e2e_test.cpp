@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "acquire_fixture.h"
+#include "dialog_helpers.h"
+#include "expected.h"
+#include "image_quantize.h"
+#include "sim.h"
+
+namespace {
+
+using mainuitest::Pump;
+
+// Controls of the Layout page (template 8) and the main dialog.
+enum {
+  kLeft = 4400, kTop = 4401, kHeight = 4402, kWidth = 4403, kUnits = 4410, kCropSize = 4420, kDepth = 4411,
+  kResolution = 4413, kRotation = 4554, kHalftone = 4412, kScan = 4416,
+};
+
+class LayoutToScan : public ::testing::Test {
+ protected:
+  LayoutToScan() {
+    fwscsi::TheSim().SimReset();
+    EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(0, 4, 0, "Microtek", "Model=ScanMakerIII;"));
+    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
+    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
+    s.folder().Copy(devtest::BinDir() + "devbanu.dll", acqtest::Source::kDevice);
+    // Colour at 300 dpi, four inches square an inch from the corner.
+    s.Final("FINALPixelType", std::to_string(TWPT_RGB));
+    s.Final("FINALXResolution", "300");
+    s.Final("FINALYResolution", "300");
+    s.Final("FINALXOrigin", "1200");
+    s.Final("FINALYOrigin", "1200");
+    s.Final("FINALImageWidth", "4800");
+    s.Final("FINALImageHeight", "4800");
+  }
+  ~LayoutToScan() override {
+    Pump();
+    s.Close();
+    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
+    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
+  }
+
+  HWND Open() {
+    if (!s.Open()) return nullptr;
+    return mainuitest::EnableWithDialog(s);
+  }
+  static bool Choose(HWND dialog, int id, const char* row) {
+    HWND combo = GetDlgItem(dialog, id);
+    const LRESULT i = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row));
+    if (i == CB_ERR) return false;
+    SendMessageA(combo, CB_SETCURSEL, i, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    Pump();
+    return true;
+  }
+  static void Type(HWND dialog, int id, const char* text) {
+    HWND edit = GetDlgItem(dialog, id);
+    SetWindowTextA(edit, text);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+    Pump();
+  }
+  static std::string Rows(HWND dialog, int id) {
+    std::string rows;
+    HWND combo = GetDlgItem(dialog, id);
+    const LRESULT n = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+      char t[64] = "";
+      SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(t));
+      rows += std::string(i ? ", " : "") + t;
+    }
+    return rows;
+  }
+  // Scan pressed, the image taken by native transfer.
+  acqtest::Image ScanNative(HWND dialog) {
+    mainuitest::Click(dialog, kScan);
+    acqtest::Image got;
+    if (!mainuitest::WaitXferReady(s)) {
+      got.error = "no MSG_XFERREADY\n" + s.Log() + s.folder().ReadFile("boxes.txt");
+      return got;
+    }
+    if (s.Native(&got) != TWRC_XFERDONE) got.error += "\n" + s.Log();
+    s.EndXfer();
+    return got;
+  }
+
+  // The FINAL frame as the source reports it (DAT_IMAGELAYOUT, inches), in
+  // 1/1200 inch: the region the device is asked for, upright.
+  e2e::Frame SourceFrame() {
+    TW_IMAGELAYOUT layout = {};
+    s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
+    auto units = [](const TW_FIX32& f) { return std::lround((f.Whole + f.Frac / 65536.0) * 1200); };
+    const long l = units(layout.Frame.Left), t = units(layout.Frame.Top);
+    return e2e::Frame{l, t, units(layout.Frame.Right) - l, units(layout.Frame.Bottom) - t};
+  }
+
+  acqtest::Source s;
+};
+
+// The image turned as the engine turns it (transform code 1, 2, 4).
+acqtest::Image Turned(const acqtest::Image& in, uint32_t code) {
+  acqtest::Image out = in;
+  const bool quarter = code == 1 || code == 4;
+  out.width = quarter ? in.height : in.width;
+  out.height = quarter ? in.width : in.height;
+  const uint32_t bytes = in.bits / 8, inRow = in.RowBytes(), outRow = out.RowBytes();
+  out.rows.assign(size_t(outRow) * out.height, 0);
+  for (uint32_t oy = 0; oy < out.height; ++oy)
+    for (uint32_t ox = 0; ox < out.width; ++ox) {
+      uint32_t x, y;
+      devscan::SourceOf(code, in.width, in.height, ox, oy, &x, &y);
+      const uint8_t* from = &in.rows[size_t(in.height - 1 - y) * inRow + x * bytes];
+      uint8_t* to = &out.rows[size_t(out.height - 1 - oy) * outRow + ox * bytes];
+      for (uint32_t b = 0; b < bytes; ++b) to[b] = from[b];
+    }
+  return out;
+}
+
+// The left `width` columns of an image.
+acqtest::Image Left(const acqtest::Image& in, uint32_t width) {
+  acqtest::Image out = in;
+  out.width = std::min(width, in.width);
+  const uint32_t bytes = in.bits / 8, inRow = in.RowBytes(), outRow = out.RowBytes();
+  out.rows.assign(size_t(outRow) * out.height, 0);
+  for (uint32_t y = 0; y < out.height; ++y)
+    std::copy(&in.rows[size_t(y) * inRow], &in.rows[size_t(y) * inRow] + out.width * bytes, &out.rows[size_t(y) * outRow]);
+  return out;
+}
+
+TEST_F(LayoutToScan, GreyAtOneFiftyLetterInInchesTurnedAQuarterIsWhatArrives) {
+  HWND dialog = Open();
+  ASSERT_NE(nullptr, dialog) << s.Log() << s.folder().ReadFile("boxes.txt");
+  ASSERT_TRUE(Choose(dialog, kDepth, "256 Grays")) << Rows(dialog, kDepth);
+  ASSERT_TRUE(Choose(dialog, kResolution, "150x150")) << Rows(dialog, kResolution);
+  ASSERT_TRUE(Choose(dialog, kUnits, "Inches"));
+  ASSERT_TRUE(Choose(dialog, kCropSize, "Letter")) << Rows(dialog, kCropSize);
+  // Letter from the bed's corner across (the frame's corner does not leave
+  // room there) and at the frame's top.
+  e2e::Frame letter = SourceFrame();
+  EXPECT_EQ(0, letter.left);
+  EXPECT_EQ(1200, letter.top);
+  EXPECT_EQ(10199, letter.width);
+  EXPECT_EQ(13199, letter.height);
+  const acqtest::Image upright = ScanNative(dialog);
+  ASSERT_TRUE(upright.ok) << upright.error;
+  EXPECT_EQ(8u, upright.bits);
+  EXPECT_NEAR(13199 / 8.0, upright.height, 4);  // 150 dpi: 8 units a line
+  // The same page turned a quarter: the page shows 11 by 8.5 inches, the
+  // source reports the turned frame, the engine turns the same pixels.
+  ASSERT_TRUE(Choose(dialog, kRotation, "90 Deg"));
+  char text[32] = "";
+  GetWindowTextA(GetDlgItem(dialog, kWidth), text, sizeof text);
+  EXPECT_STREQ("10.999", text);
+  GetWindowTextA(GetDlgItem(dialog, kHeight), text, sizeof text);
+  EXPECT_STREQ("8.499", text);
+  const e2e::Frame turned = SourceFrame();
+  EXPECT_EQ(13199, turned.width);
+  EXPECT_EQ(10199, turned.height);
+  const acqtest::Image got = ScanNative(dialog);
+  ASSERT_TRUE(got.ok) << got.error;
+  // The turned scan reads the page's length up to a whole group of four
+  // lines (the last columns of the turned image); the lines both scans read
+  // are the same pixels, turned.
+  ASSERT_GE(got.width, upright.height);
+  EXPECT_LE(got.width, upright.height + 3);
+  EXPECT_EQ("", acqtest::ComparePixels(Left(got, upright.height), Turned(upright, 1)));
+}
+
+TEST_F(LayoutToScan, AFrameTypedInCentimetresIsTheRegionScanned) {
+  HWND dialog = Open();
+  ASSERT_NE(nullptr, dialog) << s.Log() << s.folder().ReadFile("boxes.txt");
+  ASSERT_TRUE(Choose(dialog, kDepth, "256 Grays"));
+  ASSERT_TRUE(Choose(dialog, kResolution, "150x150")) << Rows(dialog, kResolution);
+  ASSERT_TRUE(Choose(dialog, kUnits, "Centimeters"));
+  // The rulers beside the preview follow: centimetres (103) at 150 dpi.
+  char cls[32] = "";
+  GetClassNameA(GetDlgItem(dialog, 4109), cls, sizeof cls);
+  EXPECT_STREQ("QZ2HRuler", cls);
+  for (int ruler : {4108, 4109, 4110}) EXPECT_EQ(103, SendMessageA(GetDlgItem(dialog, ruler), WM_USER + 5, 0, 0));
+  for (int ruler : {4108, 4109}) {
+    EXPECT_EQ(150, SendMessageA(GetDlgItem(dialog, ruler), WM_USER + 7, 0, 0));
+    EXPECT_GT(SendMessageA(GetDlgItem(dialog, ruler), WM_USER + 8, 0, 0), 0);
+  }
+  Type(dialog, kHeight, "15.24");  // 6 inches from the top at 1 inch
+  Type(dialog, kWidth, "12.2767");  // 5800 units from the left at 1 inch
+  Type(dialog, kLeft, "1.27");     // half an inch: the right edge stays
+  Type(dialog, kTop, "0.3");       // 141 units: the bottom edge stays
+  // 0.3 cm is 141.7 units, truncated; the bottom edge stays.
+  const e2e::Frame typed = SourceFrame();
+  EXPECT_EQ(600, typed.left);
+  EXPECT_EQ(141, typed.top);
+  EXPECT_EQ(6400, typed.width);  // 800 pixels a line
+  EXPECT_EQ(8400 - 141, typed.height);
+  const acqtest::Image got = ScanNative(dialog);
+  ASSERT_TRUE(got.ok) << got.error;
+  EXPECT_EQ("", acqtest::ComparePixels(got, e2e::MicrotekImage(e2e::kIII, 150, typed, TWPT_GRAY)));
+}
+
+TEST_F(LayoutToScan, TheOrderedHalftoneTurnsOnTheEnginesOwnDither) {
+  HWND dialog = Open();
+  ASSERT_NE(nullptr, dialog) << s.Log() << s.folder().ReadFile("boxes.txt");
+  ASSERT_TRUE(Choose(dialog, kResolution, "150x150")) << Rows(dialog, kResolution);
+  ASSERT_TRUE(Choose(dialog, kDepth, "256 Colors")) << Rows(dialog, kDepth);
+  // No halftone: the colours reduced to the engine's palette.
+  ASSERT_TRUE(Choose(dialog, kHalftone, "None")) << Rows(dialog, kHalftone);
+  const acqtest::Image reduced = ScanNative(dialog);
+  ASSERT_TRUE(reduced.ok) << reduced.error;
+  ASSERT_EQ(8u, reduced.bits);
+  // "Ordered": the same frame dithered on the same palette. The top rows of
+  // a uniform patch show the matrix: a dithered row is not the reduced one.
+  ASSERT_TRUE(Choose(dialog, kHalftone, "Ordered"));
+  const acqtest::Image dithered = ScanNative(dialog);
+  ASSERT_TRUE(dithered.ok) << dithered.error;
+  ASSERT_EQ(8u, dithered.bits);
+  ASSERT_EQ(reduced.width, dithered.width);
+  ASSERT_EQ(reduced.height, dithered.height);
+  std::vector<uint8_t> table(1024, 0);
+  imagepx::BuildReducedColorTable(table.data());
+  EXPECT_EQ(table, dithered.table);
+  EXPECT_NE("", acqtest::ComparePixels(dithered, reduced));
+  // And the choice is kept for the next session under "Color256HT".
+  char value[32] = "";
+  GetPrivateProfileStringA(s.folder().Path(acqtest::Source::kDevice).c_str(), "Color256HT", "", value, sizeof value,
+                           s.folder().Path("dscore.INI").c_str());
+  EXPECT_STREQ("Ordered", value);
+}
+
+}  // namespace
