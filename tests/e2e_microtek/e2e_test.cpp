@@ -14,6 +14,7 @@
 
 #include "acquire_fixture.h"
 #include "chain.h"
+#include "twacquire_child.h"
 #include "zbtest/child.h"
 #include "expected.h"
 #include "twain.h"
@@ -291,10 +292,9 @@ TEST(Soak, OpeningAndListingAgainAndAgainKeepHandlesTlsAndHeapFlat) {
     ASSERT_TRUE(before.ok && after.ok) << child.out;
     EXPECT_LE(after.handles, before.handles + 2) << child.out;
     EXPECT_GE(after.tls + 2, before.tls) << child.out;
-    // Under 1 KB a round (a round loaded and freed four libraries): what
-    // winpthread keeps of the unwinder's static locks, a few dozen bytes a
-    // load, stays; the 19 KB a load of before must not.
-    EXPECT_LT(after.heap, before.heap + 1024ul * kRounds) << child.out;
+    // Flat but for what the allocator keeps for itself: 16 KB over all the
+    // rounds (each loaded and freed four libraries).
+    EXPECT_LT(after.heap, before.heap + 16384ul) << child.out;
     EXPECT_EQ("", chain.Boxes());
   }
   SetEnvironmentVariableA("ZB_SOAK_SOURCE", nullptr);

@@ -149,6 +149,9 @@ TEST_F(LayoutToScan, GreyAtOneFiftyLetterInInchesTurnedAQuarterIsWhatArrives) {
   ASSERT_TRUE(upright.ok) << upright.error;
   EXPECT_EQ(8u, upright.bits);
   EXPECT_NEAR(13199 / 8.0, upright.height, 4);  // 150 dpi: 8 units a line
+  // The chart, across as far as the scanner's lines reach.
+  const e2e::Frame covered = {letter.left, letter.top, static_cast<long>(upright.width) * 8, letter.height};
+  EXPECT_EQ("", acqtest::ComparePixels(upright, e2e::MicrotekImage(e2e::kIII, 150, covered, TWPT_GRAY)));
   // The same page turned a quarter: the page shows 11 by 8.5 inches, the
   // source reports the turned frame, the engine turns the same pixels.
   ASSERT_TRUE(Choose(dialog, kRotation, "90 Deg"));
@@ -227,6 +230,69 @@ TEST_F(LayoutToScan, TheOrderedHalftoneTurnsOnTheEnginesOwnDither) {
   GetPrivateProfileStringA(s.folder().Path(acqtest::Source::kDevice).c_str(), "Color256HT", "", value, sizeof value,
                            s.folder().Path("dscore.INI").c_str());
   EXPECT_STREQ("Ordered", value);
+}
+
+TEST_F(LayoutToScan, APrescanAtTheGreyPrescanDepthShowsAGreyPreview) {
+  s.Final("PRESPixelType", std::to_string(TWPT_RGB));
+  HWND dialog = Open();
+  ASSERT_NE(nullptr, dialog) << s.Log() << s.folder().ReadFile("boxes.txt");
+  // The scan settings page ("Custom"), one tab to the right.
+  SendMessageA(GetDlgItem(dialog, 4642), WM_KEYDOWN, VK_RIGHT, 0);
+  Pump();
+  ASSERT_TRUE(Choose(dialog, 4663, "256 Grays")) << Rows(dialog, 4663);
+  mainuitest::Click(dialog, 4417);
+  const acqtest::Image preview = acqtest::FromBmpFile(s.folder().Path("devbanu.BMP"));
+  ASSERT_TRUE(preview.ok) << preview.error << "\n" << s.Log();
+  // Grey: every pixel's three components equal (the chart's colour patches
+  // would show otherwise); a colour prescan of the same bed is not grey.
+  auto grey = [](const acqtest::Image& img) {
+    if (img.bits == 8) {
+      for (size_t i = 0; i + 3 < img.table.size(); i += 4)
+        if (img.table[i] != img.table[i + 1] || img.table[i] != img.table[i + 2]) return false;
+      return !img.table.empty();
+    }
+    for (uint32_t y = 0; y < img.height; ++y)
+      for (uint32_t x = 0; x < img.width; ++x) {
+        const uint8_t* p = &img.rows[size_t(y) * img.RowBytes() + 3 * x];
+        if (p[0] != p[1] || p[0] != p[2]) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(grey(preview));
+  ASSERT_TRUE(Choose(dialog, 4663, "16 Million")) << Rows(dialog, 4663);
+  mainuitest::Click(dialog, 4417);
+  const acqtest::Image colour = acqtest::FromBmpFile(s.folder().Path("devbanu.BMP"));
+  ASSERT_TRUE(colour.ok) << colour.error;
+  EXPECT_FALSE(grey(colour));
+}
+
+TEST_F(LayoutToScan, TheLogFileChosenOnTheSystemPageGetsTheRunningLog) {
+  HWND dialog = Open();
+  ASSERT_NE(nullptr, dialog) << s.Log() << s.folder().ReadFile("boxes.txt");
+  // The system page is the last tab.
+  for (int i = 0; i < 8 && !GetDlgItem(dialog, 4675); ++i) {
+    SendMessageA(GetDlgItem(dialog, 4642), WM_KEYDOWN, VK_RIGHT, 0);
+    Pump();
+  }
+  HWND toFile = GetDlgItem(dialog, 4675), name = GetDlgItem(dialog, 4672);
+  ASSERT_NE(nullptr, toFile);
+  ASSERT_NE(nullptr, name);
+  const std::string log = s.folder().Path("chosen.log");
+  DeleteFileA(log.c_str());
+  // The name typed first (with a name the file dialog is not needed).
+  SetWindowTextA(name, log.c_str());
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(4672, EN_KILLFOCUS), reinterpret_cast<LPARAM>(name));
+  char typed[MAX_PATH] = "";
+  GetWindowTextA(name, typed, sizeof typed);
+  ASSERT_EQ(log, typed);
+  SendMessageA(toFile, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(4675, BN_CLICKED), reinterpret_cast<LPARAM>(toFile));
+  Pump();
+  // A scan writes its lines into the chosen file.
+  const acqtest::Image got = ScanNative(dialog);
+  ASSERT_TRUE(got.ok) << got.error;
+  const std::string text = s.folder().ReadFile("chosen.log");
+  EXPECT_FALSE(text.empty()) << s.Log();
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "acquire_fixture.h"
-#include "twacquire_child.h"
 #include "zbtest/child.h"
 #include "sim.h"
+#include "twacquire_child.h"
 #include "twain.h"
 
 namespace {
@@ -96,10 +96,7 @@ Image PanasonicImage(unsigned res, const Frame& f, int pixelType) {
 
 const char* PixelArg(int pixel) { return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : "rgb"; }
 
-struct Child {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out;  // stdout and stderr
-};
+using Child = acqtest::ChildRun;
 
 // A source folder with the whole chain and a bus with the scanner at 1:4:0.
 class Chain {
@@ -142,16 +139,12 @@ class Chain {
     return out;
   }
 
+  // The scanner's polls and waits on virtual time, unless the test needs the
+  // real clock to click in time.
   Child Run(const std::string& args, const std::function<void(DWORD)>& whileRunning = nullptr,
             bool virtualClock = true) {
-    // The scanner's polls and waits on virtual time, unless the test needs
-    // the real clock to click in time.
-    const acqtest::ChildRun r = acqtest::RunTwacquire(s.folder().dir(), kProduct, Out(), s.folder().Path("boxes.txt"),
-                                                      args, whileRunning, virtualClock);
-    Child child;
-    child.exitCode = r.exitCode;
-    child.out = r.out;
-    return child;
+    return acqtest::RunTwacquire(s.folder().dir(), kProduct, Out(), s.folder().Path("boxes.txt"), args, whileRunning,
+                                 virtualClock);
   }
   // A scan of `frame` at `res` dpi with that pixel type and transfer.
   Child Scan(int pixel, unsigned res, const Frame& frame, const char* xfer) {

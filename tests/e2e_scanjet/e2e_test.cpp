@@ -24,22 +24,9 @@ const char* PixelArg(int pixel) {
   return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : pixel == TWPT_PALETTE ? "palette" : "rgb";
 }
 
-std::string Inches(long units) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
-  return b;
-}
-
-std::string FrameArg(const Frame& f) {
-  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
-}
-
+using e2e::FrameArg;
 // The frame the source keeps for the inches of --frame.
-Frame Held(const Frame& f) {
-  double e[4];
-  std::sscanf(FrameArg(f).c_str(), "%lf,%lf,%lf,%lf", &e[0], &e[1], &e[2], &e[3]);
-  return e2e::LayoutFrame(e[0], e[1], e[2], e[3]);
-}
+Frame Held(const Frame& f) { return e2e::FrameForArg(f); }
 
 // 1.92 x 1.5 inches from (0.48, 1.6): over the ramps, the patches and the lines.
 constexpr Frame kFrame = {576, 1920, 2304, 1800};

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <string>
 
+#include "afx/commdlg.h"
 #include "devtest_fixture.h"
 #include "engine/directorydlg.h"
 #include "engine/pages_res.h"
@@ -73,7 +74,7 @@ TEST(DirectoryDialog, TheChosenDirectoryComesBackUpperCasedWithItsBackslash) {
   g_answer.path = directory + "\\z";
   SetTimer(nullptr, 0, 20, AnswerDialog);
   CDirectoryDialog dialog(MAKEINTRESOURCEA(IDD_DIRECTORY_DIALOG), 0x46, nullptr);
-  ASSERT_EQ(IDOK, dialog.DoModal()) << CommDlgExtendedError();
+  ASSERT_EQ(IDOK, dialog.DoModal()) << afx::CommDlgExtendedError();
   EXPECT_TRUE(g_answer.seen);
   EXPECT_TRUE(g_answer.directoriesShown);
   EXPECT_FALSE(g_answer.filesInside);

@@ -19,6 +19,7 @@
 #include "support/low_memory.h"
 #include "support/profile.h"
 #include "win16/toolhelp.h"
+#include "afx/commdlg.h"
 
 namespace {
 
@@ -235,7 +236,7 @@ bool CSystemServices::ChooseLogFile(HWND owner, std::string* path) {
   ofn.nMaxFile = sizeof file;
   ofn.lpstrDefExt = "LOG";
   ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-  if (!GetOpenFileNameA(&ofn)) return false;
+  if (!afx::GetOpenFileName(&ofn)) return false;
   *path = file;
   return true;
 }

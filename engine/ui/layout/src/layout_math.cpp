@@ -304,6 +304,20 @@ void FillCombo(HWND combo, const std::vector<std::string>& rows) {
   for (const std::string& row : rows) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
 }
 
+void ShowDepthList(HWND combo, const std::vector<std::string>& rows, bool firstDisplay, std::string* name) {
+  FillCombo(combo, rows);
+  const bool found = std::find(rows.begin(), rows.end(), *name) != rows.end();
+  if (((firstDisplay && name->empty()) || !found) && !rows.empty()) *name = rows.front();
+  if (combo) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(FindComboRow(combo, *name)), 0);
+}
+
+void ShowHalftoneChoice(HWND combo, const HalftoneChoice& choice, std::string* name) {
+  FillCombo(combo, choice.rows);
+  if (!choice.known) return;
+  *name = choice.rows[choice.row];
+  if (combo) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(choice.row), 0);
+}
+
 int FindComboRow(HWND combo, const std::string& text) {
   if (!combo) return -1;
   const LRESULT i =

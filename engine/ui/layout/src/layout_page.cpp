@@ -435,13 +435,11 @@ void CLayoutPage::BuildDepthList() {
   ILayoutServices& s = *m_pServices;
   const std::vector<WORD> types = s.NegotiatedPixelTypes();
   const std::vector<std::string> rows = layout::BuildDepthList(s.BWDepth(), s.GrayDepth(), s.ColorDepth(), types);
-  HWND combo = Item(IDC_LAYOUT_DEPTH);
-  FillCombo(combo, rows);
-  if (!types.empty()) return;
-  bool found = false;
-  for (const std::string& r : rows) found = found || r == m_strDepth;
-  if (((m_bFirstDisplay && m_strDepth.empty()) || !found) && !rows.empty()) m_strDepth = rows.front();
-  if (combo) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(FindComboRow(combo, m_strDepth)), 0);
+  // The application's list leaves the selection to the data exchange.
+  if (!types.empty())
+    FillCombo(Item(IDC_LAYOUT_DEPTH), rows);
+  else
+    ShowDepthList(Item(IDC_LAYOUT_DEPTH), rows, m_bFirstDisplay != 0, &m_strDepth);
 }
 
 void CLayoutPage::OnDepthChange() {
@@ -456,11 +454,7 @@ void CLayoutPage::BuildHalftoneList() {
   const std::string wantedBW = m_strDepth == kDepthBW ? s.ReadProfile(IDS_KEY_BWHT) : "";
   const HalftoneChoice c =
       ChooseHalftone(m_strDepth, s.ColorDepth(), s.Color256Halftones(), s.BWHalftones(), wanted256, wantedBW);
-  HWND combo = Item(IDC_LAYOUT_HALFTONE);
-  FillCombo(combo, c.rows);
-  if (!c.known) return;
-  m_strHalftone = c.rows[c.row];
-  if (combo) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(c.row), 0);
+  ShowHalftoneChoice(Item(IDC_LAYOUT_HALFTONE), c, &m_strHalftone);
 }
 
 void CLayoutPage::OnHalftoneChange() {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "afx/module.h"
+#include "afx/commdlg.h"
 
 CDirectoryDialog::CDirectoryDialog(LPCSTR templateName, DWORD flags, HWND parent) : m_ofn(), m_szFile() {
   std::strcpy(m_szFile, "Z");
@@ -19,7 +20,7 @@ CDirectoryDialog::CDirectoryDialog(LPCSTR templateName, DWORD flags, HWND parent
   m_ofn.lpTemplateName = templateName;
 }
 
-int CDirectoryDialog::DoModal() { return GetSaveFileNameA(&m_ofn) ? IDOK : IDCANCEL; }
+int CDirectoryDialog::DoModal() { return afx::GetSaveFileName(&m_ofn) ? IDOK : IDCANCEL; }
 
 std::string CDirectoryDialog::GetDirectory() const {
   std::string path = m_szFile;

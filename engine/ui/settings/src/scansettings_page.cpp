@@ -124,12 +124,7 @@ void CScanSettingsPage::BuildDepthList() {
   IScanSettingsServices& s = *m_pServices;
   const std::vector<std::string> rows =
       BuildPrescanDepthList(s.BWDepth(), s.GrayDepth(), s.ColorDepth(), DisplayShows16M());
-  HWND combo = Item(IDC_SCAN_PREVIEW_DEPTH);
-  FillCombo(combo, rows);
-  bool found = false;
-  for (const std::string& r : rows) found = found || r == m_strDepth;
-  if (((m_bFirstDisplay && m_strDepth.empty()) || !found) && !rows.empty()) m_strDepth = rows.front();
-  if (combo) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(FindComboRow(combo, m_strDepth)), 0);
+  ShowDepthList(Item(IDC_SCAN_PREVIEW_DEPTH), rows, m_bFirstDisplay != 0, &m_strDepth);
 }
 
 void CScanSettingsPage::BuildHalftoneList() {
@@ -138,11 +133,7 @@ void CScanSettingsPage::BuildHalftoneList() {
   const std::string wantedBW = m_strDepth == kDepthBW ? s.ReadProfile(IDS_KEY_BWPREVHT) : "";
   const HalftoneChoice c =
       ChooseHalftone(m_strDepth, s.ColorDepth(), s.Color256Halftones(), s.BWHalftones(), wanted256, wantedBW);
-  HWND combo = Item(IDC_SCAN_PREVIEW_HALFTONE);
-  FillCombo(combo, c.rows);
-  if (!c.known) return;
-  m_strHalftone = c.rows[c.row];
-  if (combo) SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(c.row), 0);
+  ShowHalftoneChoice(Item(IDC_SCAN_PREVIEW_HALFTONE), c, &m_strHalftone);
 }
 
 void CScanSettingsPage::BuildPageSizeList() {

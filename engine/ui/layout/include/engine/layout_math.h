@@ -128,6 +128,12 @@ const char* ReadNotifyText(DWORD lParam);
 // ---- combo boxes ---------------------------------------------------------------------
 // Empties the list and adds the rows (nothing without a control).
 void FillCombo(HWND combo, const std::vector<std::string>& rows);
+// A depth list: the rows, and the name kept selected: the current one when
+// the list holds it, else row 0's (also on the first display without one).
+void ShowDepthList(HWND combo, const std::vector<std::string>& rows, bool firstDisplay, std::string* name);
+// A halftone list: the choice's rows and row; *name follows (left alone for
+// a depth without a list of its own).
+void ShowHalftoneChoice(HWND combo, const HalftoneChoice& choice, std::string* name);
 // The row with exactly that text, or -1.
 int FindComboRow(HWND combo, const std::string& text);
 
