@@ -42,12 +42,7 @@ CRicohAdjustPage::CRicohAdjustPage(CTabPageDialog* host) : CSliderPage(IDD_RICOH
       {{IDC_RICOH_CONTRAST, IDC_RICOH_CONTRAST_EDIT, 0, 255, kNeutral, IDS_RICOH_CONTRAST},
        &CDeviceDriver::m_nContrast},
   };
-  for (const Row& row : kRows) {
-    WORD CDeviceDriver::*field = row.field;
-    AddSlider(
-        row.spec, [this, field] { return static_cast<short>(m_pDriver->*field); },
-        [this, field](short v) { m_pDriver->*field = static_cast<WORD>(v); });
-  }
+  for (const Row& row : kRows) AddSlider(row.spec, row.field);
   try {
     m_pGammaList = zb::NewOrThrow<CWnd>();
   } catch (CException* e) {

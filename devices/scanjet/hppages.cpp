@@ -25,12 +25,8 @@ CHpControlsPage::CHpControlsPage(CTabPageDialog* host)
   // taken as they read.
   SetVerticalScrolls(false);
   SetUncheckedValues(true);
-  AddSlider({IDC_HP_INTENSITY, IDC_HP_INTENSITY_EDIT, 0, 255, 128, IDS_HP_BRIGHTNESS},
-            [this] { return static_cast<short>(m_pDriver->m_nBrightness); },
-            [this](short v) { m_pDriver->m_nBrightness = static_cast<WORD>(v); });
-  AddSlider({IDC_HP_CONTRAST, IDC_HP_CONTRAST_EDIT, 0, 255, 128, IDS_HP_CONTRAST},
-            [this] { return static_cast<short>(m_pDriver->m_nContrast); },
-            [this](short v) { m_pDriver->m_nContrast = static_cast<WORD>(v); });
+  AddSlider({IDC_HP_INTENSITY, IDC_HP_INTENSITY_EDIT, 0, 255, 128, IDS_HP_BRIGHTNESS}, &CDeviceDriver::m_nBrightness);
+  AddSlider({IDC_HP_CONTRAST, IDC_HP_CONTRAST_EDIT, 0, 255, 128, IDS_HP_CONTRAST}, &CDeviceDriver::m_nContrast);
 }
 
 CHpScanner* CHpControlsPage::Scanner() const { return static_cast<CHpScanner*>(m_pDriver); }

@@ -78,6 +78,8 @@ class CSliderPage : public CDevicePage {
   // Registers one slider with its value in the device; answers its index.
   // A memory failure sets page error 1 and logs it, then passes on.
   int AddSlider(const SliderSpec& spec, Getter get, Setter set);
+  // A slider on a WORD setting of the device object (m_nBrightness, ...).
+  int AddSlider(const SliderSpec& spec, WORD CDeviceDriver::*field);
   void SetSliderActive(int index, bool active);
   // The buttons that run Defaults and Restore (0: none).
   void SetButtons(UINT defaultsId, UINT restoreId);
