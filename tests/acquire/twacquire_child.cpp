@@ -1,7 +1,6 @@
 #include "twacquire_child.h"
 
 #include "zbtest/child.h"
-#include "zbtest/process_window.h"
 
 namespace acqtest {
 
@@ -23,15 +22,6 @@ ChildRun RunTwacquire(const std::string& folder, const std::string& product, con
   child.exitCode = r.exitCode;
   child.out = r.out + r.err;
   return child;
-}
-
-bool ClickProgressCancel(DWORD processId, bool visibleOnly) {
-  const HWND progress = zbtest::FindProcessWindow(processId, "Progress", visibleOnly,
-                                                  [](HWND hwnd) { return GetDlgItem(hwnd, IDCANCEL) != nullptr; });
-  if (!progress) return false;
-  PostMessageA(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
-  return true;
 }
 
 }  // namespace acqtest

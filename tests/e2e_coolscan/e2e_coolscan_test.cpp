@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "zbtest/child.h"
 #include "devtest_fixture.h"
 #include "expected.h"
 #include "family_chain.h"
@@ -371,7 +372,7 @@ TEST(CoolScan, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     const Frame whole = {0, 0, 1150, 1728};
     Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel rgb --dpi 1351 --frame " + FrameArg(whole),
-                            [&](DWORD pid) { clicked = acqtest::ClickProgressCancel(pid) || clicked; },
+                            [&](DWORD pid) { clicked = zbtest::ClickProgressCancel(pid) > 0 || clicked; },
                             false);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(1u, child.exitCode) << child.out;

@@ -191,7 +191,7 @@ TEST_P(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   bool clicked = false;
   Child child = chain.Run(std::string("--xfer ") + c.xfer + Apply(chain.s, settings),
                           [&](DWORD pid) {
-                            if (acqtest::ClickProgressCancel(pid)) clicked = true;
+                            if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
                           },
                           false);
   EXPECT_TRUE(clicked);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "zbtest/child.h"
 #include "sim.h"
 #include "twacquire_child.h"
 #include "twain.h"
@@ -492,8 +493,7 @@ TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel gray --dpi 600 --frame 0,0,8,10",
                             [&](DWORD pid) {
-                              // The one the user sees.
-                              if (acqtest::ClickProgressCancel(pid, true)) clicked = true;
+                              if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
                             },
                             false);
     EXPECT_TRUE(clicked);

@@ -17,6 +17,7 @@
 #include "ricohchain.h"
 #include "twacquire_child.h"
 #include "twain.h"
+#include "zbtest/child.h"
 
 namespace ricohe2e {
 namespace {
@@ -345,7 +346,7 @@ TEST(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     Child child = chain.Run(ScanArgs(TWPT_GRAY, 400, xfer, Frame{0, 0, 9600, 12000}), 0,
                             [&](DWORD pid) {
-                              if (acqtest::ClickProgressCancel(pid)) clicked = true;
+                              if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
                             },
                             false);
     EXPECT_TRUE(clicked);

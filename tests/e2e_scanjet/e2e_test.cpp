@@ -15,6 +15,7 @@
 
 #include "hpchain.h"
 #include "twain.h"
+#include "zbtest/child.h"
 
 namespace hpe2e {
 namespace {
@@ -328,24 +329,6 @@ TEST(ScanJet, UnitAttentionAPassingBusyAndNotReadyDoNotSpoilTheScan) {
 // user's click: a posted WM_COMMAND IDCANCEL to each of the child's
 // "Progress" windows (a file transfer shows the store's beside the scan's)
 // as soon as one exists, until the child ends.
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
-    f->found = hwnd;
-    PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
-  }
-  return TRUE;
-}
-
 TEST(ScanJet, CancelInTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   for (const char* xfer : {"native", "memory", "file"}) {
     SCOPED_TRACE(xfer);
@@ -359,9 +342,7 @@ TEST(ScanJet, CancelInTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     Child child = chain.Run(ScanArgs(TWPT_GRAY, 600, xfer, {0, 0, 4800, 12000}), 0,
                             [&](DWORD pid) {
-                              FindProgress find = {pid, nullptr};
-                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-                              if (find.found) clicked = true;
+                              if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
                             },
                             false);
     EXPECT_TRUE(clicked);
