@@ -39,6 +39,7 @@ function(zb_library name kind)
   # What the statically linked run time takes at each load goes back when the
   # library is freed.
   target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/platform/runtime/runtime_release.cpp)
+  target_link_options(${name} PRIVATE -Wl,--wrap=pthread_mutex_lock -Wl,--wrap=pthread_mutex_unlock)
 endfunction()
 
 # zb_room(DIR): one room found by a glob over a folder of rooms (devices/*,

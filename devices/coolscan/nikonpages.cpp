@@ -10,118 +10,75 @@
 #include "except/zexception.h"
 #include "nikonscanner.h"
 
-namespace {
-
-// The number in an edit of the host, as the C run time reads it.
-WORD TypedNumber(HWND host, UINT id) {
-  char text[32] = {};
-  GetDlgItemTextA(host, static_cast<int>(id), text, sizeof text);
-  return static_cast<WORD>(std::atoi(text));
-}
-
-}  // namespace
-
 // --- the slider pages ---------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CNikonSliderPage, CSliderEditPage)
-
-BEGIN_MESSAGE_MAP(CNikonSliderPage, CSliderEditPage)
-  ON_BN_CLICKED(IDC_NK_DEFAULTS, CNikonSliderPage::OnDefaults)
-  ON_BN_CLICKED(IDC_NK_RESTORE, CNikonSliderPage::OnRestore)
-END_MESSAGE_MAP()
+IMPLEMENT_DYNAMIC(CNikonSliderPage, CSliderPage)
 
 CNikonSliderPage::CNikonSliderPage(UINT templateId, CTabPageDialog* host, UINT nameId, bool vertical,
-                                   std::vector<NikonSliderRow> rows)
-    : CSliderEditPage(templateId, nameId, host), m_rows(std::move(rows)) {
-  m_bVerticalScrolls = vertical;
-  for (const NikonSliderRow& r : m_rows) AddSlider(r.slider, r.edit, r.minimum, r.maximum);
+                                   std::initializer_list<NikonSliderRow> rows)
+    : CSliderPage(templateId, host) {
+  SetPageName(nameId);
+  SetRestoreSection(IDS_NK_ADJUST);
+  SetButtons(IDC_NK_DEFAULTS, IDC_NK_RESTORE);
+  SetVerticalScrolls(vertical);
+  SetUncheckedValues(true);
+  for (const NikonSliderRow& r : rows) {
+    WORD& (*field)(CNikonScanner&) = r.field;
+    AddSlider(
+        r.spec, [this, field] { return static_cast<short>(field(*Scanner())); },
+        [this, field](short v) { field(*Scanner()) = static_cast<WORD>(v); });
+  }
 }
 
 CNikonScanner* CNikonSliderPage::Scanner() const { return static_cast<CNikonScanner*>(m_pDriver); }
-
-void CNikonSliderPage::OnInitPage() {
-  if (!Usable() || !AttachControls()) return;
-  CNikonScanner* scanner = Scanner();
-  for (size_t i = 0; i < m_rows.size(); ++i)
-    InitSlider(i, scanner ? static_cast<short>(m_rows[i].field(*scanner)) : m_rows[i].minimum);
-  Log("Creation OK.");
-}
-
-void CNikonSliderPage::SaveControlValues() {
-  CNikonScanner* scanner = Scanner();
-  if (!Usable() || !scanner || !m_pHost || !m_pHost->m_hWnd) return;
-  for (const NikonSliderRow& r : m_rows) r.field(*scanner) = TypedNumber(m_pHost->m_hWnd, r.edit);
-}
-
-void CNikonSliderPage::OnDestroyPage() {
-  if (Usable()) SaveControlValues();
-  CSliderEditPage::OnDestroyPage();
-}
-
-void CNikonSliderPage::SetRow(size_t row, WORD value) {
-  CNikonScanner* scanner = Scanner();
-  if (!scanner || row >= m_rows.size()) return;
-  m_rows[row].field(*scanner) = value;
-  MoveSlider(row, static_cast<short>(value));
-}
-
-void CNikonSliderPage::OnDefaults() {
-  for (size_t i = 0; i < m_rows.size(); ++i) SetRow(i, m_rows[i].defaultValue);
-}
-
-void CNikonSliderPage::OnRestore() {
-  // The values saved when the data source was last closed, as they stand.
-  SetSection(IDS_NK_ADJUST);
-  std::vector<WORD> values;
-  for (const NikonSliderRow& r : m_rows)
-    values.push_back(static_cast<WORD>(ReadInt(static_cast<short>(r.restoreDefault), r.restoreKey)));
-  for (size_t i = 0; i < m_rows.size(); ++i) SetRow(i, values[i]);
-}
 
 // The scanner field a row shows.
 #define NK_FIELD(member) [](CNikonScanner& s) -> WORD& { return s.member; }
 
 CNikonAdjustPage::CNikonAdjustPage(CTabPageDialog* host)
-    : CNikonSliderPage(
-          IDD_NK_COLOR, host, IDS_NK_FILM, true,
-          {{IDC_NK_RED_BRIGHT, IDC_NK_RED_BRIGHT_EDIT, 0, 10, NK_FIELD(m_nRed), 5, IDS_NK_RED, 5},
-           {IDC_NK_GREEN_BRIGHT, IDC_NK_GREEN_BRIGHT_EDIT, 0, 10, NK_FIELD(m_nGreen), 5, IDS_NK_GREEN, 5},
-           {IDC_NK_BLUE_BRIGHT, IDC_NK_BLUE_BRIGHT_EDIT, 0, 10, NK_FIELD(m_nBlue), 5, IDS_NK_BLUE, 5},
-           {IDC_NK_RED_CONTRAST, IDC_NK_RED_CONTRAST_EDIT, 0, 10, NK_FIELD(m_wContrast[0]), 5, IDS_NK_RED_CONTRAST, 5},
-           {IDC_NK_GREEN_CONTRAST, IDC_NK_GREEN_CONTRAST_EDIT, 0, 10, NK_FIELD(m_wContrast[1]), 5,
-            IDS_NK_GREEN_CONTRAST, 5},
-           {IDC_NK_BLUE_CONTRAST, IDC_NK_BLUE_CONTRAST_EDIT, 0, 10, NK_FIELD(m_wContrast[2]), 5,
-            IDS_NK_BLUE_CONTRAST, 5}}) {}
+    : CNikonSliderPage(IDD_NK_COLOR, host, IDS_NK_FILM, true,
+                       {{{IDC_NK_RED_BRIGHT, IDC_NK_RED_BRIGHT_EDIT, 0, 10, 5, IDS_NK_RED}, NK_FIELD(m_nRed)},
+                        {{IDC_NK_GREEN_BRIGHT, IDC_NK_GREEN_BRIGHT_EDIT, 0, 10, 5, IDS_NK_GREEN}, NK_FIELD(m_nGreen)},
+                        {{IDC_NK_BLUE_BRIGHT, IDC_NK_BLUE_BRIGHT_EDIT, 0, 10, 5, IDS_NK_BLUE}, NK_FIELD(m_nBlue)},
+                        {{IDC_NK_RED_CONTRAST, IDC_NK_RED_CONTRAST_EDIT, 0, 10, 5, IDS_NK_RED_CONTRAST},
+                         NK_FIELD(m_wContrast[0])},
+                        {{IDC_NK_GREEN_CONTRAST, IDC_NK_GREEN_CONTRAST_EDIT, 0, 10, 5, IDS_NK_GREEN_CONTRAST},
+                         NK_FIELD(m_wContrast[1])},
+                        {{IDC_NK_BLUE_CONTRAST, IDC_NK_BLUE_CONTRAST_EDIT, 0, 10, 5, IDS_NK_BLUE_CONTRAST},
+                         NK_FIELD(m_wContrast[2])}}) {}
 
 CNikonBalancePage::CNikonBalancePage(CTabPageDialog* host)
-    : CNikonSliderPage(
-          IDD_NK_FILM, host, IDS_NK_FILM, true,
-          {{IDC_NK_RED_BALANCE, IDC_NK_RED_BALANCE_EDIT, 25, 100, NK_FIELD(m_wBalance[0]), 50, IDS_NK_RED_BALANCE, 50},
-           {IDC_NK_GREEN_BALANCE, IDC_NK_GREEN_BALANCE_EDIT, 25, 100, NK_FIELD(m_wBalance[1]), 50,
-            IDS_NK_GREEN_BALANCE, 50},
-           {IDC_NK_BLUE_BALANCE, IDC_NK_BLUE_BALANCE_EDIT, 25, 100, NK_FIELD(m_wBalance[2]), 50, IDS_NK_BLUE_BALANCE,
-            50},
-           {IDC_NK_RED_SHIFT, IDC_NK_RED_SHIFT_EDIT, 0, 30, NK_FIELD(m_wShift[0]), 15, IDS_NK_RED_SHIFT, 15},
-           {IDC_NK_GREEN_SHIFT, IDC_NK_GREEN_SHIFT_EDIT, 0, 30, NK_FIELD(m_wShift[1]), 15, IDS_NK_GREEN_SHIFT, 15},
-           {IDC_NK_BLUE_SHIFT, IDC_NK_BLUE_SHIFT_EDIT, 0, 30, NK_FIELD(m_wShift[2]), 15, IDS_NK_BLUE_SHIFT, 15}}) {}
+    : CNikonSliderPage(IDD_NK_FILM, host, IDS_NK_FILM, true,
+                       {{{IDC_NK_RED_BALANCE, IDC_NK_RED_BALANCE_EDIT, 25, 100, 50, IDS_NK_RED_BALANCE},
+                         NK_FIELD(m_wBalance[0])},
+                        {{IDC_NK_GREEN_BALANCE, IDC_NK_GREEN_BALANCE_EDIT, 25, 100, 50, IDS_NK_GREEN_BALANCE},
+                         NK_FIELD(m_wBalance[1])},
+                        {{IDC_NK_BLUE_BALANCE, IDC_NK_BLUE_BALANCE_EDIT, 25, 100, 50, IDS_NK_BLUE_BALANCE},
+                         NK_FIELD(m_wBalance[2])},
+                        {{IDC_NK_RED_SHIFT, IDC_NK_RED_SHIFT_EDIT, 0, 30, 15, IDS_NK_RED_SHIFT}, NK_FIELD(m_wShift[0])},
+                        {{IDC_NK_GREEN_SHIFT, IDC_NK_GREEN_SHIFT_EDIT, 0, 30, 15, IDS_NK_GREEN_SHIFT},
+                         NK_FIELD(m_wShift[1])},
+                        {{IDC_NK_BLUE_SHIFT, IDC_NK_BLUE_SHIFT_EDIT, 0, 30, 15, IDS_NK_BLUE_SHIFT},
+                         NK_FIELD(m_wShift[2])}}) {}
 
 CNikonMonoImagePage::CNikonMonoImagePage(CTabPageDialog* host)
-    : CNikonSliderPage(
-          IDD_NK_GRAY, host, IDS_NK_GRAY, false,
-          {{IDC_NK_GRAY_BALANCE, IDC_NK_GRAY_BALANCE_EDIT, 25, 100, NK_FIELD(m_wBalance[3]), 50, IDS_NK_GRAY_BALANCE,
-            50},
-           {IDC_NK_GRAY_SHIFT, IDC_NK_GRAY_SHIFT_EDIT, 0, 30, NK_FIELD(m_wShift[3]), 15, IDS_NK_GRAY_SHIFT, 15},
-           {IDC_NK_GRAY_BRIGHT, IDC_NK_GRAY_BRIGHT_EDIT, 0, 10, NK_FIELD(m_wGrayBright), 5, IDS_NK_GRAY_BRIGHT, 5},
-           {IDC_NK_GRAY_CONTRAST, IDC_NK_GRAY_CONTRAST_EDIT, 0, 10, NK_FIELD(m_wGrayContrast), 5,
-            IDS_NK_GRAY_CONTRAST, 5}}) {}
+    : CNikonSliderPage(IDD_NK_GRAY, host, IDS_NK_GRAY, false,
+                       {{{IDC_NK_GRAY_BALANCE, IDC_NK_GRAY_BALANCE_EDIT, 25, 100, 50, IDS_NK_GRAY_BALANCE},
+                         NK_FIELD(m_wBalance[3])},
+                        {{IDC_NK_GRAY_SHIFT, IDC_NK_GRAY_SHIFT_EDIT, 0, 30, 15, IDS_NK_GRAY_SHIFT},
+                         NK_FIELD(m_wShift[3])},
+                        {{IDC_NK_GRAY_BRIGHT, IDC_NK_GRAY_BRIGHT_EDIT, 0, 10, 5, IDS_NK_GRAY_BRIGHT},
+                         NK_FIELD(m_wGrayBright)},
+                        {{IDC_NK_GRAY_CONTRAST, IDC_NK_GRAY_CONTRAST_EDIT, 0, 10, 5, IDS_NK_GRAY_CONTRAST},
+                         NK_FIELD(m_wGrayContrast)}}) {}
 
 #undef NK_FIELD
 
 // --- the Tools page -----------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CNikonToolsPage, CSliderEditPage)
+IMPLEMENT_DYNAMIC(CNikonToolsPage, CSliderPage)
 
-BEGIN_MESSAGE_MAP(CNikonToolsPage, CSliderEditPage)
+BEGIN_MESSAGE_MAP(CNikonToolsPage, CSliderPage)
   ON_BN_CLICKED(IDC_NK_AVERAGING, CNikonToolsPage::OnAveraging)
   ON_BN_CLICKED(IDC_NK_ANALOG_GAMMA, CNikonToolsPage::OnAnalogGamma)
   ON_CBN_SELCHANGE(IDC_NK_FILM_TYPES, CNikonToolsPage::OnFilmType)
@@ -130,10 +87,14 @@ BEGIN_MESSAGE_MAP(CNikonToolsPage, CSliderEditPage)
   ON_BN_CLICKED(IDC_NK_EJECT, CNikonToolsPage::OnEject)
 END_MESSAGE_MAP()
 
-// The Tools page writes no log lines of its own name.
 CNikonToolsPage::CNikonToolsPage(CTabPageDialog* host)
-    : CSliderEditPage(IDD_NK_TOOLS, 0, host), m_pFilmTypes(zb::NewOrThrow<CWnd>()) {
-  AddSlider(IDC_NK_EXPOSURE, IDC_NK_EXPOSURE_EDIT, 25, 100);
+    : CSliderPage(IDD_NK_TOOLS, host), m_pFilmTypes(zb::NewOrThrow<CWnd>()) {
+  SetVerticalScrolls(false);
+  SetUncheckedValues(true);
+  SetLifecycleLog(false);
+  AddSlider({IDC_NK_EXPOSURE, IDC_NK_EXPOSURE_EDIT, 25, 100, 25, 0},
+            [this] { return static_cast<short>(Scanner()->m_wExposureTime); },
+            [this](short v) { Scanner()->m_wExposureTime = static_cast<WORD>(v); });
 }
 
 CNikonToolsPage::~CNikonToolsPage() { delete m_pFilmTypes; }
@@ -142,8 +103,9 @@ CNikonScanner* CNikonToolsPage::Scanner() const { return static_cast<CNikonScann
 
 void CNikonToolsPage::OnInitPage() {
   CNikonScanner* scanner = Scanner();
-  if (!Usable() || !scanner || !AttachControls()) return;
-  InitSlider(0, static_cast<short>(scanner->m_wExposureTime));
+  if (!Usable() || !scanner) return;
+  CSliderPage::OnInitPage();
+  if (!Usable()) return;
   Check(IDC_NK_AVERAGING, scanner->m_wAverageOn != 0);
   Check(IDC_NK_ANALOG_GAMMA, scanner->m_wGammaTypeIndex != 0);
   if (m_pFilmTypes->m_hWnd) {
@@ -158,17 +120,6 @@ void CNikonToolsPage::OnInitPage() {
   const LRESULT current = SendMessageA(list, CB_GETCURSEL, 0, 0);
   if (current != static_cast<LRESULT>(scanner->m_wFilmTypeIndex))
     SendMessageA(list, CB_SETCURSEL, scanner->m_wFilmTypeIndex, 0);
-}
-
-void CNikonToolsPage::SaveControlValues() {
-  CNikonScanner* scanner = Scanner();
-  if (!Usable() || !scanner || !m_pHost || !m_pHost->m_hWnd) return;
-  scanner->m_wExposureTime = TypedNumber(m_pHost->m_hWnd, IDC_NK_EXPOSURE_EDIT);
-}
-
-void CNikonToolsPage::OnDestroyPage() {
-  if (Usable()) SaveControlValues();
-  CSliderEditPage::OnDestroyPage();
 }
 
 void CNikonToolsPage::OnAveraging() {
@@ -196,7 +147,7 @@ void CNikonToolsPage::OnMeasure() {
   CNikonScanner* scanner = Scanner();
   if (!scanner) return;
   scanner->MeasureFilm();
-  MoveSlider(0, static_cast<short>(scanner->m_wExposureTime));
+  ShowValue(0, static_cast<short>(scanner->m_wExposureTime));
 }
 
 void CNikonToolsPage::OnReset() {

@@ -8,49 +8,30 @@
 
 #include <windows.h>
 
-#include <vector>
+#include <initializer_list>
 
-#include "devcommon/sliderpage.h"
-#include "devframe/devicepage.h"
-#include "devframe/slider.h"
+#include "devframe/sliderpage.h"
 
 class CNikonScanner;
 
-// One slider with its edit and the scanner field it shows.
+// One slider of a page: its controls, range, default and Restore's key, and
+// the scanner field it shows.
 struct NikonSliderRow {
-  UINT slider;
-  UINT edit;
-  short minimum;
-  short maximum;
+  CSliderPage::SliderSpec spec;
   WORD& (*field)(CNikonScanner&);
-  WORD defaultValue;  // what Defaults sets
-  UINT restoreKey;    // the key of "Adjust" Restore reads
-  WORD restoreDefault;
 };
 
-// A page of sliders with Defaults and Restore buttons.
-class CNikonSliderPage : public CSliderEditPage {
+// A page of sliders with Defaults and Restore buttons. The edits' numbers
+// and the profile's values reach the scanner fields as they stand, not held
+// to the sliders' ranges.
+class CNikonSliderPage : public CSliderPage {
   DECLARE_DYNAMIC(CNikonSliderPage)
-  DECLARE_MESSAGE_MAP()
  public:
   // `vertical`: the sliders report WM_VSCROLL (the Color and Film pages).
   CNikonSliderPage(UINT templateId, CTabPageDialog* host, UINT nameId, bool vertical,
-                   std::vector<NikonSliderRow> rows);
-
-  void OnInitPage() override;
-  void OnDestroyPage() override;
-  // The edits' numbers into the scanner fields, as they stand.
-  void SaveControlValues() override;
+                   std::initializer_list<NikonSliderRow> rows);
 
   CNikonScanner* Scanner() const;
-
- protected:
-  void OnDefaults();
-  void OnRestore();
-  // Stores the value and moves the row's slider there.
-  void SetRow(size_t row, WORD value);
-
-  std::vector<NikonSliderRow> m_rows;
 };
 
 class CNikonAdjustPage : public CNikonSliderPage {
@@ -68,7 +49,9 @@ class CNikonMonoImagePage : public CNikonSliderPage {
   explicit CNikonMonoImagePage(CTabPageDialog* host);
 };
 
-class CNikonToolsPage : public CSliderEditPage {
+// Tools: the exposure slider, averaging, analog gamma, the film type and
+// the film commands. It has no log name and logs nothing on success.
+class CNikonToolsPage : public CSliderPage {
   DECLARE_DYNAMIC(CNikonToolsPage)
   DECLARE_MESSAGE_MAP()
  public:
@@ -76,8 +59,6 @@ class CNikonToolsPage : public CSliderEditPage {
   ~CNikonToolsPage() override;
 
   void OnInitPage() override;
-  void OnDestroyPage() override;
-  void SaveControlValues() override;
   CNikonScanner* Scanner() const;
 
   CWnd* m_pFilmTypes;  // owned: the drop-down list

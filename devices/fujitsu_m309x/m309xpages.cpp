@@ -5,6 +5,7 @@
 #include <string>
 
 #include "afx/module.h"
+#include "devcommon/addpage.h"
 #include "devcommon/fujitsubuspage.h"
 #include "devframe/scsi_res.h"
 #include "except/zexception.h"
@@ -70,10 +71,13 @@ bool IsBWName(DWORD lParam) {
 
 // --- the pages' common part ------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CM309xPage, CSliderEditPage)
+IMPLEMENT_DYNAMIC(CM309xPage, CSliderPage)
 
-CM309xPage::CM309xPage(UINT templateId, UINT nameId, CTabPageDialog* host)
-    : CSliderEditPage(templateId, nameId, host) {}
+CM309xPage::CM309xPage(UINT templateId, UINT nameId, CTabPageDialog* host, bool vertical)
+    : CSliderPage(templateId, host) {
+  SetPageName(nameId);
+  SetVerticalScrolls(vertical);
+}
 
 CM309xScanner* CM309xPage::Scanner() const { return static_cast<CM309xScanner*>(m_pDriver); }
 
@@ -88,15 +92,23 @@ BEGIN_MESSAGE_MAP(CM309xAdjustPage, CM309xPage)
   ON_BN_CLICKED(IDC_M309X_DEFAULTS, CM309xAdjustPage::OnDefaults)
 END_MESSAGE_MAP()
 
-namespace {
-enum : size_t { kBrightness = 0, kThreshold = 1, kContrast = 2 };
-}
-
 CM309xAdjustPage::CM309xAdjustPage(UINT templateId, CTabPageDialog* host)
-    : CM309xPage(templateId, IDS_FJ_PAGE_IMAGE, host) {
-  AddSlider(IDC_M309X_BRIGHTNESS, IDC_M309X_BRIGHTNESS_EDIT, 0, 255);
-  AddSlider(IDC_M309X_THRESHOLD, IDC_M309X_THRESHOLD_EDIT, 0, 255);
-  if (templateId == IDD_M309X_ADJUST_CONTRAST) AddSlider(IDC_M309X_CONTRAST, IDC_M309X_CONTRAST_EDIT, 0, 255);
+    : CM309xPage(templateId, IDS_FJ_PAGE_IMAGE, host, false) {
+  SetRestoreSection(IDS_FJ_COLOR);
+  struct Row {
+    SliderSpec spec;
+    WORD CDeviceDriver::*field;
+  };
+  static const Row kRows[] = {
+      {{IDC_M309X_BRIGHTNESS, IDC_M309X_BRIGHTNESS_EDIT, 0, 255, kNeutral, IDS_FJ_BRIGHTNESS},
+       &CDeviceDriver::m_nBrightness},
+      {{IDC_M309X_THRESHOLD, IDC_M309X_THRESHOLD_EDIT, 0, 255, kNeutral, IDS_M309X_THRESHOLD},
+       &CDeviceDriver::m_nThreshold},
+      {{IDC_M309X_CONTRAST, IDC_M309X_CONTRAST_EDIT, 0, 255, kNeutral, IDS_FJ_CONTRAST}, &CDeviceDriver::m_nContrast},
+  };
+  // The contrast only on the template that has it.
+  const size_t rows = templateId == IDD_M309X_ADJUST_CONTRAST ? 3 : 2;
+  for (size_t i = 0; i < rows; ++i) AddSlider(kRows[i].spec, kRows[i].field);
 }
 
 void CM309xAdjustPage::ShowGamma() {
@@ -104,30 +116,17 @@ void CM309xAdjustPage::ShowGamma() {
 }
 
 void CM309xAdjustPage::OnInitPage() {
-  if (!Usable() || !AttachControls()) return;
   CM309xPage::OnInitPage();
+  if (!Usable()) return;
   CM309xScanner* scanner = Scanner();
-  InitSlider(kBrightness, static_cast<short>(scanner->m_nBrightness));
-  InitSlider(kThreshold, static_cast<short>(scanner->m_nThreshold));
-  if (HasContrast()) InitSlider(kContrast, static_cast<short>(scanner->m_nContrast));
   FillCombo(Item(IDC_M309X_GAMMA), kGammaNames, 3);
   ShowGamma();
   Enable(IDC_M309X_GAMMA, !(scanner->IsPlainM3096() && !scanner->HasIpcOption()));
   Check(IDC_M309X_FOLLOWER, scanner->m_byPageFollower == 0x80);
-  Log("Creation OK.");
-}
-
-void CM309xAdjustPage::SaveControlValues() {
-  if (!Usable() || !Item(IDC_M309X_BRIGHTNESS_EDIT)) return;
-  CM309xScanner* scanner = Scanner();
-  scanner->m_nBrightness = static_cast<WORD>(EditValue(kBrightness));
-  scanner->m_nThreshold = static_cast<WORD>(EditValue(kThreshold));
-  if (HasContrast()) scanner->m_nContrast = static_cast<WORD>(EditValue(kContrast));
 }
 
 void CM309xAdjustPage::OnDestroyPage() {
   if (Usable()) {
-    SaveControlValues();
     if (HWND combo = Item(IDC_M309X_GAMMA)) {
       const LRESULT selection = SendMessageA(combo, CB_GETCURSEL, 0, 0);
       if (selection >= 0) Scanner()->m_byGammaPattern = static_cast<BYTE>(selection + 1);
@@ -149,16 +148,8 @@ void CM309xAdjustPage::OnPageFollower() {
 
 void CM309xAdjustPage::OnRestore() {
   if (!Usable()) return;
+  CM309xPage::OnRestore();
   CM309xScanner* scanner = Scanner();
-  SetSection(IDS_FJ_COLOR);
-  if (HasContrast()) {
-    scanner->m_nContrast = static_cast<WORD>(ReadInt(kNeutral, IDS_FJ_CONTRAST));
-    MoveSlider(kContrast, static_cast<short>(scanner->m_nContrast));
-  }
-  scanner->m_nBrightness = static_cast<WORD>(ReadInt(kNeutral, IDS_FJ_BRIGHTNESS));
-  MoveSlider(kBrightness, static_cast<short>(scanner->m_nBrightness));
-  scanner->m_nThreshold = static_cast<WORD>(ReadInt(kNeutral, IDS_M309X_THRESHOLD));
-  MoveSlider(kThreshold, static_cast<short>(scanner->m_nThreshold));
   SetSection(IDS_M309X_IPC);
   scanner->m_byGammaPattern = static_cast<BYTE>(ReadInt(1, IDS_M309X_KEY_GPATTERN));
   ShowGamma();
@@ -168,14 +159,8 @@ void CM309xAdjustPage::OnRestore() {
 
 void CM309xAdjustPage::OnDefaults() {
   if (!Usable()) return;
+  CM309xPage::OnDefaults();
   CM309xScanner* scanner = Scanner();
-  if (HasContrast()) {
-    scanner->m_nContrast = kNeutral;
-    MoveSlider(kContrast, kNeutral);
-  }
-  scanner->m_nBrightness = scanner->m_nThreshold = kNeutral;
-  MoveSlider(kBrightness, kNeutral);
-  MoveSlider(kThreshold, kNeutral);
   scanner->m_byPageFollower = 0xC0;
   Check(IDC_M309X_FOLLOWER, false);
   scanner->m_byGammaPattern = 1;
@@ -196,14 +181,16 @@ BEGIN_MESSAGE_MAP(CM309xIpcPage, CM309xPage)
 END_MESSAGE_MAP()
 
 CM309xIpcPage::CM309xIpcPage(CTabPageDialog* host)
-    : CM309xPage(IDD_M309X_IPC, IDS_M309X_PAGE_IPC, host), m_bIpc(0), m_bBW(0), m_bHalftone(0) {
-  m_bVerticalScrolls = true;
-  AddSlider(IDC_M309X_VARIANCE, IDC_M309X_VARIANCE_EDIT, 0, 255);
+    : CM309xPage(IDD_M309X_IPC, IDS_M309X_PAGE_IPC, host, true), m_bIpc(0), m_bBW(0), m_bHalftone(0) {
+  SetRestoreSection(IDS_M309X_IPC);
+  AddSlider({IDC_M309X_VARIANCE, IDC_M309X_VARIANCE_EDIT, 0, 255, 0, IDS_M309X_KEY_VARIANCERATE},
+            [this] { return static_cast<short>(Scanner()->m_byVarianceRate); },
+            [this](short v) { Scanner()->m_byVarianceRate = static_cast<BYTE>(v); });
 }
 
 void CM309xIpcPage::ToggleOption(BYTE* setting) { *setting ^= kOn; }
 
-LRESULT CM309xIpcPage::OtherScroll(UINT, WPARAM wParam, LPARAM) { return LOWORD(wParam); }
+LRESULT CM309xIpcPage::OnOtherScroll(UINT, WPARAM wParam, LPARAM) { return LOWORD(wParam); }
 
 void CM309xIpcPage::ShowSettings() {
   CM309xScanner* scanner = Scanner();
@@ -238,12 +225,11 @@ void CM309xIpcPage::ApplyOutlineRules() {
 }
 
 void CM309xIpcPage::OnInitPage() {
-  if (!Usable() || !AttachControls()) return;
   CM309xPage::OnInitPage();
+  if (!Usable()) return;
   CM309xScanner* scanner = Scanner();
   FillCombo(Item(IDC_M309X_EMPHASIS), kEmphasisNames, 5);
   ShowSettings();
-  InitSlider(0, scanner->m_byVarianceRate);
   const bool outline = scanner->m_byOutline == kOn;
   Enable(IDC_M309X_EMPHASIS, !outline);
   Enable(IDC_M309X_SEPARATION, !outline);
@@ -255,16 +241,6 @@ void CM309xIpcPage::OnInitPage() {
     Enable(IDC_M309X_VARIANCE, false);
     Enable(IDC_M309X_VARIANCE_EDIT, false);
   }
-  Log("Creation OK.");
-}
-
-void CM309xIpcPage::SaveControlValues() {
-  if (Usable() && Item(IDC_M309X_VARIANCE_EDIT)) Scanner()->m_byVarianceRate = static_cast<BYTE>(EditValue(0));
-}
-
-void CM309xIpcPage::OnDestroyPage() {
-  SaveControlValues();
-  CM309xPage::OnDestroyPage();
 }
 
 void CM309xIpcPage::ProcessNotification(WORD code, WORD wParam, DWORD lParam) {
@@ -305,10 +281,8 @@ void CM309xIpcPage::OnSimpleDtc() {
 
 void CM309xIpcPage::OnRestore() {
   if (!Usable()) return;
+  CM309xPage::OnRestore();
   CM309xScanner* scanner = Scanner();
-  SetSection(IDS_M309X_IPC);
-  scanner->m_byVarianceRate = static_cast<BYTE>(ReadInt(0, IDS_M309X_KEY_VARIANCERATE));
-  MoveSlider(0, scanner->m_byVarianceRate);
   scanner->m_byAutoSeparation = static_cast<BYTE>(ReadInt(0, IDS_M309X_KEY_AUTOSEPARATION));
   scanner->m_byImageEmphasis = static_cast<BYTE>(ReadInt(1, IDS_M309X_KEY_IMEMPHASIS));
   scanner->m_byOutline = static_cast<BYTE>(ReadInt(0, IDS_M309X_KEY_OUTLINE));
@@ -318,9 +292,8 @@ void CM309xIpcPage::OnRestore() {
 
 void CM309xIpcPage::OnDefaults() {
   if (!Usable()) return;
+  CM309xPage::OnDefaults();
   CM309xScanner* scanner = Scanner();
-  scanner->m_byVarianceRate = 0;
-  MoveSlider(0, 0);
   scanner->m_byAutoSeparation = 0;
   scanner->m_byImageEmphasis = 1;
   scanner->m_byOutline = 0;
@@ -339,10 +312,12 @@ BEGIN_MESSAGE_MAP(CM309xThresholdCurvePage, CM309xPage)
 END_MESSAGE_MAP()
 
 CM309xThresholdCurvePage::CM309xThresholdCurvePage(CTabPageDialog* host)
-    : CM309xPage(IDD_M309X_DTC, IDS_M309X_PAGE_DTC, host), m_bIpc(0), m_bBW(0), m_bHalftone(0), m_byCurve(0) {
-  m_bVerticalScrolls = true;
-  // The edit takes no more than the curve's three bits hold.
-  AddSlider(IDC_M309X_CURVE, IDC_M309X_CURVE_EDIT, 0, kCurveMax);
+    : CM309xPage(IDD_M309X_DTC, IDS_M309X_PAGE_DTC, host, true), m_bIpc(0), m_bBW(0), m_bHalftone(0), m_byCurve(0) {
+  // The edit takes no more than the curve's three bits hold. Restore and
+  // Defaults are the page's own: the curve is part of the DTC mode byte.
+  AddSlider({IDC_M309X_CURVE, IDC_M309X_CURVE_EDIT, 0, kCurveMax, 0, 0},
+            [this] { return static_cast<short>(Scanner()->m_byDtcMode0 & kCurveBits); },
+            [this](short v) { TakeCurve(v); });
 }
 
 void CM309xThresholdCurvePage::ShowBits() {
@@ -363,37 +338,23 @@ void CM309xThresholdCurvePage::EnableControls(bool on) {
 }
 
 void CM309xThresholdCurvePage::OnInitPage() {
-  if (!Usable() || !AttachControls()) return;
   CM309xPage::OnInitPage();
+  if (!Usable()) return;
   CM309xScanner* scanner = Scanner();
   ShowBits();
   m_byCurve = scanner->m_byDtcMode0 & kCurveBits;
-  InitSlider(0, m_byCurve);
   Check(IDC_M309X_DTC_ENABLE, scanner->m_wDtcOn != 0);
   EnableControls(scanner->m_wDtcOn != 0);
   if (scanner->m_byOutline == kOn || !m_bBW || m_bHalftone) {
     Enable(IDC_M309X_DTC_ENABLE, false);
     EnableControls(false);
   }
-  Log("Creation OK.");
 }
 
-// The curve of the edit into bits 0 to 2, the other bits kept.
-void CM309xThresholdCurvePage::TakeCurve() {
-  m_byCurve = static_cast<BYTE>(EditValue(0));
+void CM309xThresholdCurvePage::TakeCurve(short curve) {
+  m_byCurve = static_cast<BYTE>(curve);
   BYTE& mode = Scanner()->m_byDtcMode0;
   mode = static_cast<BYTE>((mode & ~kCurveBits) | m_byCurve);
-}
-
-void CM309xThresholdCurvePage::SaveControlValues() {
-  if (Usable() && Item(IDC_M309X_CURVE_EDIT)) TakeCurve();
-}
-
-// A curve typed into the edit is the scanner's as well, not only one set
-// with the slider.
-void CM309xThresholdCurvePage::OnDestroyPage() {
-  SaveControlValues();
-  CM309xPage::OnDestroyPage();
 }
 
 void CM309xThresholdCurvePage::ProcessNotification(WORD code, WORD wParam, DWORD lParam) {
@@ -462,7 +423,7 @@ void CM309xThresholdCurvePage::OnRestore() {
   scanner->m_byDtcMode0 = static_cast<BYTE>(ReadInt(0, IDS_M309X_KEY_DTCMODE0));
   scanner->m_byDtcMode1 = static_cast<BYTE>(ReadInt(0, IDS_M309X_KEY_DTCMODE1));
   m_byCurve = scanner->m_byDtcMode0 & kCurveBits;
-  MoveSlider(0, m_byCurve);
+  ShowValue(0, m_byCurve);
   ShowBits();
 }
 
@@ -471,7 +432,7 @@ void CM309xThresholdCurvePage::OnDefaults() {
   CM309xScanner* scanner = Scanner();
   m_byCurve = 0;
   scanner->m_byDtcMode0 &= static_cast<BYTE>(~(kCurveBits | 0x18 | 0x60 | 0x80));
-  MoveSlider(0, 0);
+  ShowValue(0, 0);
   scanner->m_byDtcMode1 = static_cast<BYTE>((scanner->m_byDtcMode1 & ~0x01) | kNoNoiseRemoval);
   ShowBits();
 }

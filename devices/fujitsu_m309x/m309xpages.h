@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "devcommon/sliderpage.h"
+#include "devframe/sliderpage.h"
 
 class CM309xScanner;
 
@@ -19,10 +19,11 @@ class CM309xScanner;
 void CreateM309xPages(CM309xScanner* scanner, CTabPageDialog* host);
 
 // The M309x's image pages: slider pages on the M309x scanner.
-class CM309xPage : public CSliderEditPage {
+class CM309xPage : public CSliderPage {
   DECLARE_DYNAMIC(CM309xPage)
  public:
-  CM309xPage(UINT templateId, UINT nameId, CTabPageDialog* host);
+  // `vertical`: the sliders report WM_VSCROLL as well.
+  CM309xPage(UINT templateId, UINT nameId, CTabPageDialog* host, bool vertical);
   CM309xScanner* Scanner() const;
 };
 
@@ -34,15 +35,14 @@ class CM309xAdjustPage : public CM309xPage {
 
   void OnInitPage() override;
   void OnDestroyPage() override;
-  void SaveControlValues() override;
 
   void OnGammaChange();
   void OnPageFollower();
+  // The sliders, then the gamma pattern and the page follower.
   void OnRestore();
   void OnDefaults();
 
  private:
-  bool HasContrast() const { return m_sliders.size() > 2; }
   void ShowGamma();
 };
 
@@ -57,8 +57,6 @@ class CM309xIpcPage : public CM309xPage {
 
   void SetIpcFlag(WORD on) { m_bIpc = on; }
   void OnInitPage() override;
-  void OnDestroyPage() override;
-  void SaveControlValues() override;
   void ProcessNotification(WORD code, WORD wParam, DWORD lParam) override;
 
   void OnOutline();
@@ -73,7 +71,7 @@ class CM309xIpcPage : public CM309xPage {
   WORD m_bHalftone;
 
  protected:
-  LRESULT OtherScroll(UINT message, WPARAM wParam, LPARAM lParam) override;
+  LRESULT OnOtherScroll(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void ShowSettings();
@@ -88,8 +86,6 @@ class CM309xThresholdCurvePage : public CM309xPage {
 
   void SetIpcFlag(WORD on) { m_bIpc = on; }
   void OnInitPage() override;
-  void OnDestroyPage() override;
-  void SaveControlValues() override;
   void ProcessNotification(WORD code, WORD wParam, DWORD lParam) override;
   // The radio buttons and the noise check boxes by their ids.
   BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
@@ -108,5 +104,6 @@ class CM309xThresholdCurvePage : public CM309xPage {
  private:
   void ShowBits();
   void EnableControls(bool on);
-  void TakeCurve();
+  // A curve into bits 0 to 2 of the DTC mode byte, the other bits kept.
+  void TakeCurve(short curve);
 };

@@ -8,6 +8,7 @@
 #include "adjustpage.h"
 #include "afx/module.h"
 #include "devcommon/pagesize.h"
+#include "devcommon/transfererror.h"
 #include "devcommon/senddiagnosticcmd.h"
 #include "devframe/devicepage.h"
 #include "devframe/driverlog.h"
@@ -21,9 +22,7 @@ namespace {
 const char kVendor[] = "MATSHITA";
 const char kFlatbed[] = "FX-RS308C       ";
 const char kWithFeeder[] = "FX-RS308C ADF   ";
-const char kCancelled[] = "User has cancelled the Scan";
 constexpr DWORD kUnrecognised = 8;
-constexpr DWORD kUserCancel = 11;
 constexpr WORD kFlatbedType = 1;
 // The bed of both models: 10199 x 16799 (1/1200 inch).
 constexpr DWORD kBed = MAKELONG(16799, 10199);
@@ -318,26 +317,10 @@ WORD CPanasonicScanner::StopScan() {
 // --- reading ----------------------------------------------------------------------------
 
 void CPanasonicScanner::ReadError(WORD error) {
-  UINT text = 0;
-  DWORD code = kExError;
-  bool box = false;
-  switch (error) {
-    case 0: text = IDS_PAN_NO_STATUS; break;
-    case 1: text = IDS_PAN_NO_MEMORY; code = kExMemory; box = true; break;
-    case 2: text = IDS_PAN_LOW_MEMORY; code = kExMemory; box = true; break;
-    case 4: text = IDS_PAN_ALLOC_FAILED; code = kExMemory; box = true; break;
-    case kScsiErrCancelled: code = kUserCancel; break;
-    case kScsiErrExecute: text = IDS_PAN_DRIVER_ERROR; break;
-    default: text = IDS_PAN_UNKNOWN_ERROR; box = true; break;
-  }
-  if (text)
-    m_pDriverLog->WriteStringId(text);
-  else
-    m_pDriverLog->WriteLine(kCancelled);
-  if (box) {
-    const std::string message = zb::GuardMemory([&] { return afx::LoadString(text); });
-    MessageBoxFromTextAndId(IDS_PAN_SCSI_ERROR, message.c_str(), MB_OK | MB_ICONINFORMATION);
-  }
+  static const TransferErrorTexts kTexts = {IDS_PAN_NO_STATUS,    IDS_PAN_NO_MEMORY,    IDS_PAN_LOW_MEMORY,
+                                            IDS_PAN_ALLOC_FAILED, IDS_PAN_DRIVER_ERROR, IDS_PAN_UNKNOWN_ERROR,
+                                            IDS_PAN_SCSI_ERROR};
+  const DWORD code = ReportTransferError(*this, error, kTexts);
   m_dwDelivered = 0;
   m_bReadFailed = 1;
   Fail(code);

@@ -6,38 +6,27 @@
 
 #include <windows.h>
 
-#include "devframe/devicepage.h"
-#include "devframe/slider.h"
+#include "devframe/sliderpage.h"
 
-class CRicohAdjustPage : public CDevicePage {
+class CRicohAdjustPage : public CSliderPage {
   DECLARE_DYNAMIC(CRicohAdjustPage)
   DECLARE_MESSAGE_MAP()
  public:
   explicit CRicohAdjustPage(CTabPageDialog* host);
   ~CRicohAdjustPage() override;
 
-  LRESULT ProcessExtraMsg(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnInitPage() override;
   void OnDestroyPage() override;
-  void DoDataExchange(CDataExchange* pDX) override;
   // The five names when the list is empty; the device's pattern selected.
   virtual void FillGammaPatterns();
 
-  // The three edits' numbers into the device object.
-  void SaveControlValues();
+  // The gamma pattern, then the sliders.
   void OnRestore();
   void OnDefaults();
   void OnGammaSelChange();
 
   CWnd* m_pGammaList;
-  CSliderBar* m_pThresholdSlider;
-  CSliderBar* m_pBrightnessSlider;
-  CSliderBar* m_pContrastSlider;
-  CNumberEdit* m_pThresholdEdit;
-  CNumberEdit* m_pBrightnessEdit;
-  CNumberEdit* m_pContrastEdit;
 
  private:
   class CRicohScanner* Scanner() const;
-  void Detach();
 };

@@ -6,6 +6,7 @@
 
 #include "afx/module.h"
 #include "devcommon/pagesize.h"
+#include "devcommon/transfererror.h"
 #include "devframe/devicepage.h"
 #include "devframe/driverlog.h"
 #include "except/driver_exception.h"
@@ -334,24 +335,10 @@ WORD CHpScanner::SetADFPageSize(WORD index) { return devcommon::SetPageSize(*thi
 // --- reading ---------------------------------------------------------------------------
 
 void CHpScanner::ReadError(WORD error) {
-  UINT text = IDS_HP_UNKNOWN_ERROR;
-  DWORD code = kExError;
-  bool box = true;
-  switch (error) {
-    case 0: text = IDS_HP_NO_STATUS; box = false; break;
-    case 1: text = IDS_HP_NO_MEMORY; code = kExMemory; break;
-    case 2: text = IDS_HP_LOW_MEMORY; code = kExMemory; break;
-    case 4: text = IDS_HP_ALLOC_FAILED; code = kExMemory; break;
-    case 5: text = 0; code = kUserCancel; box = false; break;
-    case 6: text = IDS_HP_DRIVER_ERROR; box = false; break;
-    default: break;
-  }
-  if (text)
-    m_pDriverLog->WriteStringId(text);
-  else
-    m_pDriverLog->WriteLine(kCancelled);
-  m_dwError = code;
-  if (box) MessageBoxFromIds(IDS_HP_SCSI_ERROR, text, MB_OK | MB_ICONINFORMATION);
+  static const TransferErrorTexts kTexts = {IDS_HP_NO_STATUS,    IDS_HP_NO_MEMORY,    IDS_HP_LOW_MEMORY,
+                                            IDS_HP_ALLOC_FAILED, IDS_HP_DRIVER_ERROR, IDS_HP_UNKNOWN_ERROR,
+                                            IDS_HP_SCSI_ERROR};
+  m_dwError = ReportTransferError(*this, error, kTexts);
 }
 
 DWORD CHpScanner::Read(void* buffer, DWORD count) {

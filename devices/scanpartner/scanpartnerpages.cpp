@@ -4,6 +4,7 @@
 #include <string>
 
 #include "afx/module.h"
+#include "devcommon/addpage.h"
 #include "devcommon/fujitsubuspage.h"
 #include "devframe/scsi_res.h"
 #include "except/zexception.h"
@@ -11,75 +12,34 @@
 #include "scanpartnerscanner.h"
 
 namespace {
-constexpr WORD kNeutral = 128;
+constexpr short kNeutral = 128;
 }
 
-IMPLEMENT_DYNAMIC(CScanPartnerBalancingPage, CSliderEditPage)
-
-BEGIN_MESSAGE_MAP(CScanPartnerBalancingPage, CSliderEditPage)
-  ON_BN_CLICKED(IDC_SP_DEFAULTS, CScanPartnerBalancingPage::OnDefaults)
-  ON_BN_CLICKED(IDC_SP_RESTORE, CScanPartnerBalancingPage::OnRestore)
-END_MESSAGE_MAP()
+IMPLEMENT_DYNAMIC(CScanPartnerBalancingPage, CSliderPage)
 
 CScanPartnerBalancingPage::CScanPartnerBalancingPage(UINT templateId, CTabPageDialog* host)
-    : CSliderEditPage(templateId, IDS_FJ_PAGE_IMAGE, host) {
-  if (templateId == IDD_SP_BALANCING) {
-    AddSlider(IDC_SP_RED, IDC_SP_RED_EDIT, 0, 255);
-    AddSlider(IDC_SP_GREEN, IDC_SP_GREEN_EDIT, 0, 255);
-    AddSlider(IDC_SP_BLUE, IDC_SP_BLUE_EDIT, 0, 255);
-  }
-  AddSlider(IDC_SP_BRIGHTNESS, IDC_SP_BRIGHTNESS_EDIT, 0, 255);
-  AddSlider(IDC_SP_THRESHOLD, IDC_SP_THRESHOLD_EDIT, 0, 255);
-}
-
-std::vector<WORD*> CScanPartnerBalancingPage::Settings() const {
-  CDeviceDriver* d = m_pDriver;
-  if (m_sliders.size() == 5) return {&d->m_nRed, &d->m_nGreen, &d->m_nBlue, &d->m_nBrightness, &d->m_nThreshold};
-  return {&d->m_nBrightness, &d->m_nThreshold};
-}
-
-std::vector<UINT> CScanPartnerBalancingPage::Keys() const {
-  if (m_sliders.size() == 5) return {IDS_FJ_RED, IDS_FJ_GREEN, IDS_FJ_BLUE, IDS_FJ_BRIGHTNESS, IDS_SP_THRESHOLD};
-  return {IDS_FJ_BRIGHTNESS, IDS_SP_THRESHOLD};
-}
-
-void CScanPartnerBalancingPage::OnInitPage() {
-  if (!Usable() || !AttachControls()) return;
-  CSliderEditPage::OnInitPage();
-  const std::vector<WORD*> settings = Settings();
-  for (size_t i = 0; i < settings.size(); ++i) InitSlider(i, static_cast<short>(*settings[i]));
-  Log("Creation OK.");
-}
-
-void CScanPartnerBalancingPage::SaveControlValues() {
-  if (!Usable() || !m_pHost || !m_pHost->m_hWnd) return;
-  const std::vector<WORD*> settings = Settings();
-  for (size_t i = 0; i < settings.size(); ++i)
-    if (Item(m_sliders[i].edit)) *settings[i] = static_cast<WORD>(EditValue(i));
-}
-
-void CScanPartnerBalancingPage::OnDestroyPage() {
-  SaveControlValues();
-  CSliderEditPage::OnDestroyPage();
-}
-
-void CScanPartnerBalancingPage::OnDefaults() {
-  if (!Usable()) return;
-  const std::vector<WORD*> settings = Settings();
-  for (size_t i = 0; i < settings.size(); ++i) {
-    *settings[i] = kNeutral;
-    MoveSlider(i, kNeutral);
-  }
-}
-
-void CScanPartnerBalancingPage::OnRestore() {
-  if (!Usable()) return;
-  SetSection(IDS_FJ_COLOR);
-  const std::vector<WORD*> settings = Settings();
-  const std::vector<UINT> keys = Keys();
-  for (size_t i = 0; i < settings.size(); ++i) {
-    *settings[i] = static_cast<WORD>(ReadInt(kNeutral, keys[i]));
-    MoveSlider(i, static_cast<short>(*settings[i]));
+    : CSliderPage(templateId, host) {
+  SetPageName(IDS_FJ_PAGE_IMAGE);
+  SetRestoreSection(IDS_FJ_COLOR);
+  SetButtons(IDC_SP_DEFAULTS, IDC_SP_RESTORE);
+  SetVerticalScrolls(false);
+  struct Row {
+    SliderSpec spec;
+    WORD CDeviceDriver::*field;
+  };
+  // The three planes only on the colour model's template.
+  static const Row kRows[] = {
+      {{IDC_SP_RED, IDC_SP_RED_EDIT, 0, 255, kNeutral, IDS_FJ_RED}, &CDeviceDriver::m_nRed},
+      {{IDC_SP_GREEN, IDC_SP_GREEN_EDIT, 0, 255, kNeutral, IDS_FJ_GREEN}, &CDeviceDriver::m_nGreen},
+      {{IDC_SP_BLUE, IDC_SP_BLUE_EDIT, 0, 255, kNeutral, IDS_FJ_BLUE}, &CDeviceDriver::m_nBlue},
+      {{IDC_SP_BRIGHTNESS, IDC_SP_BRIGHTNESS_EDIT, 0, 255, kNeutral, IDS_FJ_BRIGHTNESS}, &CDeviceDriver::m_nBrightness},
+      {{IDC_SP_THRESHOLD, IDC_SP_THRESHOLD_EDIT, 0, 255, kNeutral, IDS_SP_THRESHOLD}, &CDeviceDriver::m_nThreshold},
+  };
+  for (const Row& row : kRows) {
+    if (templateId != IDD_SP_BALANCING && row.spec.sliderId != IDC_SP_BRIGHTNESS &&
+        row.spec.sliderId != IDC_SP_THRESHOLD)
+      continue;
+    AddSlider(row.spec, row.field);
   }
 }
 

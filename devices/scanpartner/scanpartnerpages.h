@@ -3,7 +3,7 @@
 // "Custom" (the SCSI bus, shared with the M309x module).
 #pragma once
 
-#include "devcommon/sliderpage.h"
+#include "devframe/sliderpage.h"
 
 class CScanPartnerScanner;
 class CTabPageDialog;
@@ -11,22 +11,9 @@ class CTabPageDialog;
 // Builds the scanner's pages into its (empty) page list; a failure throws.
 void CreateScanPartnerPages(CScanPartnerScanner* scanner, CTabPageDialog* host);
 
-class CScanPartnerBalancingPage : public CSliderEditPage {
+class CScanPartnerBalancingPage : public CSliderPage {
   DECLARE_DYNAMIC(CScanPartnerBalancingPage)
-  DECLARE_MESSAGE_MAP()
  public:
   // Template 6999 (five sliders) for the colour model, else 4999 (two).
   CScanPartnerBalancingPage(UINT templateId, CTabPageDialog* host);
-
-  void OnInitPage() override;
-  void OnDestroyPage() override;
-  void SaveControlValues() override;
-
-  void OnDefaults();
-  void OnRestore();
-
- private:
-  // The device settings of the sliders, in their order.
-  std::vector<WORD*> Settings() const;
-  std::vector<UINT> Keys() const;
 };

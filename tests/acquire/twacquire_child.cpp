@@ -24,35 +24,4 @@ ChildRun RunTwacquire(const std::string& folder, const std::string& product, con
   return child;
 }
 
-namespace {
-
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-}  // namespace
-
-bool ClickProgressCancel(DWORD processId) {
-  FindProgress find = {processId, nullptr};
-  EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-  if (!find.found) return false;
-  PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
-  return true;
-}
-
 }  // namespace acqtest

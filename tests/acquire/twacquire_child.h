@@ -1,6 +1,5 @@
 // twacquire.exe as a child process, as the end-to-end tests of the device
-// families run it from a scratch source folder, and the user's click on
-// Cancel in its progress dialog.
+// families run it from a scratch source folder.
 #pragma once
 
 #include <windows.h>
@@ -25,9 +24,5 @@ ChildRun RunTwacquire(const std::string& folder, const std::string& product, con
                       const std::string& boxes, const std::string& args,
                       const std::function<void(DWORD)>& whileRunning = nullptr, bool virtualClock = true,
                       int boxAnswer = 0);
-
-// Posts a click on Cancel to the process's "Progress" dialog when it has
-// one: true when it was clicked.
-bool ClickProgressCancel(DWORD processId);
 
 }  // namespace acqtest

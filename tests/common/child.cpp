@@ -89,7 +89,29 @@ class Environment {
   std::vector<Saved> m_saved;
 };
 
+struct Progress {
+  DWORD processId;
+  int clicked;
+};
+
+BOOL CALLBACK ClickCancelOf(HWND hwnd, LPARAM param) {
+  Progress& progress = *reinterpret_cast<Progress*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  HWND cancel = GetDlgItem(hwnd, IDCANCEL);
+  if (owner != progress.processId || !cancel || WindowText(hwnd) != "Progress") return TRUE;
+  PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+  ++progress.clicked;
+  return TRUE;
+}
+
 }  // namespace
+
+int ClickProgressCancel(DWORD processId) {
+  Progress progress = {processId, 0};
+  EnumWindows(ClickCancelOf, reinterpret_cast<LPARAM>(&progress));
+  return progress.clicked;
+}
 
 std::string DescribeWindowsOf(DWORD processId) {
   Search search = {processId, ""};

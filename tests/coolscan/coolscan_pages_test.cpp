@@ -200,6 +200,17 @@ TEST_F(CoolScanPages, TheEndOfADragSavesAndATrackMovesTheBuddy) {
   EXPECT_EQ(21, scanner->m_wShift[3]);
 }
 
+TEST_F(CoolScanPages, OnlyTheSliderPagesLogTheirCreationAndDestruction) {
+  log.lines.clear();
+  Show(1);
+  Show(4);
+  Leave();
+  EXPECT_EQ(1, devtest::Count(log.lines, "Gray: Creation OK."));
+  EXPECT_EQ(1, devtest::Count(log.lines, "Gray: Destruction OK."));
+  // The Tools page has no log name and logs nothing on success.
+  for (const std::string& l : log.lines) EXPECT_EQ(0u, l.find("Gray: ")) << l;
+}
+
 TEST_F(CoolScanPages, DefaultsAndRestore) {
   Show(4);
   scanner->m_wBalance[3] = 90;

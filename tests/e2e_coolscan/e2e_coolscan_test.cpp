@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "acquire_fixture.h"
-#include "twacquire_child.h"
+#include "zbtest/child.h"
 #include "devtest_fixture.h"
 #include "expected.h"
+#include "family_chain.h"
 #include "sim.h"
 #include "trace_text.h"
 #include "twain.h"
@@ -33,22 +34,9 @@ constexpr const char* kProduct = "Zembra Nikon CoolScan (16)";
 // The simulated film: 2700 dpi base pixels, 2589 x 3888 of them.
 constexpr unsigned kBase = 2700, kMaxWidth = 2589, kMaxLength = 3888;
 
-std::string Inches(long units) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
-  return b;
-}
-
-std::string FrameArg(const Frame& f) {
-  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
-}
-
+using e2e::FrameArg;
 // The frame the source keeps for the inches of --frame.
-Frame Held(const Frame& f) {
-  double e[4];
-  std::sscanf(FrameArg(f).c_str(), "%lf,%lf,%lf,%lf", &e[0], &e[1], &e[2], &e[3]);
-  return e2e::LayoutFrame(e[0], e[1], e[2], e[3]);
-}
+Frame Held(const Frame& f) { return e2e::FrameForArg(f); }
 
 // The image the scanner's documented sampling gives for a frame: the window
 // in pixels at the resolution, the step of base pixels from one pixel to the
@@ -90,24 +78,9 @@ Image CoolScanImage(unsigned res, const Frame& f, int pixelType) {
 using Child = acqtest::ChildRun;
 
 // A source folder with the whole chain.
-class Chain {
+class Chain : public acqtest::FamilyChain {
  public:
-  Chain() : m_folder("coolscan") {
-    const std::string bin = devtest::BinDir();
-    for (const char* f : {"dsorla.ds", "twain_32.dll", "twacquire.exe", "ZQJASP16.DLL"}) m_folder.Copy(bin + f, f);
-    m_folder.Copy(bin + "dscore.dll", "dscore.DLL");
-    m_folder.Copy(bin + "devorla.dll", "devorla.DLL");
-    m_temp = m_folder.Path("tmp\\");
-    CreateDirectoryA(m_temp.c_str(), nullptr);
-    m_folder.WriteFile("dscore.INI", "[Error Logging]\r\nLogFileName=" + m_folder.Path("zembrads.log") +
-                                         "\r\nLOGMODE=1\r\nDebug=On\r\n");
-    m_folder.WriteProfile("dscore.DLL", m_folder.Path("devorla.DLL"), "TempPath", m_temp);
-  }
-  ~Chain() {
-    for (const std::string& name : TempFiles()) DeleteFileA((m_temp + name).c_str());
-    RemoveDirectoryA(m_temp.c_str());
-    for (const char* f : {"boxes.txt", "bus.trc", "devorla.INI", "out.bmp"}) DeleteFileA(m_folder.Path(f).c_str());
-  }
+  Chain() : FamilyChain({"coolscan", "dsorla.ds", kProduct, "devorla.dll", "devorla.DLL"}) {}
 
   // The bus: a CoolScan with these settings at 0:1:0 (none when null), the
   // Microtek beside it, the trace on.
@@ -119,41 +92,18 @@ class Chain {
     DeleteFileA(m_folder.Path("bus.trc").c_str());
   }
   // A key of the module's profile section "Adjust".
-  void Adjust(const std::string& key, const std::string& value) {
-    m_folder.WriteProfile("devorla.DLL", "Adjust", key, value);
-  }
+  void Adjust(const std::string& key, const std::string& value) { Module("Adjust", key, value); }
   std::string Profile(const std::string& key) { return m_folder.ReadProfile("devorla.DLL", "Adjust", key); }
 
   Child Run(const std::string& args, const std::function<void(DWORD)>& whileRunning = nullptr,
             bool virtualClock = true) {
-    return acqtest::RunTwacquire(m_folder.dir(), kProduct, Out(), m_folder.Path("boxes.txt"), args, whileRunning,
-                                 virtualClock);
+    return FamilyChain::Run(args, 0, whileRunning, virtualClock);
   }
   Child Scan(int pixel, unsigned res, const Frame& f, const char* xfer) {
     return Run(std::string("--xfer ") + xfer + " --pixel " + (pixel == TWPT_GRAY ? "gray" : "rgb") + " --dpi " +
                std::to_string(res) + " --frame " + FrameArg(f));
   }
 
-  std::string Out() { return m_folder.Path("out.bmp"); }
-  Image Delivered() { return acqtest::FromBmpFile(Out()); }
-  std::string Boxes() { return m_folder.ReadFile("boxes.txt"); }
-  std::string Log() { return m_folder.ReadFile("zembrads.log"); }
-  std::vector<std::string> TempFiles() const {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((m_temp + "*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
-    do {
-      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
-    return names;
-  }
-  std::string Temp() {
-    std::string all;
-    for (const std::string& name : TempFiles()) all += name + " ";
-    return all;
-  }
   // The command texts sent to the CoolScan, in order, as the trace shows
   // them (the first 16 bytes of each, CR LF dropped) with each one's length.
   struct Sent {
@@ -184,9 +134,6 @@ class Chain {
       lines.push_back(trace.substr(at, end - at));
     return lines;
   }
-
-  devtest::ScratchFolder m_folder;
-  std::string m_temp;
 };
 
 // A frame inside the film: 0.6 x 0.9 inch from (0.1, 0.2).
@@ -425,7 +372,7 @@ TEST(CoolScan, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     const Frame whole = {0, 0, 1150, 1728};
     Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel rgb --dpi 1351 --frame " + FrameArg(whole),
-                            [&](DWORD pid) { clicked = acqtest::ClickProgressCancel(pid) || clicked; },
+                            [&](DWORD pid) { clicked = zbtest::ClickProgressCancel(pid) > 0 || clicked; },
                             false);
     EXPECT_TRUE(clicked);
     EXPECT_EQ(1u, child.exitCode) << child.out;

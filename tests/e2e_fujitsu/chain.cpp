@@ -10,6 +10,7 @@
 #include "sim.h"
 #include "twacquire_child.h"
 #include "twain.h"
+#include "zbtest/child.h"
 
 namespace fujitsu {
 
@@ -136,7 +137,7 @@ void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel
   const Frame square = {0, 0, 2400, 2400};
   Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel " + pixel + " --dpi " + std::to_string(dpi) +
                               " --frame " + FrameArg(square),
-                          0, [&](DWORD pid) { clicked = acqtest::ClickProgressCancel(pid) || clicked; }, false);
+                          0, [&](DWORD pid) { clicked = zbtest::ClickProgressCancel(pid) > 0 || clicked; }, false);
   EXPECT_TRUE(clicked);
   EXPECT_EQ(1u, child.exitCode) << child.out;
   EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;

@@ -34,28 +34,10 @@ inline const char* PixelArg(int pixel) {
   return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : pixel == TWPT_PALETTE ? "palette" : "rgb";
 }
 
-inline std::string Inches(long units) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
-  return b;
-}
-
-// The frame's edges in inches as the application gives them: left, top,
-// right, bottom.
-inline std::string FrameArg(const Frame& f) {
-  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
-}
-
 // The frame the source scans for `f`: through the capabilities the inches of
 // --frame as the source converts them (0.48 inch is 575 units, not 576);
 // through the profile the units themselves.
-inline Frame Held(const Frame& f) {
-  if (!kThroughCapabilities) return f;
-  double edges[4];
-  const std::string arg = FrameArg(f);
-  std::sscanf(arg.c_str(), "%lf,%lf,%lf,%lf", &edges[0], &edges[1], &edges[2], &edges[3]);
-  return LayoutFrame(edges[0], edges[1], edges[2], edges[3]);
-}
+inline Frame Held(const Frame& f) { return kThroughCapabilities ? FrameForArg(f) : f; }
 
 // The one place the settings go to the source: the arguments for twacquire.
 inline std::string Apply(acqtest::Source& s, const Settings& c) {

@@ -14,6 +14,7 @@
 
 #include "acquire_fixture.h"
 #include "chain.h"
+#include "twacquire_child.h"
 #include "zbtest/child.h"
 #include "expected.h"
 #include "twain.h"
@@ -163,24 +164,6 @@ TEST(Microtek, TheScanMakerIIIsNeverAskedForOnePassColour) {
 // Cancel in the progress dialog, pressed from outside the application as a
 // user's click: a posted WM_COMMAND IDCANCEL to the child's "Progress" window
 // as soon as it exists, until the child ends.
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 struct CancelCase {
   const char* name;
   const Model* model;
@@ -208,12 +191,7 @@ TEST_P(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   bool clicked = false;
   Child child = chain.Run(std::string("--xfer ") + c.xfer + Apply(chain.s, settings),
                           [&](DWORD pid) {
-                            FindProgress find = {pid, nullptr};
-                            EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-                            if (!find.found) return;
-                            PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                                         reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
-                            clicked = true;
+                            if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
                           },
                           false);
   EXPECT_TRUE(clicked);
@@ -314,10 +292,9 @@ TEST(Soak, OpeningAndListingAgainAndAgainKeepHandlesTlsAndHeapFlat) {
     ASSERT_TRUE(before.ok && after.ok) << child.out;
     EXPECT_LE(after.handles, before.handles + 2) << child.out;
     EXPECT_GE(after.tls + 2, before.tls) << child.out;
-    // Under 1 KB a round (a round loaded and freed four libraries): what
-    // winpthread keeps of the unwinder's static locks, a few dozen bytes a
-    // load, stays; the 19 KB a load of before must not.
-    EXPECT_LT(after.heap, before.heap + 1024ul * kRounds) << child.out;
+    // Flat but for what the allocator keeps for itself: 16 KB over all the
+    // rounds (each loaded and freed four libraries).
+    EXPECT_LT(after.heap, before.heap + 16384ul) << child.out;
     EXPECT_EQ("", chain.Boxes());
   }
   SetEnvironmentVariableA("ZB_SOAK_SOURCE", nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "sim.h"
 #include "twain.h"
@@ -66,6 +67,22 @@ acqtest::Image MicrotekImage(const Model& m, unsigned res, const Frame& f, int p
     for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
   }
   return image;
+}
+
+std::string Inches(long units) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
+  return b;
+}
+
+std::string FrameArg(const Frame& f) {
+  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
+}
+
+Frame FrameForArg(const Frame& f) {
+  double e[4];
+  std::sscanf(FrameArg(f).c_str(), "%lf,%lf,%lf,%lf", &e[0], &e[1], &e[2], &e[3]);
+  return LayoutFrame(e[0], e[1], e[2], e[3]);
 }
 
 }  // namespace e2e

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "acquire_fixture.h"
 
@@ -30,6 +31,14 @@ struct Frame {
 // then truncated to 1/1200 inch as the source converts it, so an edge whose
 // inch value is not exact in TW_FIX32 can come out one unit short.
 Frame LayoutFrame(double left, double top, double right, double bottom);
+
+// Units of 1/1200 inch as twacquire takes inches ("%.4f"); a frame's edges
+// in inches as the application gives them (--frame left,top,right,bottom);
+// and the frame the source keeps for that argument (0.48 inch is 575 units,
+// not 576).
+std::string Inches(long units);
+std::string FrameArg(const Frame& f);
+Frame FrameForArg(const Frame& f);
 
 // The DIB for a scan of `frame` at `res` dpi (both axes), pixel type
 // TWPT_BW, TWPT_GRAY or TWPT_RGB.

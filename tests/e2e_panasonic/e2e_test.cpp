@@ -18,6 +18,7 @@
 #include "acquire_fixture.h"
 #include "zbtest/child.h"
 #include "sim.h"
+#include "twacquire_child.h"
 #include "twain.h"
 
 namespace {
@@ -95,10 +96,7 @@ Image PanasonicImage(unsigned res, const Frame& f, int pixelType) {
 
 const char* PixelArg(int pixel) { return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : "rgb"; }
 
-struct Child {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out;  // stdout and stderr
-};
+using Child = acqtest::ChildRun;
 
 // A source folder with the whole chain and a bus with the scanner at 1:4:0.
 class Chain {
@@ -141,25 +139,12 @@ class Chain {
     return out;
   }
 
+  // The scanner's polls and waits on virtual time, unless the test needs the
+  // real clock to click in time.
   Child Run(const std::string& args, const std::function<void(DWORD)>& whileRunning = nullptr,
             bool virtualClock = true) {
-    DeleteFileA(Out().c_str());
-    DeleteFileA(s.folder().Path("boxes.txt").c_str());
-    zbtest::ChildOptions o;
-    o.commandLine = "\"" + s.folder().Path("twacquire.exe") + "\" --source \"" + kProduct + "\" --out \"" + Out() +
-                    "\" " + args;
-    o.directory = s.folder().dir();
-    // The scanner's polls and waits on virtual time, unless the test needs
-    // the real clock to click in time.
-    o.environment = {{"ZB_TWAIN_DIR", s.folder().dir()},
-                     {"ZB_MSGBOX_LOG", s.folder().Path("boxes.txt")},
-                     {"ZB_VIRTUAL_CLOCK", virtualClock ? "250" : ""}};
-    o.whileRunning = whileRunning;
-    const zbtest::ChildResult r = zbtest::RunChild(o);
-    Child child;
-    child.exitCode = r.exitCode;
-    child.out = r.out + r.err;
-    return child;
+    return acqtest::RunTwacquire(s.folder().dir(), kProduct, Out(), s.folder().Path("boxes.txt"), args, whileRunning,
+                                 virtualClock);
   }
   // A scan of `frame` at `res` dpi with that pixel type and transfer.
   Child Scan(int pixel, unsigned res, const Frame& frame, const char* xfer) {
@@ -498,25 +483,6 @@ TEST(Panasonic, UnitAttentionAfterPowerOnIsWaitedOut) {
 
 // Cancel in the progress dialog, pressed from outside the application as a
 // user's click, while the scanner has nothing ready yet and while it sends.
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  // The one the user sees.
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL) && IsWindowVisible(hwnd)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   for (const char* xfer : {"memory", "file"}) {
     SCOPED_TRACE(xfer);
@@ -527,12 +493,7 @@ TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel gray --dpi 600 --frame 0,0,8,10",
                             [&](DWORD pid) {
-                              FindProgress find = {pid, nullptr};
-                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-                              if (!find.found) return;
-                              PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                                           reinterpret_cast<LPARAM>(GetDlgItem(find.found, IDCANCEL)));
-                              clicked = true;
+                              if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
                             },
                             false);
     EXPECT_TRUE(clicked);

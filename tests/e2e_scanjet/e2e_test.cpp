@@ -15,6 +15,7 @@
 
 #include "hpchain.h"
 #include "twain.h"
+#include "zbtest/child.h"
 
 namespace hpe2e {
 namespace {
@@ -23,22 +24,9 @@ const char* PixelArg(int pixel) {
   return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : pixel == TWPT_PALETTE ? "palette" : "rgb";
 }
 
-std::string Inches(long units) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
-  return b;
-}
-
-std::string FrameArg(const Frame& f) {
-  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
-}
-
+using e2e::FrameArg;
 // The frame the source keeps for the inches of --frame.
-Frame Held(const Frame& f) {
-  double e[4];
-  std::sscanf(FrameArg(f).c_str(), "%lf,%lf,%lf,%lf", &e[0], &e[1], &e[2], &e[3]);
-  return e2e::LayoutFrame(e[0], e[1], e[2], e[3]);
-}
+Frame Held(const Frame& f) { return e2e::FrameForArg(f); }
 
 // 1.92 x 1.5 inches from (0.48, 1.6): over the ramps, the patches and the lines.
 constexpr Frame kFrame = {576, 1920, 2304, 1800};
@@ -341,24 +329,6 @@ TEST(ScanJet, UnitAttentionAPassingBusyAndNotReadyDoNotSpoilTheScan) {
 // user's click: a posted WM_COMMAND IDCANCEL to each of the child's
 // "Progress" windows (a file transfer shows the store's beside the scan's)
 // as soon as one exists, until the child ends.
-struct FindProgress {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindProgressOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindProgress*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == "Progress" && GetDlgItem(hwnd, IDCANCEL)) {
-    f->found = hwnd;
-    PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
-  }
-  return TRUE;
-}
-
 TEST(ScanJet, CancelInTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   for (const char* xfer : {"native", "memory", "file"}) {
     SCOPED_TRACE(xfer);
@@ -372,9 +342,7 @@ TEST(ScanJet, CancelInTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     Child child = chain.Run(ScanArgs(TWPT_GRAY, 600, xfer, {0, 0, 4800, 12000}), 0,
                             [&](DWORD pid) {
-                              FindProgress find = {pid, nullptr};
-                              EnumWindows(FindProgressOf, reinterpret_cast<LPARAM>(&find));
-                              if (find.found) clicked = true;
+                              if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
                             },
                             false);
     EXPECT_TRUE(clicked);

@@ -12,7 +12,9 @@
 #include "dialog_helpers.h"
 #include "image_quantize.h"
 #include "screenshot.h"
+#include "zbtest/child.h"
 #include "zbtest/own_window.h"
+#include "zbtest/process_window.h"
 
 namespace {
 
@@ -205,54 +207,25 @@ TEST_F(MainScan, ACancelDuringTheScanLeavesTheDialogUsable) {
 
 // twacquire --ui: the application shows the source's dialog and waits; a
 // press on Scan (posted from here, as the user's click) delivers the image.
-struct FindInProcess {
-  DWORD process;
-  HWND found;
-};
-
-BOOL CALLBACK FindDialogOf(HWND hwnd, LPARAM param) {
-  auto* f = reinterpret_cast<FindInProcess*>(param);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(hwnd, &pid);
-  char text[64] = {};
-  GetWindowTextA(hwnd, text, sizeof text);
-  if (pid == f->process && std::string(text) == kCaption && IsWindowVisible(hwnd)) {
-    f->found = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
+//
 // Runs twacquire --ui with a file transfer to out.bmp, presses the dialog's
 // button `id` once the dialog shows, and answers the exit code (0xFFFFFFFF
 // when it did not start; the dialog's window in *dialog).
 DWORD RunWithDialog(acqtest::Source& s, int id, HWND* dialog) {
-  const std::string exe = devtest::BinDir() + "twacquire.exe";
-  std::string out = s.folder().Path("out.bmp");
-  std::string command = "\"" + exe + "\" --ui --source \"" + std::string(acqtest::Source::kProduct) +
-                        "\" --xfer file --out \"" + out + "\"";
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  SetEnvironmentVariableA("ZB_TWAIN_DIR", s.folder().dir().c_str());
-  STARTUPINFOA si = {sizeof si};
-  PROCESS_INFORMATION pi = {};
-  BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                s.folder().dir().c_str(), &si, &pi);
-  SetEnvironmentVariableA("ZB_TWAIN_DIR", nullptr);
-  if (!started) return 0xFFFFFFFF;
-  FindInProcess find = {pi.dwProcessId, nullptr};
-  for (int i = 0; i < 400 && !find.found; ++i) {
-    EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&find));
-    if (!find.found) Sleep(50);
-  }
-  *dialog = find.found;
-  if (find.found) PostMessageA(find.found, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-  if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-  DWORD code = 0xFFFFFFFF;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return code;
+  zbtest::ChildOptions o;
+  o.commandLine = "\"" + devtest::BinDir() + "twacquire.exe\" --ui --source \"" +
+                  std::string(acqtest::Source::kProduct) + "\" --xfer file --out \"" + s.folder().Path("out.bmp") +
+                  "\"";
+  o.directory = s.folder().dir();
+  o.environment = {{"ZB_TWAIN_DIR", s.folder().dir()}};
+  o.timeoutMs = 80000;
+  *dialog = nullptr;
+  o.whileRunning = [&](DWORD pid) {
+    if (*dialog) return;
+    *dialog = zbtest::FindProcessWindow(pid, kCaption, true);
+    if (*dialog) PostMessageA(*dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  };
+  return zbtest::RunChild(o).exitCode;
 }
 
 TEST_F(MainScan, TwacquireWithTheDialogDeliversTheImageWhenScanIsPressed) {

@@ -50,6 +50,12 @@ int CSliderPage::AddSlider(const SliderSpec& spec, Getter get, Setter set) {
   return GetSliderCount() - 1;
 }
 
+int CSliderPage::AddSlider(const SliderSpec& spec, WORD CDeviceDriver::*field) {
+  return AddSlider(
+      spec, [this, field] { return static_cast<short>(m_pDriver->*field); },
+      [this, field](short v) { m_pDriver->*field = static_cast<WORD>(v); });
+}
+
 void CSliderPage::SetSliderActive(int index, bool active) {
   if (index < 0 || index >= GetSliderCount()) return;
   Entry& e = *m_sliders[static_cast<size_t>(index)];
@@ -74,7 +80,7 @@ short CSliderPage::GetValue(int index) const {
 void CSliderPage::StoreValue(int index, short value) {
   if (!m_pDriver || index < 0 || index >= GetSliderCount()) return;
   Entry& e = *m_sliders[static_cast<size_t>(index)];
-  if (e.set) e.set(Clamp(value, e.spec.minimum, e.spec.maximum));
+  if (e.set) e.set(m_bUncheckedValues ? value : Clamp(value, e.spec.minimum, e.spec.maximum));
 }
 
 bool CSliderPage::ControlsAttached() const { return m_bAttached && m_dwPageError == kPageGood; }
@@ -122,7 +128,7 @@ void CSliderPage::OnInitPage() {
       e.edit->EnableWindow(FALSE);
     }
   }
-  Log(kCreated);
+  if (m_bLifecycleLog) Log(kCreated);
 }
 
 void CSliderPage::SaveControlValues() {
@@ -131,7 +137,8 @@ void CSliderPage::SaveControlValues() {
     Entry& e = *m_sliders[static_cast<size_t>(i)];
     if (!e.edit->m_hWnd) continue;
     const std::string text = e.edit->GetWindowText();
-    StoreValue(i, Clamp(CNumberEdit::ParseNumber(text.c_str()), e.spec.minimum, e.spec.maximum));
+    const int32_t typed = CNumberEdit::ParseNumber(text.c_str());
+    StoreValue(i, m_bUncheckedValues ? static_cast<short>(typed) : Clamp(typed, e.spec.minimum, e.spec.maximum));
   }
 }
 
@@ -143,7 +150,7 @@ void CSliderPage::OnDestroyPage() {
   SaveControlValues();
   DetachControls();
   CDevicePage::OnDestroyPage();
-  Log(kDestroyed);
+  if (m_bLifecycleLog) Log(kDestroyed);
 }
 
 void CSliderPage::DetachControls() {
@@ -164,7 +171,8 @@ int CSliderPage::FindSlider(HWND window) const {
 }
 
 LRESULT CSliderPage::ProcessExtraMsg(UINT message, WPARAM wParam, LPARAM lParam) {
-  if ((message == WM_HSCROLL || message == WM_VSCROLL) && ControlsAttached()) {
+  const bool scroll = message == WM_HSCROLL || (m_bVerticalScrolls && message == WM_VSCROLL);
+  if (scroll && ControlsAttached()) {
     const int index = FindSlider(reinterpret_cast<HWND>(lParam));
     if (index >= 0) {
       CSliderBar* slider = m_sliders[static_cast<size_t>(index)]->slider.get();
@@ -178,11 +186,32 @@ LRESULT CSliderPage::ProcessExtraMsg(UINT message, WPARAM wParam, LPARAM lParam)
           SaveControlValues();
           return 0;
         default:
-          break;
+          return OnOtherScroll(message, wParam, lParam);
       }
     }
   }
   return CDevicePage::ProcessExtraMsg(message, wParam, lParam);
+}
+
+LRESULT CSliderPage::OnOtherScroll(UINT message, WPARAM wParam, LPARAM lParam) {
+  return CDevicePage::ProcessExtraMsg(message, wParam, lParam);
+}
+
+HWND CSliderPage::Item(UINT id) const {
+  return m_pHost && m_pHost->m_hWnd ? GetDlgItem(m_pHost->m_hWnd, static_cast<int>(id)) : nullptr;
+}
+
+bool CSliderPage::IsChecked(UINT id) const {
+  HWND item = Item(id);
+  return item && SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CSliderPage::Check(UINT id, bool on) {
+  if (HWND item = Item(id)) SendMessageA(item, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CSliderPage::Enable(UINT id, bool on) {
+  if (HWND item = Item(id)) EnableWindow(item, on);
 }
 
 BOOL CSliderPage::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {

@@ -36,7 +36,17 @@
 // - Defaults: each active slider's default; Restore: each active slider's
 //   profile key (default: its default), both stored and shown.
 // A derived page may add its own controls: override OnInitPage /
-// OnDestroyPage / DoDataExchange and call the base first.
+// OnDestroyPage / DoDataExchange and call the base first; Item, IsChecked,
+// Check and Enable reach the host's other items.
+//
+// Where a family's page differs:
+// - SetVerticalScrolls(false): only WM_HSCROLL is the sliders' (a page of
+//   horizontal sliders that leaves WM_VSCROLL to the host).
+// - SetUncheckedValues(true): edits and Restore's profile keys are stored
+//   as they read, not held to the slider's range (the edit itself still
+//   pulls a typed number into range when it loses the focus).
+// - SetLifecycleLog(false): no "Creation OK." / "Destruction OK." lines.
+// - OnOtherScroll: the answer to the sliders' other scroll codes.
 #pragma once
 
 #include <windows.h>
@@ -68,10 +78,15 @@ class CSliderPage : public CDevicePage {
   // Registers one slider with its value in the device; answers its index.
   // A memory failure sets page error 1 and logs it, then passes on.
   int AddSlider(const SliderSpec& spec, Getter get, Setter set);
+  // A slider on a WORD setting of the device object (m_nBrightness, ...).
+  int AddSlider(const SliderSpec& spec, WORD CDeviceDriver::*field);
   void SetSliderActive(int index, bool active);
   // The buttons that run Defaults and Restore (0: none).
   void SetButtons(UINT defaultsId, UINT restoreId);
   void SetRestoreSection(UINT sectionId) { m_nRestoreSection = sectionId; }
+  void SetVerticalScrolls(bool taken) { m_bVerticalScrolls = taken; }
+  void SetUncheckedValues(bool unchecked) { m_bUncheckedValues = unchecked; }
+  void SetLifecycleLog(bool on) { m_bLifecycleLog = on; }
 
   // The slider's value as the device holds it, and the value stored into it.
   short GetValue(int index) const;
@@ -93,6 +108,16 @@ class CSliderPage : public CDevicePage {
  protected:
   // Shows a value on the slider (and through it in the edit) with redraw.
   void ShowValue(int index, short value);
+  // What a slider's scroll codes other than tracking and its end answer.
+  virtual LRESULT OnOtherScroll(UINT message, WPARAM wParam, LPARAM lParam);
+
+  bool Usable() const { return m_dwPageError == kPageGood; }
+  // The host's item (null without a host window) and button helpers that
+  // do nothing without it.
+  HWND Item(UINT id) const;
+  bool IsChecked(UINT id) const;
+  void Check(UINT id, bool on);
+  void Enable(UINT id, bool on);
 
  private:
   struct Entry {
@@ -112,4 +137,7 @@ class CSliderPage : public CDevicePage {
   UINT m_nRestoreId = 0;
   UINT m_nRestoreSection = 0;
   bool m_bAttached = false;
+  bool m_bVerticalScrolls = true;
+  bool m_bUncheckedValues = false;
+  bool m_bLifecycleLog = true;
 };

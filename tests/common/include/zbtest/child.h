@@ -40,4 +40,10 @@ ChildResult RunChild(const ChildOptions& options);
 // "window "CAPTION": text | text ...".
 std::string DescribeWindowsOf(DWORD processId);
 
+// The user's click on Cancel, from outside the application: a posted
+// WM_COMMAND IDCANCEL to each "Progress" window of the process that has a
+// Cancel button (a file transfer shows the store's beside the scan's; some
+// are clicked before they are shown). Answers how many were clicked.
+int ClickProgressCancel(DWORD processId);
+
 }  // namespace zbtest
