@@ -5,6 +5,7 @@
 #include <string>
 
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "devcommon/addpage.h"
 #include "devcommon/fujitsubuspage.h"
 #include "devframe/scsi_res.h"
@@ -62,7 +63,7 @@ int EmphasisIndex(BYTE code) {
 // The B/W flag of a depth notification: its far text names the pixel type.
 bool IsBWName(DWORD lParam) {
   const char* name = reinterpret_cast<const char*>(static_cast<uintptr_t>(lParam));
-  if (!name || IsBadStringPtrA(name, 64)) return false;
+  if (!afx::IsReadableText(name, 64)) return false;
   const std::string bw = zb::GuardMemory([] { return afx::LoadString(IDS_M309X_BW); });
   return bw == name;
 }

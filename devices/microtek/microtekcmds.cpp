@@ -5,6 +5,7 @@
 #include <string>
 
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/seams.h"
 #include "devframe/scsi_res.h"
 #include "except/zexception.h"
@@ -21,8 +22,6 @@ constexpr BYTE kOpDiagnostic = 0x1D;
 
 constexpr DWORD kMaxLength = 0xFFFFFF;
 constexpr DWORD kHeaderBytes = 6;  // two per colour line
-
-bool Usable(CScsiInterface* library) { return library && !IsBadReadPtr(library, sizeof(CScsiInterface)); }
 
 }  // namespace
 
@@ -112,7 +111,7 @@ WORD CMicrotekReadCmd::TransferInChunks(DWORD unit, SCSIPROGRESSPROC progress, S
     return ok;
   }
   m_dwMoved = 0;
-  if (!Usable(m_pLibrary) || !m_pLineBuffer) return 0;
+  if (!afx::IsReadable(m_pLibrary, sizeof(CScsiInterface)) || !m_pLineBuffer) return 0;
   BYTE* const start = m_pData;
   const DWORD length = m_dwDataLength;
   struct Restore {
@@ -166,7 +165,7 @@ WORD CMicrotekReadCmd::ReadExtraLines(DWORD unit, SCSIPROGRESSPROC, SCSICANCELPR
                                       WORD mode) {
   if (m_dwExtraLength == 0) return 1;
   if (!OnePassColor() || !m_pLineBuffer || m_pLineBuffer->IsComplete()) return 0;
-  if (!Usable(m_pLibrary)) return 0;
+  if (!afx::IsReadable(m_pLibrary, sizeof(CScsiInterface))) return 0;
   m_dwTransferred = 0;
   BYTE* const start = m_pData;
   const DWORD length = m_dwDataLength;

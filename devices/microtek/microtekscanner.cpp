@@ -7,6 +7,7 @@
 #include <string>
 
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/seams.h"
 #include "devcommon/senddiagnosticcmd.h"
 #include "devcommon/transfererror.h"
@@ -253,7 +254,7 @@ UINT CMicrotekScanner::SenseTextId(CScsiInterface* library) {
     return IDS_MTK_SENSE_UNKNOWN;
   // The scanner's own sense bytes, as the library fetched them; a library
   // that keeps none is asked with a REQUEST SENSE.
-  if (status.lpSenseData && !IsBadReadPtr(status.lpSenseData, 3))
+  if (afx::IsReadable(status.lpSenseData, 3))
     return SenseTextFromBytes(status.lpSenseData[0], status.lpSenseData[1], status.lpSenseData[2]);
   std::unique_ptr<CMicrotekRequestSenseCmd> sense(new CMicrotekRequestSenseCmd);
   sense->SetScsiLibrary(library);

@@ -7,6 +7,7 @@
 
 #include "adjustpage.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "devcommon/pagesize.h"
 #include "devcommon/transfererror.h"
 #include "devcommon/senddiagnosticcmd.h"
@@ -188,9 +189,9 @@ UINT CPanasonicScanner::SenseTextId(CScsiInterface* library) {
       // The detail code is in the scanner's own sense bytes, when it sent
       // that many (fixed format: 8 bytes and the additional length).
       const BYTE* sense = status.lpSenseData;
-      if (!sense || IsBadReadPtr(sense, 8)) return IDS_PAN_SENSE_UNKNOWN;
+      if (!afx::IsReadable(sense, 8)) return IDS_PAN_SENSE_UNKNOWN;
       const DWORD length = 8u + sense[7];
-      if (length <= kSenseDetail || IsBadReadPtr(sense, kSenseDetail + 1)) return IDS_PAN_SENSE_UNKNOWN;
+      if (length <= kSenseDetail || !afx::IsReadable(sense, kSenseDetail + 1)) return IDS_PAN_SENSE_UNKNOWN;
       return HardwareTextId(sense[kSenseDetail]);
     }
     default: return IDS_PAN_SENSE_UNKNOWN;

@@ -3,6 +3,7 @@
 // frame on the preview, the bed check, and the rulers' messages.
 #include <cstring>
 
+#include "afx/pointers.h"
 #include "binding/scannerds.h"
 #include "entry/instance.h"
 #include "mainui.h"
@@ -168,7 +169,7 @@ void CMainUI::SelectHalftones(const std::string& depthName, const char* key256, 
   auto choose = [&](const char* key, WORD count, char** names, void (ScannerDS::*set)(WORD)) {
     const std::string wanted = zb::ProfileGetString(GetProfileSection(), key, "");
     for (WORD i = 0; names && i < count; ++i)
-      if (names[i] && !IsBadStringPtrA(names[i], 256) && wanted == names[i]) {
+      if (afx::IsReadableText(names[i], 256) && wanted == names[i]) {
         (driver->*set)(static_cast<WORD>(i + 1));
         return;
       }

@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "afx/pointers.h"
 #include "binding/scannerds.h"
 #include "deviceproxy.h"
 #include "engine/basepage.h"
@@ -43,7 +44,7 @@ void CMainUI::AddDevicePages() {
       if (!pages[i]) continue;
       pending = zb::NewOrThrow<CDevicePageProxy>(m_pInstance, this);
       pending->SetDevicePage(pages[i]);
-      const char* name = names[i] && !IsBadStringPtrA(names[i], 256) ? names[i] : "";
+      const char* name = afx::IsReadableText(names[i], 256) ? names[i] : "";
       if (CDevicePageProxy::DevicePageKind(pages[i]) == kPageKindJoin) {
         // Only an engine composite page takes sub-pages (a proxy's kind
         // looks alike, but it is none).

@@ -2,6 +2,7 @@
 
 #include "afx/exception.h"
 #include "afx/object.h"
+#include "afx/pointers.h"
 #include "binding/scannerds.h"
 #include "entry/instance.h"
 
@@ -19,7 +20,7 @@ CDevicePageProxy::~CDevicePageProxy() {
 namespace {
 
 ScannerDS* Binding(CDataSourceInstance* instance) {
-  if (!instance || IsBadReadPtr(instance, sizeof *instance)) return nullptr;
+  if (!afx::IsReadable(instance, sizeof *instance)) return nullptr;
   ScannerDS* binding = instance->GetDriver();
   return binding && binding->IsLoaded() ? binding : nullptr;
 }
@@ -27,7 +28,7 @@ ScannerDS* Binding(CDataSourceInstance* instance) {
 // A device page is a page object of the shared design; the engine reads
 // its two words in place, and only from an object that is readable that far.
 const CTABPage* AsPage(CObject* page) {
-  if (!page || IsBadReadPtr(page, sizeof(CTABPage))) return nullptr;
+  if (!afx::IsReadable(page, sizeof(CTABPage))) return nullptr;
   return static_cast<const CTABPage*>(static_cast<const void*>(page));
 }
 

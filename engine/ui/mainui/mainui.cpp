@@ -7,6 +7,7 @@
 
 #include "afx/help.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/wnd.h"
 #include "afx/seams.h"
 #include "binding/scannerds.h"
@@ -132,7 +133,7 @@ CMainUI::~CMainUI() {
     if (!m_strPreviewImage.empty())
       zb::ProfileWriteString(GetProfileSection(), "PreviewImage", m_strPreviewImage.c_str());
     m_bClosing = 1;
-    if (m_pPrescanParams && !IsBadReadPtr(m_pPrescanParams, sizeof *m_pPrescanParams)) {
+    if (afx::IsReadable(m_pPrescanParams, sizeof *m_pPrescanParams)) {
       CScanParameters* prescan = m_pPrescanParams;
       m_pPrescanParams = nullptr;
       try {

@@ -7,6 +7,7 @@
 // pointer leaves that code's effect out.
 #include <cstring>
 
+#include "afx/pointers.h"
 #include "entry/instance.h"
 #include "entry/links.h"
 #include "mainui.h"
@@ -23,13 +24,13 @@ constexpr UINT_PTR kMaxNotifyText = 1024;
 
 const char* TextOf(DWORD lParam) {
   const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(lParam));
-  if (!text || IsBadStringPtrA(text, kMaxNotifyText)) return nullptr;
+  if (!afx::IsReadableText(text, kMaxNotifyText)) return nullptr;
   return text;
 }
 
 bool RectOf(DWORD lParam, RECT* out) {
   const pn::Rect* r = reinterpret_cast<const pn::Rect*>(static_cast<uintptr_t>(lParam));
-  if (!r || IsBadReadPtr(r, sizeof *r)) return false;
+  if (!afx::IsReadable(r, sizeof *r)) return false;
   *out = {r->left, r->top, r->right, r->bottom};
   return true;
 }

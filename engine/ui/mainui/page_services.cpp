@@ -20,6 +20,7 @@
 #include "support/profile.h"
 #include "win16/toolhelp.h"
 #include "afx/commdlg.h"
+#include "afx/pointers.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void CMainUIServices::WriteProfileText(UINT keyId, const std::string& value) con
 std::vector<std::string> CMainUIServices::Names(char** names, WORD count) const {
   std::vector<std::string> out;
   for (WORD i = 0; names && i < count; ++i)
-    if (names[i] && !IsBadStringPtrA(names[i], 256)) out.push_back(names[i]);
+    if (afx::IsReadableText(names[i], 256)) out.push_back(names[i]);
   return out;
 }
 

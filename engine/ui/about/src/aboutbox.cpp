@@ -7,6 +7,7 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "engine/about_res.h"
 
 namespace {
@@ -392,8 +393,8 @@ void CAboutBoxDlg::OnLogoDoubleClick() {
 extern "C" void WINAPI ABOUTBOX(HWND parent, LPCSTR caption, LPCSTR text) {
   afx::CatchAllVoid([&] {
     CAboutBoxDlg dlg(parent ? CWnd::FromHandle(parent) : nullptr);
-    dlg.SetText(text && !IsBadStringPtrA(text, 4096) ? text : "");
-    dlg.SetCaption(caption && !IsBadStringPtrA(caption, 4096) ? caption : "");
+    dlg.SetText(afx::IsReadableText(text, 4096) ? text : "");
+    dlg.SetCaption(afx::IsReadableText(caption, 4096) ? caption : "");
     dlg.LoadCredits();
     dlg.DoModal();
   });

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "afx/pointers.h"
+
 namespace layout {
 
 const char* const kUnitNames[kUnitsCount] = {"Pixels", "Inches", "Centimeters", "Millimeters", "Points", "Picas"};
@@ -288,14 +290,14 @@ int RowOfTransform(WORD transform) {
 
 bool ReadNotifyRect(DWORD lParam, RECT* rect) {
   const auto* p = reinterpret_cast<const short*>(static_cast<uintptr_t>(lParam));
-  if (!p || IsBadReadPtr(p, 4 * sizeof(short))) return false;
+  if (!afx::IsReadable(p, 4 * sizeof(short))) return false;
   *rect = RECT{p[0], p[1], p[2], p[3]};
   return true;
 }
 
 const char* ReadNotifyText(DWORD lParam) {
   const char* text = reinterpret_cast<const char*>(static_cast<uintptr_t>(lParam));
-  return text && !IsBadStringPtrA(text, 256) ? text : nullptr;
+  return afx::IsReadableText(text, 256) ? text : nullptr;
 }
 
 void FillCombo(HWND combo, const std::vector<std::string>& rows) {
