@@ -14,7 +14,6 @@ namespace {
 
 constexpr BYTE kAnswerType = 0;
 constexpr BYTE kAckType = 1;
-constexpr WORD kCancelled = 5;
 // Room for one formatted command text.
 constexpr size_t kTextRoom = 100;
 
@@ -52,7 +51,7 @@ bool CNikonReplyReadCmd::Cancelled() {
   for (;;) {
     if (m_pLibrary->AbortCommand()) {
       m_pLibrary->ReleaseTransfer();
-      m_wError = kCancelled;
+      m_wError = kScsiErrCancelled;
       return true;
     }
     const std::string text = afx::LoadString(IDS_SCSI_CANCEL_FAILED);

@@ -17,9 +17,6 @@ namespace {
 const char kVendor[] = "Nikon   ";
 const char kProduct[] = "COOLSCAN        ";
 const char kCancelled[] = "User has cancelled the Scan";
-constexpr WORD kCancelError = 5;
-constexpr WORD kColourMode = 2;
-constexpr WORD kGrayMode = 1;
 
 bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
@@ -186,7 +183,7 @@ void CNikonScanner::InitCapabilities() {
   m_dwTransformCaps = 0;
   m_wADFMode = 0;
   m_dwColorBits = 256;
-  m_wColorMode = kGrayMode;
+  m_wColorMode = kColorModeGray;
   m_dwInterleave = 8;
   m_dwTransform = 0;
   m_dwResolution = MAKELONG(108, 108);
@@ -199,8 +196,8 @@ void CNikonScanner::InitCapabilities() {
 }
 
 DWORD CNikonScanner::GetColorInterleave() {
-  if (m_wColorMode == kGrayMode) m_dwInterleave = 1;
-  else if (m_wColorMode == kColourMode) m_dwInterleave = 8;
+  if (m_wColorMode == kColorModeGray) m_dwInterleave = 1;
+  else if (m_wColorMode == kColorModeColour) m_dwInterleave = 8;
   return m_dwInterleave;
 }
 
@@ -269,12 +266,12 @@ WORD CNikonScanner::StartPass() {
 
 WORD CNikonScanner::SendFilmMode() {
   const bool negative = m_wFilmTypeIndex != 0;
-  if (m_wColorMode == kColourMode) return negative ? m_pFilmGroup->ColourNegative() : m_pFilmGroup->ColourPositive();
+  if (m_wColorMode == kColorModeColour) return negative ? m_pFilmGroup->ColourNegative() : m_pFilmGroup->ColourPositive();
   return negative ? m_pFilmGroup->MonoNegative() : m_pFilmGroup->MonoPositive();
 }
 
 WORD CNikonScanner::SendColorBalance() {
-  if (m_wColorMode != kColourMode || m_wFilmTypeIndex > 1) return 0;
+  if (m_wColorMode != kColorModeColour || m_wFilmTypeIndex > 1) return 0;
   const WORD sent = m_pFilmGroup->ColourBalance(m_wFilmTypeIndex == 0, m_wBalance[0], m_wBalance[1], m_wBalance[2], 1);
   if (sent) m_pFilmGroup->SetUS(1);
   return sent;
@@ -289,18 +286,18 @@ WORD CNikonScanner::SendAveraging() {
 WORD CNikonScanner::SendGainOn() { return m_pToneGroup->GainOn(); }
 
 WORD CNikonScanner::SendBrightness() {
-  if (m_wColorMode == kColourMode) return m_pToneGroup->ColourBrightness(m_nRed - 5, m_nGreen - 5, m_nBlue - 5);
+  if (m_wColorMode == kColorModeColour) return m_pToneGroup->ColourBrightness(m_nRed - 5, m_nGreen - 5, m_nBlue - 5);
   return m_pToneGroup->GrayBrightness(m_wGrayBright - 5);
 }
 
 WORD CNikonScanner::SendContrast() {
-  if (m_wColorMode == kColourMode)
+  if (m_wColorMode == kColorModeColour)
     return m_pToneGroup->ColourContrast(m_wContrast[0] - 5, m_wContrast[1] - 5, m_wContrast[2] - 5);
   return m_pToneGroup->GrayContrast(m_wGrayContrast - 5);
 }
 
 WORD CNikonScanner::SendShift() {
-  if (m_wColorMode == kColourMode)
+  if (m_wColorMode == kColorModeColour)
     return m_pExposureGroup->ColourShift(m_wShift[0] - 15, m_wShift[1] - 15, m_wShift[2] - 15);
   return m_pExposureGroup->GrayShift(m_wShift[3] - 15);
 }
@@ -318,12 +315,12 @@ WORD CNikonScanner::SetUpScan() {
   unit.Interface(2);
   unit.ReadError();
 
-  if (m_wColorMode == kColourMode) {
+  if (m_wColorMode == kColorModeColour) {
     unit.ReadError();
     m_pAreaGroup->ColourMode();
     wait();
     unit.ReadError();
-  } else if (m_wColorMode == kGrayMode && m_dwColorBits == 256) {
+  } else if (m_wColorMode == kColorModeGray && m_dwColorBits == 256) {
     m_pAreaGroup->GrayMode();
     wait();
     unit.ReadError();
@@ -368,7 +365,7 @@ WORD CNikonScanner::SetUpScan() {
   m_window.right = static_cast<int16_t>(m_window.left + width);
   m_window.bottom = static_cast<int16_t>(m_window.top + height);
   // Whole lines of the engine's layout: three samples a pixel in colour.
-  m_dwBytesPerLine = m_wColorMode == kColourMode ? 3u * width : width;
+  m_dwBytesPerLine = m_wColorMode == kColorModeColour ? 3u * width : width;
   m_dwPassBytesRead = 0;
   m_dwBytesRead = 0;
   return ready ? 1 : 0;
@@ -419,7 +416,7 @@ DWORD CNikonScanner::Read(void* buffer, DWORD count) {
         }
         m_dwDelivered = 0;
         m_carry.clear();
-        if (error == kCancelError) {
+        if (error == kScsiErrCancelled) {
           m_pDriverLog->WriteLine(kCancelled);
           AbortScan();
           RaiseError(kExUserCancel);

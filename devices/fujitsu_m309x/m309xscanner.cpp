@@ -186,7 +186,7 @@ void CM309xScanner::InitCommonCapabilities() {
   m_dwColorDepth = 0;
   m_dwTransformCaps = 0;
   m_dwColorBits = 2;
-  m_wColorMode = 0;
+  m_wColorMode = kColorModeBW;
   m_dwTransform = 0;
   m_dwResolution = MAKELONG(400, 400);
   for (WORD r : {400, 300, 240, 200}) AddStdRes(r, r);

@@ -187,7 +187,7 @@ void CMicrotekScanner::InitCapabilities() {
   m_dwInterleaveCaps = 2;
   m_dwTransformCaps = 0;
   m_dwColorBits = 2;
-  m_wColorMode = 0;
+  m_wColorMode = kColorModeBW;
   m_dwInterleave = 1;
   m_dwTransform = 0;
   m_dwResolution = MAKELONG(54, 54);
@@ -207,7 +207,7 @@ void CMicrotekScanner::InitCapabilities() {
 }
 
 DWORD CMicrotekScanner::GetColorInterleave() {
-  if (m_wColorMode == 2)
+  if (m_wColorMode == kColorModeColour)
     m_dwInterleave = m_wPasses == 3 ? 4 : 2;
   else
     m_dwInterleave = 1;
@@ -386,13 +386,13 @@ WORD CMicrotekScanner::SendScanFrame() {
     length = m_dwSavedLength;
   }
   DWORD line = m_dwBytesPerLine;
-  if (m_wColorMode == 2) {
+  if (m_wColorMode == kColorModeColour) {
     width = std::min(width, maxWidth & ~1LL);
     line = static_cast<DWORD>(m_wPasses == 1 ? width * 3 : width);
-  } else if (m_wColorMode == 1 && m_dwColorBits == 256) {
+  } else if (m_wColorMode == kColorModeGray && m_dwColorBits == 256) {
     width = std::min(width, maxWidth & ~1LL);
     line = static_cast<DWORD>(width);
-  } else if (m_wColorMode == 0 && m_dwColorBits == 2) {
+  } else if (m_wColorMode == kColorModeBW && m_dwColorBits == 2) {
     width = std::min(width, maxWidth - maxWidth % 16);
     line = static_cast<DWORD>(width / 8);
   }
@@ -415,17 +415,17 @@ WORD CMicrotekScanner::StartScanner(WORD start) {
   if (start) {
     BYTE flags = 0x01;
     if (Resolution() > m_wOpticalRes) flags |= 0x80;
-    if (m_wColorMode == 2 && m_wPasses == 1) {
+    if (m_wColorMode == kColorModeColour && m_wPasses == 1) {
       flags |= 0x20;
-    } else if (m_wColorMode == 2) {
+    } else if (m_wColorMode == kColorModeColour) {
       const BYTE code = m_byColorPass;
       m_byColorPass = static_cast<BYTE>(code <= 1 ? 3 : code - 1);
       cmd->SetColorCode(code);
       flags |= static_cast<BYTE>((code & 3) << 3) | 0x04;
-    } else if (m_wColorMode == 0) {
+    } else if (m_wColorMode == kColorModeBW) {
       flags |= 0x04;
     }
-    if (m_wColorMode == 2 || m_dwColorBits == 256) flags |= 0x40;
+    if (m_wColorMode == kColorModeColour || m_dwColorBits == 256) flags |= 0x40;
     cmd->SetFlags(flags);
     return cmd->Send();
   }
@@ -461,7 +461,7 @@ WORD CMicrotekScanner::ReadScanStatus() {
   DWORD line = m_dwBytesPerLine;
   DWORD width = m_dwFrameWidth;
   bool widthChanged = false;
-  if (m_wColorMode == 2) {
+  if (m_wColorMode == kColorModeColour) {
     if (m_wPasses == 3) {
       width = w;
       line = w;
@@ -471,11 +471,11 @@ WORD CMicrotekScanner::ReadScanStatus() {
     }
     widthChanged = true;
   } else if (w != line) {
-    if (m_wColorMode == 1 && m_dwColorBits == 256) {
+    if (m_wColorMode == kColorModeGray && m_dwColorBits == 256) {
       width = w;
       line = w;
       widthChanged = true;
-    } else if (m_wColorMode == 0 && m_dwColorBits == 2) {
+    } else if (m_wColorMode == kColorModeBW && m_dwColorBits == 2) {
       width = w * 8;
       line = w;
       widthChanged = true;
@@ -491,7 +491,7 @@ WORD CMicrotekScanner::ReadScanStatus() {
   m_dwMaxChunk = line ? (65535 / line) * line : 0;
   m_wPassNumber = 1;
   m_dwBytesRead = 0;
-  m_dwImageBytes = m_wColorMode == 2 ? m_dwBytesPerPass * 3 : m_dwBytesPerPass;
+  m_dwImageBytes = m_wColorMode == kColorModeColour ? m_dwBytesPerPass * 3 : m_dwBytesPerPass;
   return 1;
 }
 
@@ -528,7 +528,7 @@ void CMicrotekScanner::ReadError(WORD error) {
 
 DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
   ++m_dwReadCalls;
-  if (m_wColorMode == 2 && m_wPasses == 3) return ReadLines(buffer, count);
+  if (m_wColorMode == kColorModeColour && m_wPasses == 3) return ReadLines(buffer, count);
   if (m_dwError != 0) return 0;
   m_dwImageBytes = count > m_dwImageBytes ? 0 : m_dwImageBytes - count;
   BYTE* const out = static_cast<BYTE*>(buffer);
@@ -546,7 +546,7 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
   std::unique_ptr<CMicrotekReadCmd> cmd;
   try {
     cmd.reset(NewCommand<CMicrotekReadCmd>());
-    cmd->SetColor(m_wColorMode == 2);
+    cmd->SetColor(m_wColorMode == kColorModeColour);
     cmd->SetOnePass(m_wPasses == 1);
     cmd->SetLineBuffer(m_pLineBuffer);
     cmd->SetLineSize(m_dwBytesPerLine);
@@ -596,7 +596,7 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
       }
     }
     if (onePass) return placed();
-    if (m_wColorMode == 0) InvertData(out, m_dwDelivered);
+    if (m_wColorMode == kColorModeBW) InvertData(out, m_dwDelivered);
     // What was written, never more.
     return m_dwDelivered;
   } catch (CException* e) {

@@ -81,6 +81,6 @@ class CMicrotekScanner : public CScsiScanner {
  private:
   void Construct();
   void ReadError(WORD error);
-  bool OnePassColour() const { return m_wColorMode == 2 && m_wPasses == 1; }
+  bool OnePassColour() const { return m_wColorMode == kColorModeColour && m_wPasses == 1; }
   DWORD Resolution() const { return LOWORD(m_dwResolution); }
 };

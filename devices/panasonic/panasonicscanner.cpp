@@ -100,7 +100,7 @@ void CPanasonicScanner::InitCapabilities() {
   m_dwTransformCaps = 0;
   m_wADFMode = 0;
   m_dwColorBits = 2;
-  m_wColorMode = 2;
+  m_wColorMode = kColorModeColour;
   m_dwInterleave = 1;
   m_dwTransform = 0;
   m_dwResolution = MAKELONG(50, 50);
@@ -117,9 +117,9 @@ void CPanasonicScanner::LoadPaperSizeNames() { devcommon::LoadPageSizeNames(*thi
 WORD CPanasonicScanner::SetADFPageSize(WORD index) { return devcommon::SetPageSize(*this, index); }
 
 DWORD CPanasonicScanner::GetColorInterleave() {
-  if (m_wColorMode == 0 || m_wColorMode == 1)
+  if (m_wColorMode == kColorModeBW || m_wColorMode == kColorModeGray)
     m_dwInterleave = 1;
-  else if (m_wColorMode == 2)
+  else if (m_wColorMode == kColorModeColour)
     m_dwInterleave = 8;
   return m_dwInterleave;
 }
@@ -276,12 +276,12 @@ WORD CPanasonicScanner::SetScanWindow() {
   if (m_window.bottom > bottom) m_window.bottom = static_cast<int16_t>(bottom);
   BuildWindow(window.get(), 1, 1, 1);
 
-  if (m_wColorMode == 2) {
+  if (m_wColorMode == kColorModeColour) {
     window->SetPhotoInt(2);
-  } else if (m_wColorMode == 1 && m_dwColorBits == 256) {
+  } else if (m_wColorMode == kColorModeGray && m_dwColorBits == 256) {
     window->SetPhotoInt(1);
     window->SetImageComposition(2);
-  } else if (m_wColorMode == 0 && m_dwColorBits == 2) {
+  } else if (m_wColorMode == kColorModeBW && m_dwColorBits == 2) {
     window->SetPhotoInt(1);
   }
   window->SetPaddingType(0x80);

@@ -101,7 +101,7 @@ void CRicohScanner::Construct() {
   m_dwTransformCaps = 0;
   m_dwBedSize = m_dwFullBedSize = MAKELONG(15240, 9840);
   m_dwColorBits = 0x100;
-  m_wColorMode = 0;
+  m_wColorMode = kColorModeBW;
   m_dwInterleave = 1;
   m_dwTransform = 0;
   m_dwResolution = MAKELONG(50, 50);
@@ -220,9 +220,9 @@ void CRicohScanner::AddPageSizeName(UINT id) {
 }
 
 DWORD CRicohScanner::GetColorInterleave() {
-  if (m_wColorMode == 0 || m_wColorMode == 1)
+  if (m_wColorMode == kColorModeBW || m_wColorMode == kColorModeGray)
     m_dwInterleave = 1;
-  else if (m_wColorMode == 2)
+  else if (m_wColorMode == kColorModeColour)
     m_dwInterleave = 2;
   return m_dwInterleave;
 }
@@ -315,22 +315,22 @@ WORD CRicohScanner::SetScanWindow() {
     if (answer != IDOK) return 0;
     m_window.right = static_cast<int16_t>(m_window.left + m_dwMaxLinePixels);
   }
-  BuildWindow(cmd.get(), 1, m_wColorMode == 2 ? 1 : 0, 1);
+  BuildWindow(cmd.get(), 1, m_wColorMode == kColorModeColour ? 1 : 0, 1);
   cmd->SetDescriptorLength(CRicohWindowCmd::kDescriptorLength);
   cmd->SetWindowId(0);
   cmd->SetBitOrderingLow(3);
   cmd->SetHalftonePattern(0x0202);
   BYTE gamma = m_nGammaPattern;
   const BYTE brightness = LOBYTE(m_nBrightness);
-  cmd->SetBrightness(m_bIS50or60 && m_wColorMode == 0 ? static_cast<BYTE>(255 - brightness) : brightness);
+  cmd->SetBrightness(m_bIS50or60 && m_wColorMode == kColorModeBW ? static_cast<BYTE>(255 - brightness) : brightness);
   cmd->SetContrast(LOBYTE(m_nContrast) ? LOBYTE(m_nContrast) : 1);
   cmd->SetThreshold(LOBYTE(m_nThreshold) ? LOBYTE(m_nThreshold) : 1);
-  if (m_wColorMode == 2) {
+  if (m_wColorMode == kColorModeColour) {
     cmd->SetPaddingType(3);
-  } else if (m_wColorMode == 1) {
+  } else if (m_wColorMode == kColorModeGray) {
     cmd->SetPaddingType(3);
     gamma = static_cast<BYTE>(gamma + 0x80);
-  } else if (m_wColorMode == 0) {
+  } else if (m_wColorMode == kColorModeBW) {
     cmd->SetPaddingType(0x83);
     cmd->SetHalftonePattern(0x0202);
     if (m_nBWHalftone != 0) {
@@ -494,13 +494,13 @@ DWORD CRicohScanner::Read(void* buffer, DWORD count) {
     }
     DWORD k = std::min(count, n);
     BYTE* data = static_cast<BYTE*>(buffer);
-    if (m_wColorMode == 2) {
+    if (m_wColorMode == kColorModeColour) {
       const DWORD line = m_dwBytesPerLine, third = line / 3;
       if (line != 0) {
         k -= k % line;
         for (BYTE* p = data; p < data + k; p += line) std::swap_ranges(p, p + third, p + 2 * third);
       }
-    } else if (m_wColorMode == 1) {
+    } else if (m_wColorMode == kColorModeGray) {
       for (DWORD i = 0; i < k; ++i) data[i] = static_cast<BYTE>(~data[i]);
     }
     return n;

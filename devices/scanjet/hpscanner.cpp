@@ -163,13 +163,13 @@ void CHpScanner::InitCapabilities() {
   m_wADFMode = 0;
   if (m_dwBWDepth) {
     m_dwColorBits = 2;
-    m_wColorMode = 0;
+    m_wColorMode = kColorModeBW;
   } else if (m_dwGrayDepth) {
     m_dwColorBits = 0x100;
-    m_wColorMode = 1;
+    m_wColorMode = kColorModeGray;
   } else if (m_dwColorDepth) {
     m_dwColorBits = 0x1000000;
-    m_wColorMode = 2;
+    m_wColorMode = kColorModeColour;
   }
   m_dwInterleave = 8;
   m_dwTransform = 0;
@@ -223,15 +223,15 @@ WORD CHpScanner::StartScan() {
   s.SetBrightness(static_cast<LONG>(m_nBrightness) - 127);
   s.SetContrast(static_cast<LONG>(m_nContrast) - 127);
   const long h = m_window.bottom - m_window.top;
-  if (m_wColorMode == 2 && m_dwColorBits == 0x1000000) {
+  if (m_wColorMode == kColorModeColour && m_dwColorBits == 0x1000000) {
     s.SetDataType(5);
     m_wPasses = 1;
     s.SetDataWidth(24);
-  } else if (m_wColorMode == 1 && m_dwColorBits == 0x100) {
+  } else if (m_wColorMode == kColorModeGray && m_dwColorBits == 0x100) {
     m_wPasses = 1;
     s.SetDataType(4);
     s.SetDataWidth(8);
-  } else if (m_wColorMode == 0 && m_dwColorBits == 2) {
+  } else if (m_wColorMode == kColorModeBW && m_dwColorBits == 2) {
     m_wPasses = 1;
     if (m_nBWHalftone) {
       s.SetDataType(3);
@@ -249,7 +249,7 @@ WORD CHpScanner::StartScan() {
   m_window.bottom = static_cast<int16_t>(m_window.top + q.Lines());
   m_dwBytesPerLine = static_cast<DWORD>(q.BytesPerLine());
   m_window.right = static_cast<int16_t>(m_window.left + q.PixelsPerLine());
-  if (m_wColorMode == 0) {
+  if (m_wColorMode == kColorModeBW) {
     // Line art in whole bytes: narrow the window until the scanner's line
     // holds no padding bits, for as many rounds as a scanner ever needs.
     int rounds = 0;

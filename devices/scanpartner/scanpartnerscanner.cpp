@@ -104,7 +104,7 @@ void CScanPartnerScanner::CommonSetup() {
   m_dwInterleaveCaps = m_dwInterleave = 1;
   m_dwTransformCaps = m_dwTransform = 0;
   m_dwColorBits = 2;
-  m_wColorMode = 0;
+  m_wColorMode = kColorModeBW;
   m_dwResolution = MAKELONG(60, 60);
   for (WORD r : {60, 75, 80, 100, 120, 150, 200, 240, 300}) AddStdRes(r, r);
   AddCustResRange(60, 60, 78, 78, 3, 3);

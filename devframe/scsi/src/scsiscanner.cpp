@@ -250,7 +250,7 @@ DWORD CScsiScanner::BuildWindow(CSetWindowCmd* window, WORD swap, WORD onePass, 
     if (w < 0) w = 0;
     return w - w % multiple;
   };
-  if (m_wColorMode == 2 && m_dwColorBits == 16777216) {
+  if (m_wColorMode == kColorModeColour && m_dwColorBits == 16777216) {
     window->SetImageComposition(5);
     window->SetPaddingType(0);
     window->SetHalftonePattern(0);
@@ -264,7 +264,7 @@ DWORD CScsiScanner::BuildWindow(CSetWindowCmd* window, WORD swap, WORD onePass, 
       window->SetBitsPerPixel(8);
       m_dwBytesPerLine = static_cast<DWORD>(width);
     }
-  } else if (m_wColorMode == 1 && m_dwColorBits == 256) {
+  } else if (m_wColorMode == kColorModeGray && m_dwColorBits == 256) {
     m_wPasses = 1;
     window->SetImageComposition(2);
     window->SetBitsPerPixel(8);
@@ -272,7 +272,7 @@ DWORD CScsiScanner::BuildWindow(CSetWindowCmd* window, WORD swap, WORD onePass, 
     window->SetHalftonePattern(0);
     width = limited(2);
     m_dwBytesPerLine = static_cast<DWORD>(width);
-  } else if (m_wColorMode == 0 && m_dwColorBits == 2) {
+  } else if (m_wColorMode == kColorModeBW && m_dwColorBits == 2) {
     m_wPasses = 1;
     if (m_nBWHalftone != 0) {
       window->SetImageComposition(1);

@@ -222,6 +222,11 @@ class CDeviceDriver {
   // Each colour setting until the module profile says otherwise.
   static constexpr WORD kColorDefault = 128;
 
+  // The values of m_wColorMode.
+  static constexpr WORD kColorModeBW = 0;
+  static constexpr WORD kColorModeGray = 1;
+  static constexpr WORD kColorModeColour = 2;
+
   // --- fields shared with the engine (order and widths are the contract) ---
   WORD m_wScsiMode = 1;
   CDeviceCapabilityNegotiator* m_pNegotiator = nullptr;
