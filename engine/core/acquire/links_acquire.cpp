@@ -35,10 +35,6 @@ void SetJobTempDir(CImageInfo* job, const std::string& directory) {
   if (Readable(job)) job->SetDirectory(directory);
 }
 
-void SetJobPaletteMethod(CImageInfo* job, WORD method) {
-  if (Readable(job)) job->SetPaletteMethod(method);
-}
-
 std::string GetJobTempDir(CImageInfo* job) { return Readable(job) ? job->GetDirectory() : std::string(); }
 
 void SetJobProgress(CImageInfo* job, CEngineProgressDlg* dialog) {
