@@ -10,7 +10,6 @@
 #include "entry/instance.h"
 #include "ctl3d/ctl3d.h"
 #include "engine/progressdlg.h"
-#include "entry/links.h"
 #include "entry/texts.h"
 #include "except/zexception.h"
 #include "support/error_log.h"
