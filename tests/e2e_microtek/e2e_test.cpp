@@ -421,3 +421,59 @@ TEST(Twacquire, NamesTheFileAsOnDiskAndTheResolutionItGot) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The fixed-palette reduction of a 24-bit image: every byte cut to one of six
+// levels, the first byte weighing 36, the second 6, the third 1.
+Image Reduced(const Image& rgb) {
+  Image out;
+  out.ok = rgb.ok;
+  out.width = rgb.width;
+  out.height = rgb.height;
+  out.bits = 8;
+  out.xPelsPerMeter = rgb.xPelsPerMeter;
+  out.rows.assign(size_t(out.RowBytes()) * out.height, 0);
+  // The table: the 6 x 6 x 6 cube, then 20 greys, then unused entries.
+  out.table.assign(1024, 0);
+  for (int i = 0; i < 216; ++i)
+    for (int c = 0; c < 3; ++c) out.table[4 * i + c] = uint8_t(51 * (c == 0 ? i / 36 : c == 1 ? i / 6 % 6 : i % 6));
+  for (int g = 0; g < 20; ++g)
+    for (int c = 0; c < 3; ++c) out.table[4 * (216 + g) + c] = uint8_t(255 * g / 19);
+  for (uint32_t y = 0; y < rgb.height; ++y)
+    for (uint32_t x = 0; x < rgb.width; ++x) {
+      const uint8_t* p = &rgb.rows[size_t(y) * rgb.RowBytes() + 3 * x];
+      out.rows[size_t(y) * out.RowBytes() + x] = uint8_t(p[0] / 51 * 36 + p[1] / 51 * 6 + p[2] / 51);
+    }
+  return out;
+}
+
+// A palette image from a scanner without 8-bit colour: the engine scans 24
+// bits and reduces them. Every pixel is the reduction of the colour scan of
+// the same frame, by each transfer, for a frame whose image spans many row
+// buffers and one that does not.
+TEST(Microtek, APaletteScanIsTheReductionOfTheColourScanEveryPixel) {
+  Chain chain;
+  chain.Scanner(kIII);
+  const Frame square = {1200, 1200, 4800, 4800}, band = {1200, 1200, 4800, 1800};
+  for (unsigned res : {150u, 300u})
+    for (const Frame& f : {square, band})
+      for (const char* xfer : {"native", "memory", "file"}) {
+        SCOPED_TRACE(std::string(xfer) + ", " + std::to_string(f.height) + " units high at " + std::to_string(res));
+        Child child = chain.Scan({TWPT_RGB, res, f}, xfer);
+        ASSERT_EQ(0u, child.exitCode) << child.out;
+        const Image rgb = chain.Delivered();
+        EXPECT_EQ("", acqtest::ComparePixels(rgb, MicrotekImage(kIII, res, Held(f), TWPT_RGB)));
+        child = chain.Scan({TWPT_PALETTE, res, f}, xfer);
+        ASSERT_EQ(0u, child.exitCode) << child.out;
+        Image want = Reduced(rgb);
+        // The memory transfer's table is the application's DAT_PALETTE8: the
+        // entries pixels use.
+        if (std::string(xfer) == "memory") want.table.resize(4 * 236);
+        EXPECT_EQ("", acqtest::ComparePixels(chain.Delivered(), want));
+      }
+}
+
+}  // namespace
+}  // namespace e2e

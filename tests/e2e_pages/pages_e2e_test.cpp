@@ -75,18 +75,20 @@ class LayoutToScan : public ::testing::Test {
     }
     return rows;
   }
-  // Scan pressed, the image taken by native transfer.
-  acqtest::Image ScanNative(HWND dialog) {
+  // Scan pressed, the image taken by the native, file or memory transfer.
+  acqtest::Image Scan(HWND dialog, const std::string& xfer) {
     mainuitest::Click(dialog, kScan);
     acqtest::Image got;
     if (!mainuitest::WaitXferReady(s)) {
       got.error = "no MSG_XFERREADY\n" + s.Log() + s.folder().ReadFile("boxes.txt");
       return got;
     }
-    if (s.Native(&got) != TWRC_XFERDONE) got.error += "\n" + s.Log();
+    const TW_UINT16 rc = xfer == "file" ? s.File(&got) : xfer == "memory" ? s.Memory(&got) : s.Native(&got);
+    if (rc != TWRC_XFERDONE) got.error += "\n" + s.Log();
     s.EndXfer();
     return got;
   }
+  acqtest::Image ScanNative(HWND dialog) { return Scan(dialog, "native"); }
 
   // The FINAL frame as the source reports it (DAT_IMAGELAYOUT, inches), in
   // 1/1200 inch: the region the device is asked for, upright.
@@ -203,28 +205,58 @@ TEST_F(LayoutToScan, AFrameTypedInCentimetresIsTheRegionScanned) {
   EXPECT_EQ("", acqtest::ComparePixels(got, e2e::MicrotekImage(e2e::kIII, 150, typed, TWPT_GRAY)));
 }
 
+// A 24-bit image made 8-bit by the engine's own kernel. The ScanMaker III
+// delivers colour lines, so the engine converts the stored image after the
+// scan, and that numbers the rows (the dither matrix's rows) from the first
+// row of the file: the bottom of the image.
+acqtest::Image EnginePalette(const acqtest::Image& rgb, unsigned method) {
+  acqtest::Image out = rgb;
+  out.bits = 8;
+  out.table.assign(1024, 0);
+  imagepx::BuildReducedColorTable(out.table.data());
+  out.rows.assign(size_t(out.RowBytes()) * out.height, 0);
+  for (uint32_t y = 0; y < rgb.height; ++y)
+    imagepx::QuantizeRow(&out.rows[size_t(y) * out.RowBytes()], &rgb.rows[size_t(y) * rgb.RowBytes()], rgb.width,
+                         method, y, false);
+  return out;
+}
+
 TEST_F(LayoutToScan, TheOrderedHalftoneTurnsOnTheEnginesOwnDither) {
-  HWND dialog = Open();
-  ASSERT_NE(nullptr, dialog) << s.Log() << s.folder().ReadFile("boxes.txt");
-  ASSERT_TRUE(Choose(dialog, kResolution, "150x150")) << Rows(dialog, kResolution);
-  ASSERT_TRUE(Choose(dialog, kDepth, "256 Colors")) << Rows(dialog, kDepth);
-  // No halftone: the colours reduced to the engine's palette.
-  ASSERT_TRUE(Choose(dialog, kHalftone, "None")) << Rows(dialog, kHalftone);
-  const acqtest::Image reduced = ScanNative(dialog);
-  ASSERT_TRUE(reduced.ok) << reduced.error;
-  ASSERT_EQ(8u, reduced.bits);
-  // "Ordered": the same frame dithered on the same palette. The top rows of
-  // a uniform patch show the matrix: a dithered row is not the reduced one.
-  ASSERT_TRUE(Choose(dialog, kHalftone, "Ordered"));
-  const acqtest::Image dithered = ScanNative(dialog);
-  ASSERT_TRUE(dithered.ok) << dithered.error;
-  ASSERT_EQ(8u, dithered.bits);
-  ASSERT_EQ(reduced.width, dithered.width);
-  ASSERT_EQ(reduced.height, dithered.height);
-  std::vector<uint8_t> table(1024, 0);
-  imagepx::BuildReducedColorTable(table.data());
-  EXPECT_EQ(table, dithered.table);
-  EXPECT_NE("", acqtest::ComparePixels(dithered, reduced));
+  // The four-inch square, then a frame four inches by one and a half, each
+  // by the three transfers.
+  for (const char* height : {"4800", "1800"}) {
+    s.Close();
+    s.Final("FINALImageHeight", height);
+    HWND dialog = Open();
+    ASSERT_NE(nullptr, dialog) << s.Log() << s.folder().ReadFile("boxes.txt");
+    ASSERT_TRUE(Choose(dialog, kResolution, "150x150")) << Rows(dialog, kResolution);
+    for (const char* xfer : {"native", "file", "memory"}) {
+      SCOPED_TRACE(std::string(xfer) + ", " + height + " units high");
+      // The frame in 24-bit colour: what the engine reduces.
+      ASSERT_TRUE(Choose(dialog, kDepth, "16 Million")) << Rows(dialog, kDepth);
+      const acqtest::Image colour = Scan(dialog, xfer);
+      ASSERT_TRUE(colour.ok) << colour.error;
+      ASSERT_EQ(24u, colour.bits);
+      EXPECT_EQ(600u, colour.width);
+      EXPECT_EQ(std::stoul(height) / 8, colour.height);
+      EXPECT_EQ("", acqtest::ComparePixels(colour, e2e::MicrotekImage(e2e::kIII, 150, SourceFrame(), TWPT_RGB)));
+      // No halftone: the colours reduced to the engine's palette.
+      ASSERT_TRUE(Choose(dialog, kDepth, "256 Colors")) << Rows(dialog, kDepth);
+      ASSERT_TRUE(Choose(dialog, kHalftone, "None")) << Rows(dialog, kHalftone);
+      const acqtest::Image reduced = Scan(dialog, xfer);
+      ASSERT_TRUE(reduced.ok) << reduced.error;
+      // "Ordered": the same frame dithered on the same palette.
+      ASSERT_TRUE(Choose(dialog, kHalftone, "Ordered"));
+      const acqtest::Image dithered = Scan(dialog, xfer);
+      ASSERT_TRUE(dithered.ok) << dithered.error;
+      // Every pixel of both is the engine's kernel on the colour scan (the
+      // matrix counted from the top row instead parts from it at row 299 of
+      // 600 and 149 of 225).
+      EXPECT_EQ("", acqtest::ComparePixels(reduced, EnginePalette(colour, imagepx::MethodReduce)));
+      EXPECT_EQ("", acqtest::ComparePixels(dithered, EnginePalette(colour, imagepx::MethodDither)));
+      EXPECT_NE("", acqtest::ComparePixels(dithered, reduced));
+    }
+  }
   // And the choice is kept for the next session under "Color256HT".
   char value[32] = "";
   GetPrivateProfileStringA(s.folder().Path(acqtest::Source::kDevice).c_str(), "Color256HT", "", value, sizeof value,

@@ -10,6 +10,7 @@
 
 #include "acquire_fixture.h"
 #include "dialog_helpers.h"
+#include "image_quantize.h"
 #include "screenshot.h"
 #include "zbtest/child.h"
 #include "zbtest/own_window.h"
@@ -125,6 +126,50 @@ TEST_F(MainScan, TheDraggedFrameIsTheRegionScanDelivers) {
   EXPECT_EQ(TWRC_SUCCESS, s.EndXfer());
   Pump();
   EXPECT_TRUE(Idle(dialog));
+}
+
+// A scanner without 8-bit colour delivering chunky pixels: the engine reduces
+// or dithers the 24-bit rows as they arrive, numbering them (the dither
+// matrix's rows) from the top row of the image.
+TEST_F(MainScan, TwoHundredFiftySixColoursFromA24BitScannerAreTheEnginesKernelOnItsRows) {
+  s.Device("ColorDepth", "0x1000000");
+  s.Frame(8, 8, 120, 90);
+  ASSERT_TRUE(s.Open());
+  HWND dialog = EnableUI();
+  ASSERT_NE(nullptr, dialog);
+  auto choose = [&](int id, const char* row) {
+    HWND combo = GetDlgItem(dialog, id);
+    const LRESULT i = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row));
+    if (i == CB_ERR) return false;
+    SendMessageA(combo, CB_SETCURSEL, i, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    Pump();
+    return true;
+  };
+  ASSERT_TRUE(choose(4411, "256 Colors"));
+  const Image colour = Expected(120, 90, TWPT_RGB, 0, false);
+  for (const char* halftone : {"None", "Ordered"}) {
+    SCOPED_TRACE(halftone);
+    ASSERT_TRUE(choose(4412, halftone));
+    Click(dialog, 4416);
+    ASSERT_TRUE(XferReady()) << s.Log();
+    Image got;
+    ASSERT_EQ(TWRC_XFERDONE, s.Native(&got));
+    EXPECT_EQ(TWRC_SUCCESS, s.EndXfer());
+    Pump();
+    Image want = colour;
+    want.bits = 8;
+    want.table.assign(1024, 0);
+    imagepx::BuildReducedColorTable(want.table.data());
+    want.rows.assign(size_t(want.RowBytes()) * want.height, 0);
+    const unsigned method = std::string(halftone) == "Ordered" ? imagepx::MethodDither : imagepx::MethodReduce;
+    for (uint32_t y = 0; y < want.height; ++y)  // bottom-up rows
+      imagepx::QuantizeRow(&want.rows[size_t(y) * want.RowBytes()], &colour.rows[size_t(y) * colour.RowBytes()],
+                           want.width, method, want.height - 1 - y, false);
+    EXPECT_EQ("", acqtest::ComparePixels(got, want)) << s.Log();
+    if (method == imagepx::MethodReduce)
+      EXPECT_EQ("", acqtest::ComparePixels(got, Expected(120, 90, TWPT_PALETTE, 0, true)));
+  }
 }
 
 TEST_F(MainScan, ACancelDuringTheScanLeavesTheDialogUsable) {
