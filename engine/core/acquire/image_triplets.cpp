@@ -4,6 +4,7 @@
 
 #include "acquire/image_info.h"
 #include "afx/catchall.h"
+#include "afx/pointers.h"
 #include "binding/scannerds.h"
 #include "devframe/progress_exports.h"
 #include "engine/progressdlg.h"
@@ -23,12 +24,6 @@ const char kPaletteInState7[] = "App called Palette8 in state 7.";
 const TW_UINT32 kMinFirstStrip = 1024;
 // Colours of the source's palette image: the cube and the grey ramp.
 const TW_UINT16 kPaletteColors = 236;
-
-// Records of the application are used only when they can be read and
-// written for their full size.
-bool CanWrite(void* p, size_t n) { return p && !IsBadWritePtr(p, n); }
-
-bool Readable(const void* p, size_t n) { return p && !IsBadReadPtr(p, n); }
 
 }  // namespace
 
@@ -81,12 +76,12 @@ WORD CImageTriplets::Fail(WORD code) {
 
 CImageInfo* CImageTriplets::Job() const {
   CImageInfo* job = m_pInstance->GetImageInfo();
-  return Readable(job, sizeof *job) ? job : nullptr;
+  return afx::IsReadable(job) ? job : nullptr;
 }
 
 bool CImageTriplets::CancelCheck() {
   ScannerDS* driver = m_pInstance->GetDriver();
-  if (!Readable(driver, sizeof *driver) || driver->GetLastError() != 11) return false;
+  if (!afx::IsReadable(driver) || driver->GetLastError() != 11) return false;
   m_pInstance->SetCancelled(1);
   return true;
 }
@@ -96,11 +91,11 @@ void CImageTriplets::ProgressCleanUp() {
   if (!job) return;
   CEngineProgressDlg* dialog = job->GetProgressDialog();
   job->SetProgressDialog(nullptr);
-  if (!Readable(dialog, sizeof *dialog)) return;
+  if (!afx::IsReadable(dialog)) return;
   // The device keeps the dialog's address for its reads: it forgets it
   // first, so that no read of a running scan meets a deleted dialog.
   ScannerDS* driver = m_pInstance->GetDriver();
-  if (Readable(driver, sizeof *driver) && driver->IsLoaded())
+  if (afx::IsReadable(driver) && driver->IsLoaded())
     afx::CatchAllVoid([&] { driver->SetProgressObject(nullptr, &CHECKPROGRESSSTATUS); });
   delete dialog;
 }
@@ -111,6 +106,9 @@ WORD CImageTriplets::RefuseTransfer(WORD code) {
   return TWRC_FAILURE;
 }
 
+// Records of the application are used only when they can be read and
+// written for their full size.
+
 // ---------------------------------------------------------------------------
 // DAT_IMAGEINFO
 
@@ -119,7 +117,7 @@ WORD CImageTriplets::ImageInfo(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   if (msg != MSG_GET) return Fail(TWCC_OPERATIONERROR);
   auto info = static_cast<pTW_IMAGEINFO>(data);
   CScanParameters* p = m_pInstance->GetScanParameters();
-  if (!CanWrite(info, sizeof *info) || !p) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(info) || !p) return Fail(TWCC_BADVALUE);
   p->SetPixelUnits(1);
   p->SetRotated(1);
   TW_FIX32 resolution = {static_cast<TW_INT16>(p->GetXResolution()), 0};
@@ -149,28 +147,28 @@ WORD CImageTriplets::ImageLayout(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   CInstanceGeometry geometry(m_pInstance);
   switch (msg) {
     case MSG_GET:
-      if (!CanWrite(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(layout)) return Fail(TWCC_BADVALUE);
       geometry.GetLayoutFrame(&layout->Frame);
       layout->DocumentNumber = geometry.GetDocumentNumber();
       layout->PageNumber = geometry.GetPageNumber();
       layout->FrameNumber = geometry.GetFrameNumber();
       return TWRC_SUCCESS;
     case MSG_GETDEFAULT:
-      if (!CanWrite(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(layout)) return Fail(TWCC_BADVALUE);
       geometry.GetDefaultLayoutFrame(&layout->Frame);
       layout->DocumentNumber = geometry.GetDefaultDocumentNumber();
       layout->PageNumber = geometry.GetDefaultPageNumber();
       layout->FrameNumber = geometry.GetDefaultFrameNumber();
       return TWRC_SUCCESS;
     case MSG_SET:
-      if (!Readable(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsReadable(layout)) return Fail(TWCC_BADVALUE);
       geometry.SetDocumentNumber(layout->DocumentNumber);
       geometry.SetPageNumber(layout->PageNumber);
       geometry.SetFrameNumber(layout->FrameNumber);
       if (!geometry.SetLayoutFrame(layout->Frame)) return Fail(TWCC_BADVALUE);
       return TWRC_SUCCESS;
     case MSG_RESET:
-      if (!CanWrite(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(layout)) return Fail(TWCC_BADVALUE);
       geometry.ResetLayoutFrame(&layout->Frame);
       layout->DocumentNumber = geometry.GetDocumentNumber();
       layout->PageNumber = geometry.GetPageNumber();
@@ -191,7 +189,7 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   auto xfer = static_cast<TW_IMAGEMEMXFER*>(data);
   CImageInfo* job = Job();
   CScanParameters* p = m_pInstance->GetScanParameters();
-  if (!CanWrite(xfer, sizeof *xfer) || !job || !p) return RefuseTransfer(TWCC_BADVALUE);
+  if (!afx::IsWritable(xfer) || !job || !p) return RefuseTransfer(TWCC_BADVALUE);
   // A buffer given as a handle (TWMF_HANDLE) is locked while the strip is
   // written into it; the application's record gets its handle back.
   struct LockedBuffer {
@@ -234,7 +232,7 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
         rows = static_cast<TW_UINT32>(take / rowBytes);
         if (rows > left) rows = left;
       }
-      if (rows == 0 || !CanWrite(xfer->Memory.TheMem, static_cast<size_t>(rows) * rowBytes)) rc = Fail(TWCC_BADVALUE);
+      if (rows == 0 || !afx::IsWritable(xfer->Memory.TheMem, static_cast<size_t>(rows) * rowBytes)) rc = Fail(TWCC_BADVALUE);
     }
     if (rc == TWRC_SUCCESS) {
       if (first) {
@@ -304,7 +302,7 @@ WORD CImageTriplets::ImageNativeXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   if (msg != MSG_GET) return RefuseTransfer(TWCC_OPERATIONERROR);
   auto handle = static_cast<TW_UINT32*>(data);
   CImageInfo* job = Job();
-  if (!CanWrite(handle, sizeof *handle) || !job) return RefuseTransfer(TWCC_BADVALUE);
+  if (!afx::IsWritable(handle) || !job) return RefuseTransfer(TWCC_BADVALUE);
   m_pInstance->SetState(kStateTransferring);
   WORD rc = TWRC_XFERDONE;
   try {
@@ -391,7 +389,7 @@ WORD CImageTriplets::Palette8(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
     case MSG_RESET: {
       auto palette = static_cast<TW_PALETTE8*>(data);
       CScanParameters* p = m_pInstance->GetScanParameters();
-      if (!CanWrite(palette, sizeof *palette)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(palette)) return Fail(TWCC_BADVALUE);
       palette->NumColors = 256;
       WORD type = p ? p->GetPixelType() : TWPT_BW;
       if (type == TWPT_GRAY) {

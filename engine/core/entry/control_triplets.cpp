@@ -5,6 +5,7 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/seams.h"
 #include "entry/app.h"
 #include "entry/instance.h"
@@ -15,12 +16,6 @@
 #include "support/twain_log.h"
 
 namespace {
-
-// What the application passes is used only when it can be read (and, where
-// the answer goes into it, written) for the record's full size; anything
-// else is answered TWCC_BADVALUE instead of being touched.
-bool CanRead(const void* p, size_t n) { return p && !IsBadReadPtr(p, n); }
-bool CanWrite(void* p, size_t n) { return p && !IsBadWritePtr(p, n); }
 
 // The smallest buffer the first strip of a memory transfer accepts.
 const DWORD kMinMemBuffer = 1024;
@@ -58,6 +53,10 @@ const CControlTriplets::Row* CControlTriplets::FindRow(WORD dat, WORD msg) {
   return nullptr;
 }
 
+// What the application passes is used only when it can be read (and, where
+// the answer goes into it, written) for the record's full size; anything
+// else is answered TWCC_BADVALUE instead of being touched.
+
 WORD CControlTriplets::Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMREF data) {
   return afx::CatchAll<WORD>(
       TWRC_FAILURE,
@@ -92,7 +91,7 @@ WORD CControlTriplets::Succeed() {
 WORD CControlTriplets::Status(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   if (msg != MSG_GET) return Fail(TWCC_SUCCESS);
   auto status = static_cast<pTW_STATUS>(data);
-  if (!CanWrite(status, sizeof *status)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(status)) return Fail(TWCC_BADVALUE);
   status->ConditionCode = m_pInstance->GetConditionCode();
   if (CTwainLogFormatter* log = EngineTwainLog()) log->LogConditionCode(status->ConditionCode);
   return Succeed();
@@ -106,7 +105,7 @@ WORD CControlTriplets::Identity(pTW_IDENTITY origin, WORD msg, TW_MEMREF data) {
     case MSG_GET: {
       auto identity = static_cast<pTW_IDENTITY>(data);
       pTW_IDENTITY own = m_pInstance->GetSourceIdentity();
-      if (!CanWrite(identity, sizeof *identity) || !own) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(identity) || !own) return Fail(TWCC_BADVALUE);
       std::memcpy(identity, own, sizeof *identity);
       m_pInstance->SetConditionCode(TWCC_SUCCESS);
       if (CTwainLogFormatter* log = EngineTwainLog()) log->LogIdentity(identity);
@@ -128,7 +127,7 @@ WORD CControlTriplets::OpenDS(pTW_IDENTITY origin, TW_MEMREF data) {
     return Fail(TWCC_SEQERROR);
   }
   auto identity = static_cast<pTW_IDENTITY>(data);
-  if (!CanRead(identity, sizeof *identity)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsReadable(identity)) return Fail(TWCC_BADVALUE);
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
   ++m_wOpenCount;
   if (pTW_IDENTITY own = m_pInstance->GetSourceIdentity()) own->Id = identity->Id;
@@ -169,7 +168,7 @@ WORD CControlTriplets::UserInterface(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 }
 
 WORD CControlTriplets::EnableDS(pTW_USERINTERFACE ui) {
-  if (!CanWrite(ui, sizeof *ui)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(ui)) return Fail(TWCC_BADVALUE);
   // A build without the source's own dialog cannot show it.
   if (ui->ShowUI && !dslink::HaveMainUI()) return Fail(TWCC_OPERATIONERROR);
   m_pInstance->SetState(kStateSourceEnabled);
@@ -221,7 +220,7 @@ WORD CControlTriplets::DisableDS() {
 
 WORD CControlTriplets::Capability(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   auto capability = static_cast<pTW_CAPABILITY>(data);
-  if (!CanWrite(capability, sizeof *capability)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(capability)) return Fail(TWCC_BADVALUE);
   WORD rc = TWRC_FAILURE;
   WORD code = TWCC_BADCAP;
   if (ScannerDS* driver = m_pInstance->GetDriver()) {
@@ -250,9 +249,9 @@ WORD CControlTriplets::Capability(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 WORD CControlTriplets::Event(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   if (msg != MSG_PROCESSEVENT) return Fail(TWCC_OPERATIONERROR);
   auto event = static_cast<pTW_EVENT>(data);
-  if (!CanRead(event, sizeof *event)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsReadable(event)) return Fail(TWCC_BADVALUE);
   auto message = static_cast<MSG*>(event->pEvent);
-  if (!CanRead(message, sizeof *message)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsReadable(message)) return Fail(TWCC_BADVALUE);
   BOOL taken = TheApp().PreTranslateMessage(message);
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
   return taken ? TWRC_DSEVENT : TWRC_NOTDSEVENT;
@@ -271,7 +270,7 @@ WORD CControlTriplets::PendingXfers(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   auto pending = static_cast<pTW_PENDINGXFERS>(data);
   switch (msg) {
     case MSG_GET: {
-      if (!CanWrite(pending, sizeof *pending)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(pending)) return Fail(TWCC_BADVALUE);
       CScanParameters* parameters = m_pInstance->GetScanParameters();
       ScannerDS* driver = m_pInstance->GetDriver();
       if (parameters && dslink::GetBatchMode(parameters))
@@ -327,7 +326,7 @@ WORD CControlTriplets::EndXfer(pTW_PENDINGXFERS pending) {
   // Whatever the state, a scan still running stops first.
   StopScanAndProgress();
   if (m_pInstance->GetState() < kStateTransferReady) return Fail(TWCC_SEQERROR);
-  if (!CanWrite(pending, sizeof *pending)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(pending)) return Fail(TWCC_BADVALUE);
   ++m_wXferCount;
   pending->Count = 0xFFFF;
   int16_t limit = m_pInstance->GetXferLimit();
@@ -383,7 +382,7 @@ WORD CControlTriplets::EndXfer(pTW_PENDINGXFERS pending) {
 }
 
 WORD CControlTriplets::ResetXfers(pTW_PENDINGXFERS pending) {
-  if (!CanWrite(pending, sizeof *pending)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(pending)) return Fail(TWCC_BADVALUE);
   m_wXferCount = 0;
   pending->Count = 0;
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
@@ -399,7 +398,7 @@ WORD CControlTriplets::SetupMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
   if (msg != MSG_GET) return Fail(TWCC_OPERATIONERROR);
   auto setup = static_cast<pTW_SETUPMEMXFER>(data);
-  if (!CanWrite(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(setup)) return Fail(TWCC_BADVALUE);
   DWORD minimum = kMinMemBuffer;
   if (m_pInstance->GetState() == kStateTransferReady) {
     // The first strip must have 1024 bytes, so the minimum never asks for
@@ -421,7 +420,7 @@ WORD CControlTriplets::SetupFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
   auto setup = static_cast<pTW_SETUPFILEXFER>(data);
   auto reply = [&]() -> WORD {
-    if (!CanWrite(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
+    if (!afx::IsWritable(setup)) return Fail(TWCC_BADVALUE);
     const std::string name = m_pInstance->GetFileName();
     size_t n = name.size() < sizeof setup->FileName - 1 ? name.size() : sizeof setup->FileName - 1;
     std::memcpy(setup->FileName, name.data(), n);
@@ -436,7 +435,7 @@ WORD CControlTriplets::SetupFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
     case MSG_RESET:
       return reply();
     case MSG_SET: {
-      if (!CanRead(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsReadable(setup)) return Fail(TWCC_BADVALUE);
       if (setup->Format != TWFF_BMP) return Fail(TWCC_BADVALUE);
       // The name as far as it is terminated inside its field.
       char upper[sizeof setup->FileName];
@@ -462,7 +461,7 @@ WORD CControlTriplets::XferGroup(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
   if (msg != MSG_GET) return Fail(TWCC_OPERATIONERROR);
   auto group = static_cast<TW_UINT32*>(data);
-  if (!CanWrite(group, sizeof *group)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(group)) return Fail(TWCC_BADVALUE);
   *group = DG_IMAGE;
   return TWRC_SUCCESS;
 }
