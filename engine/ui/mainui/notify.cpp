@@ -9,7 +9,7 @@
 
 #include "afx/pointers.h"
 #include "entry/instance.h"
-#include "entry/links.h"
+#include "acquire/image_info.h"
 #include "mainui.h"
 #include "pages/notify_codes.h"
 #include "params/scan_parameters.h"
@@ -118,7 +118,7 @@ void CMainUI::OnPageNotify(WORD code, WORD wParam, DWORD lParam) {
         if (const char* dir = TextOf(lParam)) {
           m_strTempDir = dir;
           if (CImageInfo* job = m_pInstance ? m_pInstance->GetImageInfo() : nullptr)
-            dslink::SetJobTempDir(job, m_strTempDir);
+            job->SetDirectory(m_strTempDir);
         }
         break;
       case pn::kLogOptions:
