@@ -266,7 +266,8 @@ WORD CNikonScanner::StartPass() {
 
 WORD CNikonScanner::SendFilmMode() {
   const bool negative = m_wFilmTypeIndex != 0;
-  if (m_wColorMode == kColorModeColour) return negative ? m_pFilmGroup->ColourNegative() : m_pFilmGroup->ColourPositive();
+  if (m_wColorMode == kColorModeColour)
+    return negative ? m_pFilmGroup->ColourNegative() : m_pFilmGroup->ColourPositive();
   return negative ? m_pFilmGroup->MonoNegative() : m_pFilmGroup->MonoPositive();
 }
 

@@ -1058,12 +1058,13 @@ TEST_F(ScsiTest, TheSheetFeederFeedsJamsAndRunsEmpty) {
   } cases[] = {
       // Two sheets, then an empty chute; a load with a sheet in position feeds nothing.
       {"Sheets=2", {{1, 0, 0, 0, 1, 1}, {1, 0, 0, 0, 1, 1}, {0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, 1},
-                    {0, 0, 0, 0, 0, 0}, {1, 2, 0x3A, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
+                    {0, 0, 0, 0, 0, 0}, {1, kNotReady, 0x3A, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}},
       // The second sheet jams and is lost; the third feeds.
-      {"Sheets=3;JamAt=2", {{1, 0, 0, 0, 2, 1}, {0, 0, 0, 0, 2, 0}, {1, 3, 0x80, 1, 1, 0}, {1, 0, 0, 0, 0, 1}}},
+      {"Sheets=3;JamAt=2",
+       {{1, 0, 0, 0, 2, 1}, {0, 0, 0, 0, 2, 0}, {1, kMediumError, 0x80, 1, 1, 0}, {1, 0, 0, 0, 0, 1}}},
       // The cover is open for the first feed only.
-      {"Sheets=1;CoverOpen=1", {{1, 2, 0x80, 2, 1, 0}, {1, 0, 0, 0, 0, 1}}},
-      {"Feeder=On", {{1, 2, 0x3A, 0, 0, 0}}},
+      {"Sheets=1;CoverOpen=1", {{1, kNotReady, 0x80, 2, 1, 0}, {1, 0, 0, 0, 0, 1}}},
+      {"Feeder=On", {{1, kNotReady, 0x3A, 0, 0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
