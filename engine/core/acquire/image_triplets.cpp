@@ -249,15 +249,6 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
       TW_UINT32 filled = xfer->BytesWritten / rowBytes;
       if (filled < rows) rows = filled;
       xfer->Rows = rows;
-      if (!failed && p->GetPixelType() == TWPT_RGB) {
-        uint8_t* row = static_cast<uint8_t*>(xfer->Memory.TheMem);
-        for (TW_UINT32 r = 0; r < rows; ++r, row += rowBytes)
-          for (TW_UINT32 at = 0; at + 2 < rowBytes; at += 3) {
-            uint8_t t = row[at];
-            row[at] = row[at + 2];
-            row[at + 2] = t;
-          }
-      }
       xfer->YOffset = m_wRowsDone;
       p->SetRotated(1);
       if (failed) {

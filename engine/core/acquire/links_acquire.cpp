@@ -27,10 +27,6 @@ void SetJobTempDir(CImageInfo* job, const std::string& directory) {
   if (afx::IsReadable(job)) job->SetDirectory(directory);
 }
 
-void SetJobPaletteMethod(CImageInfo* job, WORD method) {
-  if (afx::IsReadable(job)) job->SetPaletteMethod(method);
-}
-
 std::string GetJobTempDir(CImageInfo* job) { return afx::IsReadable(job) ? job->GetDirectory() : std::string(); }
 
 void SetJobProgress(CImageInfo* job, CEngineProgressDlg* dialog) {

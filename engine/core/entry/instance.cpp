@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "afx/catchall.h"
+#include "afx/pointers.h"
 #include "afx/module.h"
 #include "afx/pointers.h"
 #include "afx/seams.h"
@@ -12,6 +13,7 @@
 #include "entry/texts.h"
 #include "entry_string_ids.h"
 #include "except/zexception.h"
+#include "image_store.h"
 #include "support/string_ids.h"
 #include "support/temp_files.h"
 #include "support/twain_log.h"
@@ -75,7 +77,9 @@ CDataSourceInstance::~CDataSourceInstance() {
     dslink::DeleteImageInfo(job);
   });
   Drop(m_pDriver, dslink::DeleteBinding);
-  Drop(m_pImageStore, dslink::DeleteImageStore);
+  Drop(m_pImageStore, [](CImageStore* store) {
+    if (afx::IsReadable(store)) delete store;
+  });
   delete m_pOwnIdentity;
   m_pOwnIdentity = nullptr;
   delete m_pAppIdentity;
