@@ -176,6 +176,7 @@ class CImageInfo {
   void Created(const std::string& path);
   // Direct paths.
   HGLOBAL BuildDIBDirectly();
+  HGLOBAL BuildDIBOfLines();
   DWORD ReadStripDirectly(void* buffer, DWORD size);
   DWORD ReadStripFromStore(void* buffer, DWORD size);
   // One-pass colour lines put together into the application's rows without

@@ -78,6 +78,7 @@ HGLOBAL CImageInfo::NativeTransfer() {
     if (m_hDIB) GlobalFree(m_hDIB);
     m_hDIB = nullptr;
     if (m_wWorkFlags == 0) return BuildDIBDirectly();
+    if (m_wWorkFlags == kReorder && m_dwInterleave == kLine && m_wBitsPerPixel == 24) return BuildDIBOfLines();
     if (!FileTransfer()) return nullptr;
     HGLOBAL handle = m_hDIB;
     m_hDIB = nullptr;
@@ -139,6 +140,57 @@ HGLOBAL CImageInfo::BuildDIBDirectly() {
     else
       dib.FlipRows(rowBytes);
   }
+  HGLOBAL handle = dib.Detach();
+  delete m_pDIB;
+  m_pDIB = nullptr;
+  return handle;
+}
+
+// Colour lines put together into the DIB's rows as they are read, the top
+// row last in the block, without the store's file.
+HGLOBAL CImageInfo::BuildDIBOfLines() {
+  CScanParameters& p = *m_pParameters;
+  m_pDIB = zb::NewOrThrow<CDIBUtil>();
+  CDIBUtil& dib = *m_pDIB;
+  Views(1, 1);
+  dib.SetResolution(p.GetXResolution(), p.GetYResolution());
+  dib.Create(static_cast<uint32_t>(GetImageWidth(true)), static_cast<uint32_t>(GetImageHeight(true)), 24);
+  Views(0, 1);
+  const DWORD rowBytes = GetRowBytes();
+  const DWORD line = m_dwExactLineBytes;
+  const DWORD width = m_dwPlaneLineBytes;
+  const DWORD height = m_dwDeviceHeight;
+  if (width == 0 || 3 * width > rowBytes) Throw(CZImageInfoException::EX_SCANNER);
+  FreeReadBuffer();
+  const DWORD chunk = LineChunkSize();
+  if (chunk < line) Throw(kExMemory);
+  AllocateReadBuffer(chunk);
+  m_dwChunkSize = chunk;
+  ScanPassCount((m_dwDeviceImageBytes + chunk - 1) / chunk);
+  m_dwBytesDelivered = 0;
+  m_dwHeldBytes = 0;
+
+  uint8_t* block = static_cast<uint8_t*>(GlobalLock(dib.GetHandle()));
+  if (!block) zb::ThrowMemoryException();
+  struct Unlock {
+    HGLOBAL handle;
+    ~Unlock() { GlobalUnlock(handle); }
+  } unlock{dib.GetHandle()};
+  uint8_t* bits = block + 40;
+  if (GlobalSize(dib.GetHandle()) < 40 + static_cast<SIZE_T>(rowBytes) * height)
+    Throw(CZImageInfoException::EX_SCANNER);
+  for (DWORD row = 0; row < height; ++row) {
+    if (m_dwHeldBytes < line) ReadLinePass();
+    const BYTE* in = static_cast<const BYTE*>(m_pReadBuffer) + m_dwHeldAt;
+    uint8_t* out = bits + static_cast<size_t>(height - 1 - row) * rowBytes;
+    imagepx::InterleaveLines(out, in, in + width, in + 2 * width, width);
+    std::memset(out + 3 * width, 0, rowBytes - 3 * width);
+    m_dwHeldAt += line;
+    m_dwHeldBytes -= line;
+  }
+  m_pDriver->StopScan();
+  FreeReadBuffer();
+  m_wPaletteMethod = 0;
   HGLOBAL handle = dib.Detach();
   delete m_pDIB;
   m_pDIB = nullptr;
