@@ -134,7 +134,6 @@ class CScannerCapabilityNegotiator {
   explicit CScannerCapabilityNegotiator(CDataSourceInstance* owner) : instance(owner) {}
   CDataSourceInstance* instance;
 };
-class CImageStore {};
 class CMainUI {
  public:
   explicit CMainUI(CDataSourceInstance* owner) : instance(owner) {}
@@ -282,13 +281,6 @@ WORD NegotiateEngine(CScannerCapabilityNegotiator* negotiator, WORD, pTW_CAPABIL
   return g_state.engineAnswer;
 }
 
-// ---- image store ----------------------------------------------------------------
-void DeleteImageStore(CImageStore* store) {
-  if (!store) return;
-  Destroyed("STORE");
-  delete store;
-}
-
 // ---- main dialog ----------------------------------------------------------------
 bool HaveMainUI() { return g_state.haveUI != 0; }
 CMainUI* NewMainUI(CDataSourceInstance* instance, CErrorLog*) {
@@ -341,15 +333,12 @@ void SetProgressTitle(CEngineProgressDlg*, const char* title) {
   Copy(g_state.progressTitle, sizeof g_state.progressTitle, title);
 }
 void SetProgressPercent(CEngineProgressDlg*, long percent) { g_state.progressPercent = percent; }
-void BindEngineYield(const int16_t*) {}
 
-// ---- page host, library ---------------------------------------------------------------
+// ---- page host ---------------------------------------------------------------------------
 bool Broadcast(CTabPageDialog*, WORD code, WORD, DWORD) {
   ++g_state.broadcasts;
   g_state.lastBroadcast = code;
   return true;
 }
-void StartLibraryUI(HINSTANCE) { ++g_state.libraryStarts; }
-void EndLibraryUI(HINSTANCE) { ++g_state.libraryEnds; }
 
 }  // namespace dslink

@@ -52,7 +52,7 @@ struct FakeEngineState {
   int uiBegin, uiEnd, uiDisable, uiScan;
   int notifyDuringScan;  // the instance's notify flag while OnScan ran
 
-  // ---- capabilities, image handlers, page host, library ----------------------
+  // ---- capabilities, image handlers, page host -------------------------------
   WORD engineAnswer;
   WORD engineCode;
   int engineNegotiations;
@@ -62,7 +62,6 @@ struct FakeEngineState {
   int cancelNextTransfer;  // the next native transfer ends with the user's cancel
   int broadcasts;
   WORD lastBroadcast;
-  int libraryStarts, libraryEnds;
 
   // The order in which the instance destroyed its objects ("UI DEV JOB ...").
   char destroyed[512];

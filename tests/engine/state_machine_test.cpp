@@ -1,13 +1,19 @@
 // The DG_CONTROL state machine through a stub: every triplet in every state
-// answers its return code, condition code and state change. Each cell runs
-// on a thread of its own, which is a task of its own with a fresh instance;
-// the ended threads' instances go with their task-exit notifications.
+// answers its return code, condition code and state change. Against the
+// test build of the engine each cell runs on a thread of its own, which is a
+// task of its own with a fresh instance; the ended threads' instances go
+// with their task-exit notifications. Against the real engine, with the
+// tests' device module behind the stub, the same table runs cell by cell on
+// one task, which closes the source after every cell.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "fake_state.h"
 #include "source_folder.h"
@@ -33,7 +39,7 @@ const Cell F0 = {'F', 0, -1};
 const Cell F11 = {'F', 11, -1};
 Cell To(int state) { return {'S', 0, state}; }
 
-enum class Data { None, Capability, Event, Identity, Pending, MemXfer, FileXfer, FileXferSet,
+enum class Data { None, Capability, CapabilitySet, Event, Identity, Pending, MemXfer, FileXfer, FileXferSet,
                   Status, UiShow, Group };
 
 struct Row {
@@ -48,7 +54,7 @@ const Row kRows[] = {
     {"CAPABILITY GET", DAT_CAPABILITY, MSG_GET, Data::Capability, {F11, S, S, S, S}},
     {"CAPABILITY GETCURRENT", DAT_CAPABILITY, MSG_GETCURRENT, Data::Capability, {F11, S, S, S, S}},
     {"CAPABILITY GETDEFAULT", DAT_CAPABILITY, MSG_GETDEFAULT, Data::Capability, {F11, S, S, S, S}},
-    {"CAPABILITY SET", DAT_CAPABILITY, MSG_SET, Data::Capability, {F11, S, F11, F11, F11}},
+    {"CAPABILITY SET", DAT_CAPABILITY, MSG_SET, Data::CapabilitySet, {F11, S, F11, F11, F11}},
     {"CAPABILITY RESET", DAT_CAPABILITY, MSG_RESET, Data::Capability, {F11, S, F11, F11, F11}},
     {"EVENT PROCESSEVENT", DAT_EVENT, MSG_PROCESSEVENT, Data::Event, {F11, F11, N, N, N}},
     {"EVENT GET", DAT_EVENT, MSG_GET, Data::Event, {F11, F11, F5, F5, F5}},
@@ -125,7 +131,9 @@ bool DriveTo(DSENTRYPROC ds, TW_IDENTITY* app, int state, std::string* failure) 
   if (state == 5) return true;
   if (state == 7) {
     TW_UINT32 handle = 0;
-    if (ds(app, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle) != TWRC_XFERDONE) {
+    WORD rc = ds(app, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+    if (handle) GlobalFree(reinterpret_cast<HGLOBAL>(static_cast<UINT_PTR>(handle)));
+    if (rc != TWRC_XFERDONE) {
       *failure = "IMAGENATIVEXFER";
       return false;
     }
@@ -137,8 +145,20 @@ void FillRecord(Data kind, Record* r, MSG* message) {
   std::memset(r, 0, sizeof *r);
   switch (kind) {
     case Data::Capability:
-      r->capability.Cap = 1;  // CAP_XFERCOUNT
+      r->capability.Cap = CAP_XFERCOUNT;
       r->capability.ConType = TWON_ONEVALUE;
+      break;
+    case Data::CapabilitySet:
+      // Any number of images.
+      r->capability.Cap = CAP_XFERCOUNT;
+      r->capability.ConType = TWON_ONEVALUE;
+      if (HGLOBAL block = GlobalAlloc(GHND, sizeof(TW_ONEVALUE))) {
+        auto value = static_cast<TW_ONEVALUE*>(GlobalLock(block));
+        value->ItemType = TWTY_INT16;
+        value->Item = static_cast<TW_UINT16>(-1);
+        GlobalUnlock(block);
+        r->capability.hContainer = block;
+      }
       break;
     case Data::Event:
       std::memset(message, 0, sizeof *message);
@@ -157,6 +177,12 @@ void FillRecord(Data kind, Record* r, MSG* message) {
     default:
       break;
   }
+}
+
+// The container the record holds after the call, the application's to free.
+void FreeRecord(Data kind, Record* r) {
+  if ((kind == Data::Capability || kind == Data::CapabilitySet) && r->capability.hContainer)
+    GlobalFree(r->capability.hContainer);
 }
 
 class StateMachine : public ::testing::Test {
@@ -187,6 +213,7 @@ class StateMachine : public ::testing::Test {
       out.present = fake_->stateOfTask(self) >= 0;
       out.state = fake_->stateOfTask(self);
       out.code = fake_->conditionOfTask(self);
+      FreeRecord(row.data, &record);
     });
     task.join();
     return out;
@@ -224,6 +251,102 @@ TEST_F(StateMachine, EveryTripletInEveryState) {
   EXPECT_EQ(0, fake_->uiLive);
   EXPECT_EQ(0, fake_->jobsLive);
   EXPECT_EQ(0, fake_->progressLive);
+}
+
+// The state the log's last state change left, or `state` without one.
+int StateAfter(const std::string& log, int state) {
+  size_t at = log.rfind("State change from ");
+  if (at == std::string::npos) return state;
+  size_t to = log.find(" to ", at);
+  return to == std::string::npos ? -1 : std::atoi(log.c_str() + to + 4);
+}
+
+class RealStateMachine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string module = BinDir() + "devtest\\devtest.dll";
+    SourceFolder::Options options;
+    options.engine = EngineKind::Real;
+    options.deviceFiles = false;
+    folder_.reset(new SourceFolder(options));
+    const std::string device = folder_->DevicePath("dsbanu");
+    ASSERT_TRUE(CopyFileA(module.c_str(), device.c_str(), FALSE));
+    // A flatbed at 100 dpi whose scan, a 16 x 16 pixel square, is the image
+    // that brings a cell to states 6 and 7.
+    const std::string script = device.substr(0, device.rfind('.')) + ".INI";
+    for (const auto& key : {std::make_pair("BedSize", "10200,14000"), std::make_pair("Resolution", "100,100"),
+                            std::make_pair("StdRes", "100,100"), std::make_pair("BWDepth", "2"),
+                            std::make_pair("GrayDepth", "0x100"), std::make_pair("InterleaveCaps", "1"),
+                            std::make_pair("Image", "1")})
+      WritePrivateProfileStringA("Script", key.first, key.second, script.c_str());
+    // The engine's temporary files go with the folder's.
+    const std::string profile = folder_->Path("dscore.INI");
+    for (const auto& key : {std::make_pair("TempPath", folder_->dir()),
+                            std::make_pair("FINALXResolution", std::string("100")),
+                            std::make_pair("FINALYResolution", std::string("100")),
+                            std::make_pair("FINALImageWidth", std::string("192")),
+                            std::make_pair("FINALImageHeight", std::string("192"))})
+      WritePrivateProfileStringA(device.c_str(), key.first, key.second.c_str(), profile.c_str());
+    ds_ = folder_->Entry();
+    ASSERT_NE(nullptr, ds_);
+  }
+
+  // The condition code the call left, read by DAT_STATUS (which answers
+  // only in states 4 to 7: -1 in state 3).
+  int Condition(int state) {
+    if (state < 4) return -1;
+    TW_STATUS status = {};
+    if (ds_(&app_, DG_CONTROL, DAT_STATUS, MSG_GET, &status) != TWRC_SUCCESS) return -2;
+    return status.ConditionCode;
+  }
+
+  // Back to state 3: the source disabled and closed.
+  void Close(int state) {
+    TW_USERINTERFACE ui = {};
+    if (state >= 5) ds_(&app_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    if (state >= 4) ds_(&app_, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr);
+  }
+
+  Outcome RunCell(const Row& row, int state) {
+    Outcome out;
+    if (!DriveTo(ds_, &app_, state, &out.failure)) {
+      Close(7);
+      return out;
+    }
+    out.driven = true;
+    Record record;
+    MSG message;
+    FillRecord(row.data, &record, &message);
+    size_t before = folder_->Log().size();
+    out.rc = ds_(&app_, DG_CONTROL, row.dat, row.msg, row.data == Data::None ? nullptr : &record);
+    std::string log = folder_->Log();
+    out.state = StateAfter(log.size() > before ? log.substr(before) : std::string(), state);
+    out.code = Condition(out.state);
+    FreeRecord(row.data, &record);
+    Close(out.state);
+    return out;
+  }
+
+  std::unique_ptr<SourceFolder> folder_;
+  DSENTRYPROC ds_ = nullptr;
+  TW_IDENTITY app_ = AppIdentity(5);
+};
+
+TEST_F(RealStateMachine, EveryTripletInEveryState) {
+  for (const Row& row : kRows) {
+    for (int state = 3; state <= 7; ++state) {
+      SCOPED_TRACE(std::string(row.name) + " in state " + std::to_string(state));
+      const Cell& cell = row.cells[state - 3];
+      Outcome out = RunCell(row, state);
+      ASSERT_TRUE(out.driven) << "could not reach the state: " << out.failure;
+      WORD rc = cell.kind == 'S' ? TWRC_SUCCESS : cell.kind == 'N' ? TWRC_NOTDSEVENT : TWRC_FAILURE;
+      EXPECT_EQ(rc, out.rc);
+      // A successful MSG_CLOSEDS leaves state 3, where the instance goes.
+      int want = cell.state == 0 ? 3 : cell.state < 0 ? state : cell.state;
+      EXPECT_EQ(want, out.state);
+      if (out.state >= 4) EXPECT_EQ(cell.code, out.code);
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "acquire/acquire_ids.h"
 #include "acquire/image_info.h"
 #include "afx/catchall.h"
+#include "afx/pointers.h"
 #include "binding/scannerds.h"
 #include "dib_util.h"
 #include "engine/progressdlg.h"
@@ -368,7 +369,7 @@ DWORD CImageInfo::ReadStripFromStore(void* buffer, DWORD size) {
 
 HGLOBAL CImageInfo::LoadImageFile() {
   try {
-    if (!m_pStore || IsBadReadPtr(m_pStore, sizeof *m_pStore)) {
+    if (!afx::IsReadable(m_pStore)) {
       zb::Raise(MakeException(CZImageInfoException::EX_NO_IMAGE_FILE, IDS_LOC_LOAD));
     }
     std::string path = GetImageFilePath();

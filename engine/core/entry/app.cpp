@@ -8,7 +8,8 @@
 #include "afx/pointers.h"
 #include "afx/wnd.h"
 #include "entry/instance.h"
-#include "entry/links.h"
+#include "ctl3d/ctl3d.h"
+#include "engine/progressdlg.h"
 #include "entry/texts.h"
 #include "except/zexception.h"
 #include "support/error_log.h"
@@ -128,8 +129,12 @@ void CMultiTaskApp::RemoveAllTasks() {
 BOOL CDataSourceApp::InitInstance() {
   afx::CatchAllVoid([&] {
     try {
-      dslink::StartLibraryUI(m_hInstance);
-      dslink::BindEngineYield(&s_yield);
+      // The 3-D look of the library's dialogs, with automatic subclassing.
+      if (!CTL3DENABLED()) {
+        CTL3DREGISTER(m_hInstance);
+        CTL3DAUTOSUBCLASS(m_hInstance);
+      }
+      BindYieldFlag(&s_yield);
       SetDialogBkColor(RGB(192, 192, 192), RGB(0, 0, 0));
       // A window object without a window, so that code asking for the main
       // window finds one.
@@ -156,7 +161,7 @@ int CDataSourceApp::ExitInstance() {
       delete m_pMainWnd;
       m_pMainWnd = nullptr;
       RemoveAllTasks();
-      dslink::EndLibraryUI(m_hInstance);
+      if (CTL3DENABLED()) CTL3DUNREGISTER(m_hInstance);
     } catch (...) {
       EngineLog(texts::kExceptionCaught);
       throw;

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "afx/catchall.h"
+#include "afx/pointers.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/seams.h"
 #include "entry/app.h"
 #include "entry/control_triplets.h"
@@ -11,6 +13,7 @@
 #include "entry/texts.h"
 #include "entry_string_ids.h"
 #include "except/zexception.h"
+#include "image_store.h"
 #include "support/string_ids.h"
 #include "support/temp_files.h"
 #include "support/twain_log.h"
@@ -47,7 +50,7 @@ void Drop(T*& member, Destroy destroy) {
 }
 
 void DeleteControlTriplets(CControlTriplets* triplets) {
-  if (triplets && !IsBadReadPtr(triplets, sizeof *triplets)) delete triplets;
+  if (afx::IsReadable(triplets)) delete triplets;
 }
 
 }  // namespace
@@ -74,7 +77,9 @@ CDataSourceInstance::~CDataSourceInstance() {
     dslink::DeleteImageInfo(job);
   });
   Drop(m_pDriver, dslink::DeleteBinding);
-  Drop(m_pImageStore, dslink::DeleteImageStore);
+  Drop(m_pImageStore, [](CImageStore* store) {
+    if (afx::IsReadable(store)) delete store;
+  });
   delete m_pOwnIdentity;
   m_pOwnIdentity = nullptr;
   delete m_pAppIdentity;
@@ -121,7 +126,7 @@ void CDataSourceInstance::BuildSourceIdentity(const char* productName) {
 
 void CDataSourceInstance::SetAppIdentity(const TW_IDENTITY* identity) {
   if (!m_pAppIdentity) m_pAppIdentity = zb::NewOrThrow<TW_IDENTITY>();
-  if (identity && !IsBadReadPtr(identity, sizeof *identity))
+  if (afx::IsReadable(identity))
     std::memcpy(m_pAppIdentity, identity, sizeof *m_pAppIdentity);
   else
     std::memset(m_pAppIdentity, 0, sizeof *m_pAppIdentity);

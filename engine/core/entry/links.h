@@ -4,13 +4,9 @@
 // negotiator, the image store and the dialogs.
 //
 // The instance keeps each object by its own class; every call the core makes
-// on one of them goes through a function here. Each group is defined once in
-// its own file: beside the class it calls (links_<group>.cpp, built into
-// dscore when that part of the engine is there), or else by the default in
-// fallback/, which answers every call with a plain failure the handlers turn
-// into a TWAIN answer. The defaults live in a library that is linked after
-// every part of the engine, so a group's real definition always wins. Test
-// builds of the engine define the groups with fakes of their own.
+// on one of them goes through a function here, defined beside the class it
+// calls (links_<group>.cpp). The engine's test build defines the groups with
+// fakes of its own.
 //
 // Every Delete* function accepts null and leaves an object alone that is not
 // readable for its full size.
@@ -30,7 +26,6 @@ class CScanParameters;
 class CImageInfo;
 class CImageTriplets;
 class CScannerCapabilityNegotiator;
-class CImageStore;
 class CMainUI;
 class CEngineProgressDlg;
 class CTabPageDialog;
@@ -74,8 +69,6 @@ CImageInfo* NewImageInfo(CErrorLog* log, ScannerDS* binding, CScanParameters* pa
 void DeleteImageInfo(CImageInfo* job);
 void SetJobParameters(CImageInfo* job, CScanParameters* parameters);
 void SetJobTempDir(CImageInfo* job, const std::string& directory);
-// The job's way to 256 colours: 0 reduce, 1 the engine's ordered dither.
-void SetJobPaletteMethod(CImageInfo* job, WORD method);
 std::string GetJobTempDir(CImageInfo* job);
 void SetJobProgress(CImageInfo* job, CEngineProgressDlg* dialog);
 CEngineProgressDlg* GetJobProgress(CImageInfo* job);
@@ -100,9 +93,6 @@ void DeleteCapabilities(CScannerCapabilityNegotiator* negotiator);
 WORD NegotiateEngine(CScannerCapabilityNegotiator* negotiator, WORD msg,
                      pTW_CAPABILITY capability, WORD* conditionCode);
 
-// ---- image store -------------------------------------------------------------
-void DeleteImageStore(CImageStore* store);
-
 // ---- main dialog -------------------------------------------------------------
 // False when this build carries no main dialog: MSG_ENABLEDS with ShowUI is
 // then refused.
@@ -125,17 +115,10 @@ CEngineProgressDlg* NewProgressDialog();
 void DeleteProgressDialog(CEngineProgressDlg* dialog);
 void SetProgressTitle(CEngineProgressDlg* dialog, const char* title);
 void SetProgressPercent(CEngineProgressDlg* dialog, long percent);
-// Hands the dialog the engine's yield flag (read whenever it would pump).
-void BindEngineYield(const int16_t* flag);
 
 // ---- page host ---------------------------------------------------------------
 // The host's broadcast of a page notification (EXBROADCASTMSG). False when
 // the host is not readable as a page host.
 bool Broadcast(CTabPageDialog* host, WORD code, WORD wParam, DWORD lParam);
-
-// ---- start-up and shut-down of the library -----------------------------------
-// The 3-D look for the library instance and the main-window object.
-void StartLibraryUI(HINSTANCE instance);
-void EndLibraryUI(HINSTANCE instance);
 
 }  // namespace dslink

@@ -21,6 +21,4 @@ void SetProgressPercent(CEngineProgressDlg* dialog, long percent) {
   if (dialog) dialog->SetPercent(percent);
 }
 
-void BindEngineYield(const int16_t* flag) { BindYieldFlag(flag); }
-
 }  // namespace dslink

@@ -9,7 +9,7 @@
 #include "pages/notify_codes.h"
 #include "params/scan_parameters.h"
 #include "afx/module.h"
-#include "entry/links.h"
+#include "acquire/image_info.h"
 #include "support/profile.h"
 
 namespace {
@@ -163,7 +163,7 @@ void CMainUI::SelectHalftones(const std::string& depthName, const char* key256, 
     driver->Set256ColorHalftone(0);
     driver->SetBWHalftone(0);
   }
-  dslink::SetJobPaletteMethod(job, 0);
+  if (job) job->SetPaletteMethod(0);
   if (!driver || !driver->IsLoaded()) return;
   auto choose = [&](const char* key, WORD count, char** names, void (ScannerDS::*set)(WORD)) {
     const std::string wanted = zb::ProfileGetString(GetProfileSection(), key, "");
@@ -176,7 +176,7 @@ void CMainUI::SelectHalftones(const std::string& depthName, const char* key256, 
   if (depthName == m_depthNames[1]) {  // "256 Colors"
     const std::string wanted = zb::ProfileGetString(GetProfileSection(), key256, "");
     if (wanted == afx::LoadString(IDS_MAINUI_ORDERED)) {
-      dslink::SetJobPaletteMethod(job, 1);  // the engine dithers to 256 colours itself
+      if (job) job->SetPaletteMethod(1);  // the engine dithers to 256 colours itself
       return;
     }
     choose(key256, driver->GetNum256ColorHalftones(), driver->Get256ColorHalftones(), &ScannerDS::Set256ColorHalftone);

@@ -17,7 +17,7 @@
 #include "engine/basepage.h"
 #include "engine/progressdlg.h"
 #include "entry/instance.h"
-#include "entry/links.h"
+#include "acquire/image_info.h"
 #include "params/scan_parameters.h"
 #include "support/error_log.h"
 #include "support/profile.h"
@@ -209,7 +209,7 @@ BOOL CMainUI::OnInitDialog() {
     }
     SetDialogFont(nullptr, TRUE);
     CenterWindow();
-    if (m_pInstance && m_pInstance->GetImageInfo()) m_strTempDir = dslink::GetJobTempDir(m_pInstance->GetImageInfo());
+    if (m_pInstance && m_pInstance->GetImageInfo()) m_strTempDir = m_pInstance->GetImageInfo()->GetDirectory();
     CreateEnginePages();
     const std::string depth = GetDepthName(m_pScanParams);
     SendNotify(pagenotify::kDepth, 0, pagenotify::PointerParam(depth.c_str()));

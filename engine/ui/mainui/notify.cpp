@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "entry/instance.h"
-#include "entry/links.h"
+#include "acquire/image_info.h"
 #include "mainui.h"
 #include "pages/notify_codes.h"
 #include "params/scan_parameters.h"
@@ -117,7 +117,7 @@ void CMainUI::OnPageNotify(WORD code, WORD wParam, DWORD lParam) {
         if (const char* dir = TextOf(lParam)) {
           m_strTempDir = dir;
           if (CImageInfo* job = m_pInstance ? m_pInstance->GetImageInfo() : nullptr)
-            dslink::SetJobTempDir(job, m_strTempDir);
+            job->SetDirectory(m_strTempDir);
         }
         break;
       case pn::kLogOptions:

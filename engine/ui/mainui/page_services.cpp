@@ -10,7 +10,7 @@
 #include "engine/pages_res.h"
 #include "engine/settings_res.h"
 #include "entry/instance.h"
-#include "entry/links.h"
+#include "acquire/image_info.h"
 #include "except/zexception.h"
 #include "mainui.h"
 #include "params/geometry.h"
@@ -218,7 +218,7 @@ std::string CSystemServices::LogFileName() { return m_pDialog->GetLog() ? m_pDia
 
 std::string CSystemServices::TempDir() {
   CDataSourceInstance* i = m_pDialog->GetInstance();
-  return i && i->GetImageInfo() ? dslink::GetJobTempDir(i->GetImageInfo()) : m_pDialog->GetTempDir();
+  return i && i->GetImageInfo() ? i->GetImageInfo()->GetDirectory() : m_pDialog->GetTempDir();
 }
 
 WORD CSystemServices::GdiFreePercent() { return HeapInfo().wGDIFreePercent; }

@@ -6,7 +6,6 @@
 #include "binding/scannerds.h"
 #include "engine/progressdlg.h"
 #include "entry/instance.h"
-#include "entry/links.h"
 #include "dialog_math.h"
 #include "mainui.h"
 #include "params/scan_parameters.h"

@@ -5,7 +5,6 @@
 #include "binding/scannerds.h"
 #include "engine/progressdlg.h"
 #include "entry/instance.h"
-#include "entry/links.h"
 #include "mainui.h"
 #include "pages/notify_codes.h"
 #include "params/scan_parameters.h"
@@ -60,7 +59,7 @@ void CMainUI::OnScan() {
     }
     delete progress;
     progress = nullptr;
-    if (job) dslink::SetJobProgress(job, nullptr);
+    if (job) job->SetProgressDialog(nullptr);
     EndScanUI();
   };
   try {
@@ -75,11 +74,11 @@ void CMainUI::OnScan() {
     progress->SetWindowText(afx::LoadString(IDS_MAINUI_SCAN_CAPTION).c_str());
     progress->SetPercent(0);
     if (job) {
-      dslink::SetJobParameters(job, m_pScanParams);
+      job->SetScanParameters(m_pScanParams);
       SelectHalftones(GetDepthName(m_pScanParams), "Color256HT", "BWHT");
-      dslink::SetJobProgress(job, progress);
+      job->SetProgressDialog(progress);
     }
-    if (job && dslink::StartScan(job)) {
+    if (job && job->StartScan()) {
       m_bScanning = 1;
       // The device took another resolution: the pages follow the FINAL set.
       if (job->GetResolutionChanged() && m_pScanParams)
