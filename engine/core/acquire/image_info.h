@@ -176,13 +176,17 @@ class CImageInfo {
   void Created(const std::string& path);
   // Direct paths.
   HGLOBAL BuildDIBDirectly();
-  HGLOBAL BuildDIBOfLines();
   DWORD ReadStripDirectly(void* buffer, DWORD size);
   DWORD ReadStripFromStore(void* buffer, DWORD size);
   // One-pass colour lines put together into the application's rows without
   // the store: read in the passes the scan into the store would read, held
   // in the read buffer until the strips have taken them.
   DWORD ReadStripOfLines(void* buffer, DWORD size);
+  HGLOBAL BuildDIBOfLines();
+  // The read buffer and the pass count for a scan of colour lines; the
+  // next row of three lines (read in the next pass when none is held).
+  void BeginLinePasses();
+  const BYTE* NextLineRow();
   void ReadLinePass();
   // The read size of a scan into the store for an image of colour lines.
   DWORD LineChunkSize();
