@@ -224,24 +224,34 @@ class StateMachine : public ::testing::Test {
   DSENTRYPROC ds_ = nullptr;
 };
 
-TEST_F(StateMachine, EveryTripletInEveryState) {
+// Runs every cell of the table and checks its return code; `check` checks
+// what else the run could see of the cell.
+template <class Run, class Check>
+void ForEveryCell(Run run, Check check) {
   for (const Row& row : kRows) {
     for (int state = 3; state <= 7; ++state) {
       SCOPED_TRACE(std::string(row.name) + " in state " + std::to_string(state));
       const Cell& cell = row.cells[state - 3];
-      Outcome out = RunCell(row, state);
+      Outcome out = run(row, state);
       ASSERT_TRUE(out.driven) << "could not reach the state: " << out.failure;
       WORD rc = cell.kind == 'S' ? TWRC_SUCCESS : cell.kind == 'N' ? TWRC_NOTDSEVENT : TWRC_FAILURE;
       EXPECT_EQ(rc, out.rc);
-      if (cell.state == 0) {
-        EXPECT_FALSE(out.present) << "the instance stays after a successful CLOSEDS";
-        continue;
-      }
-      ASSERT_TRUE(out.present);
-      EXPECT_EQ(cell.code, out.code);
-      EXPECT_EQ(cell.state < 0 ? state : cell.state, out.state);
+      check(cell, state, out);
     }
   }
+}
+
+TEST_F(StateMachine, EveryTripletInEveryState) {
+  ForEveryCell([&](const Row& row, int state) { return RunCell(row, state); },
+               [](const Cell& cell, int state, const Outcome& out) {
+                 if (cell.state == 0) {
+                   EXPECT_FALSE(out.present) << "the instance stays after a successful CLOSEDS";
+                   return;
+                 }
+                 ASSERT_TRUE(out.present);
+                 EXPECT_EQ(cell.code, out.code);
+                 EXPECT_EQ(cell.state < 0 ? state : cell.state, out.state);
+               });
   // Every cell's task has ended; the next call hands out their exits.
   TW_IDENTITY app = AppIdentity(1);
   TW_IDENTITY source = {};
@@ -333,20 +343,13 @@ class RealStateMachine : public ::testing::Test {
 };
 
 TEST_F(RealStateMachine, EveryTripletInEveryState) {
-  for (const Row& row : kRows) {
-    for (int state = 3; state <= 7; ++state) {
-      SCOPED_TRACE(std::string(row.name) + " in state " + std::to_string(state));
-      const Cell& cell = row.cells[state - 3];
-      Outcome out = RunCell(row, state);
-      ASSERT_TRUE(out.driven) << "could not reach the state: " << out.failure;
-      WORD rc = cell.kind == 'S' ? TWRC_SUCCESS : cell.kind == 'N' ? TWRC_NOTDSEVENT : TWRC_FAILURE;
-      EXPECT_EQ(rc, out.rc);
-      // A successful MSG_CLOSEDS leaves state 3, where the instance goes.
-      int want = cell.state == 0 ? 3 : cell.state < 0 ? state : cell.state;
-      EXPECT_EQ(want, out.state);
-      if (out.state >= 4) EXPECT_EQ(cell.code, out.code);
-    }
-  }
+  ForEveryCell([&](const Row& row, int state) { return RunCell(row, state); },
+               [](const Cell& cell, int state, const Outcome& out) {
+                 // A successful MSG_CLOSEDS leaves state 3, where the instance goes.
+                 int want = cell.state == 0 ? 3 : cell.state < 0 ? state : cell.state;
+                 EXPECT_EQ(want, out.state);
+                 if (out.state >= 4) EXPECT_EQ(cell.code, out.code);
+               });
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include "engine/progressdlg.h"
 #include "entry/app.h"
 #include "entry/instance.h"
+#include "entry/triplet_rows.h"
 #include "image_quantize.h"
 #include "params/geometry.h"
 #include "params/scan_parameters.h"
 
 namespace {
+
+using triplets::kAnyMsg;
 
 const char kExceptionCaught[] = "Exception Caught.";
 const char kAppBug[] = "*** Application Bug!";
@@ -27,8 +30,7 @@ const TW_UINT16 kPaletteColors = 236;
 
 }  // namespace
 
-// A triplet's row is the first that names its DAT and its message (or
-// kAnyMsg), so a message with its own states comes before its DAT's kAnyMsg.
+// A message with states of its own comes before its DAT's kAnyMsg row.
 const CImageTriplets::Row CImageTriplets::s_rows[] = {
     {DAT_IMAGEINFO, kAnyMsg, kStateTransferReady, kStateTransferReady, false, &CImageTriplets::ImageInfo},
     {DAT_IMAGELAYOUT, MSG_SET, kStateSourceOpen, kStateSourceOpen, false, &CImageTriplets::ImageLayout},
@@ -47,12 +49,6 @@ const CImageTriplets::Row CImageTriplets::s_rows[] = {
     {DAT_PALETTE8, kAnyMsg, kStateSourceOpen, kStateTransferring, false, &CImageTriplets::Palette8},
 };
 
-const CImageTriplets::Row* CImageTriplets::FindRow(WORD dat, WORD msg) {
-  for (const Row& row : s_rows)
-    if (row.dat == dat && (row.msg == msg || row.msg == kAnyMsg)) return &row;
-  return nullptr;
-}
-
 WORD CImageTriplets::Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMREF data) {
   return afx::CatchAll<WORD>(
       TWRC_FAILURE,
@@ -60,9 +56,9 @@ WORD CImageTriplets::Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMREF
         // The source is not open: nothing of DG_IMAGE is there yet.
         WORD state = m_pInstance->GetState();
         if (state < kStateSourceOpen) return Fail(TWCC_SEQERROR);
-        const Row* row = FindRow(dat, msg);
+        const Row* row = triplets::FindRow(s_rows, dat, msg);
         if (!row) return Fail(TWCC_OPERATIONERROR);
-        if (state < row->firstState || state > row->lastState)
+        if (!triplets::TakenIn(*row, state))
           return row->transfer ? RefuseTransfer(TWCC_SEQERROR) : Fail(TWCC_SEQERROR);
         return (this->*row->handler)(origin, msg, data);
       },

@@ -28,10 +28,10 @@ class CImageTriplets {
 
  private:
   using Handler = WORD (CImageTriplets::*)(pTW_IDENTITY, WORD, TW_MEMREF);
-  // One row of the dispatch table: the triplet (kAnyMsg for every message
-  // of the DAT without a row of its own), the states it is taken in, whether
-  // a refusal is a refused transfer (the progress dialog goes with it) and
-  // the handler of its DAT.
+  // One row of the dispatch table: the triplet (triplets::kAnyMsg for every
+  // message of the DAT without a row of its own), the states it is taken in,
+  // whether a refusal is a refused transfer (the progress dialog goes with
+  // it) and the handler of its DAT.
   struct Row {
     WORD dat;
     WORD msg;
@@ -40,9 +40,7 @@ class CImageTriplets {
     bool transfer;
     Handler handler;
   };
-  static const WORD kAnyMsg = 0xFFFF;
   static const Row s_rows[];
-  static const Row* FindRow(WORD dat, WORD msg);
 
   WORD ImageInfo(pTW_IDENTITY, WORD msg, TW_MEMREF data);
   WORD ImageLayout(pTW_IDENTITY, WORD msg, TW_MEMREF data);

@@ -11,11 +11,14 @@
 #include "entry/instance.h"
 #include "entry/links.h"
 #include "entry/texts.h"
+#include "entry/triplet_rows.h"
 #include "entry_string_ids.h"
 #include "support/error_log.h"
 #include "support/twain_log.h"
 
 namespace {
+
+using triplets::kAnyMsg;
 
 // The smallest buffer the first strip of a memory transfer accepts.
 const DWORD kMinMemBuffer = 1024;
@@ -26,8 +29,7 @@ const DWORD kFileNameRoom = 256;
 
 }  // namespace
 
-// A triplet's row is the first that names its DAT and its message (or
-// kAnyMsg), so a message with its own states comes before its DAT's kAnyMsg.
+// A message with states of its own comes before its DAT's kAnyMsg row.
 const CControlTriplets::Row CControlTriplets::s_rows[] = {
     {DAT_CAPABILITY, MSG_SET, kStateSourceOpen, kStateSourceOpen, &CControlTriplets::Capability},
     {DAT_CAPABILITY, MSG_RESET, kStateSourceOpen, kStateSourceOpen, &CControlTriplets::Capability},
@@ -47,12 +49,6 @@ const CControlTriplets::Row CControlTriplets::s_rows[] = {
     {DAT_XFERGROUP, kAnyMsg, kStateSourceOpen, kStateTransferring, &CControlTriplets::XferGroup},
 };
 
-const CControlTriplets::Row* CControlTriplets::FindRow(WORD dat, WORD msg) {
-  for (const Row& row : s_rows)
-    if (row.dat == dat && (row.msg == msg || row.msg == kAnyMsg)) return &row;
-  return nullptr;
-}
-
 // What the application passes is used only when it can be read (and, where
 // the answer goes into it, written) for the record's full size; anything
 // else is answered TWCC_BADVALUE instead of being touched.
@@ -61,10 +57,10 @@ WORD CControlTriplets::Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMR
   return afx::CatchAll<WORD>(
       TWRC_FAILURE,
       [&]() -> WORD {
-        const Row* row = FindRow(dat, msg);
+        const Row* row = triplets::FindRow(s_rows, dat, msg);
         if (!row) return Fail(TWCC_OPERATIONERROR);
         WORD state = m_pInstance->GetState();
-        if (state < row->firstState || state > row->lastState) return Fail(TWCC_SEQERROR);
+        if (!triplets::TakenIn(*row, state)) return Fail(TWCC_SEQERROR);
         return (this->*row->handler)(origin, msg, data);
       },
       [&] {

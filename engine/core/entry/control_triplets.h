@@ -58,9 +58,9 @@ class CControlTriplets {
   // that: the binding has logged it).
   BOOL StartScanWithProgress(bool titled);
 
-  // One row of the dispatch table: the triplet (kAnyMsg for every message
-  // of the DAT without a row of its own), the states it is taken in and
-  // the handler of its DAT.
+  // One row of the dispatch table: the triplet (triplets::kAnyMsg for every
+  // message of the DAT without a row of its own), the states it is taken in
+  // and the handler of its DAT.
   struct Row {
     WORD dat;
     WORD msg;
@@ -68,9 +68,7 @@ class CControlTriplets {
     TwainState lastState;
     Handler handler;
   };
-  static const WORD kAnyMsg = 0xFFFF;
   static const Row s_rows[];
-  static const Row* FindRow(WORD dat, WORD msg);
 
   WORD m_wXferCount = 0;   // images ended by MSG_ENDXFER since the last reset
   WORD m_wOpenCount = 0;   // successful MSG_OPENDS minus successful MSG_CLOSEDS

@@ -248,5 +248,5 @@ void CDataSourceInstance::NotifyApplication(WORD msg, bool changeState) {
   auto entry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(dsm, texts::kSourceManagerEntry));
   if (!entry) return;
   TW_UINT16 rc = entry(m_pOwnIdentity, m_pAppIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
-  if (changeState && rc != TWRC_FAILURE) SetState(6);
+  if (changeState && rc != TWRC_FAILURE) SetState(kStateTransferReady);
 }
