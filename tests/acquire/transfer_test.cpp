@@ -208,7 +208,7 @@ TEST_F(Transfer, TheStoreReadsWholeLinesInChunksThatMemoryAllows) {
   EndAndClose();
 }
 
-TEST_F(Transfer, AMemoryTransferOfColourLinesReadsAsTheStoreWouldAndWritesNoFile) {
+TEST_F(Transfer, MemoryAndNativeTransfersOfColourLinesReadAsTheStoreWouldAndWriteNoFile) {
   // The same image and memory as above, read by the device in pieces of 77
   // colour lines; strips of 30 rows cut across the 128-row reads.
   FreeMemory free("5000");
@@ -233,6 +233,19 @@ TEST_F(Transfer, AMemoryTransferOfColourLinesReadsAsTheStoreWouldAndWritesNoFile
       "Read 1716 -> 1001", "Read 715 -> 715"};
   EXPECT_EQ(wantReads, reads);
   EXPECT_EQ(1, Count(s.Trace(), "StopScan"));
+  EXPECT_TRUE(s.TempFiles().empty());
+  // The native transfer of the same lines: the same reads, the same pixels.
+  TW_UINT16 count = 99;
+  EXPECT_EQ(TWRC_SUCCESS, s.EndXfer(&count));
+  EXPECT_EQ(TWRC_SUCCESS, s.Disable());
+  ASSERT_TRUE(s.Enable()) << s.Log();
+  Image native;
+  EXPECT_EQ(TWRC_XFERDONE, s.Native(&native)) << s.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(native, want));
+  std::vector<std::string> all = Lines(s.Trace(), "Read ");
+  ASSERT_EQ(2 * wantReads.size(), all.size());
+  EXPECT_EQ(wantReads, std::vector<std::string>(all.begin() + wantReads.size(), all.end()));
+  EXPECT_EQ(2, Count(s.Trace(), "StopScan"));
   EXPECT_TRUE(s.TempFiles().empty());
   EndAndClose();
 }

@@ -182,6 +182,11 @@ class CImageInfo {
   // the store: read in the passes the scan into the store would read, held
   // in the read buffer until the strips have taken them.
   DWORD ReadStripOfLines(void* buffer, DWORD size);
+  HGLOBAL BuildDIBOfLines();
+  // The read buffer and the pass count for a scan of colour lines; the
+  // next row of three lines (read in the next pass when none is held).
+  void BeginLinePasses();
+  const BYTE* NextLineRow();
   void ReadLinePass();
   // The read size of a scan into the store for an image of colour lines.
   DWORD LineChunkSize();

@@ -79,6 +79,7 @@ HGLOBAL CImageInfo::NativeTransfer() {
     if (m_hDIB) GlobalFree(m_hDIB);
     m_hDIB = nullptr;
     if (m_wWorkFlags == 0) return BuildDIBDirectly();
+    if (m_wWorkFlags == kReorder && m_dwInterleave == kLine && m_wBitsPerPixel == 24) return BuildDIBOfLines();
     if (!FileTransfer()) return nullptr;
     HGLOBAL handle = m_hDIB;
     m_hDIB = nullptr;
@@ -140,6 +141,46 @@ HGLOBAL CImageInfo::BuildDIBDirectly() {
     else
       dib.FlipRows(rowBytes);
   }
+  HGLOBAL handle = dib.Detach();
+  delete m_pDIB;
+  m_pDIB = nullptr;
+  return handle;
+}
+
+// Colour lines put together into the DIB's rows as they are read, the top
+// row last in the block, without the store's file.
+HGLOBAL CImageInfo::BuildDIBOfLines() {
+  CScanParameters& p = *m_pParameters;
+  m_pDIB = zb::NewOrThrow<CDIBUtil>();
+  CDIBUtil& dib = *m_pDIB;
+  Views(1, 1);
+  dib.SetResolution(p.GetXResolution(), p.GetYResolution());
+  dib.Create(static_cast<uint32_t>(GetImageWidth(true)), static_cast<uint32_t>(GetImageHeight(true)), 24);
+  Views(0, 1);
+  const DWORD rowBytes = GetRowBytes();
+  const DWORD width = m_dwPlaneLineBytes;
+  const DWORD height = m_dwDeviceHeight;
+  if (width == 0 || 3 * width > rowBytes) Throw(CZImageInfoException::EX_SCANNER);
+  BeginLinePasses();
+
+  uint8_t* block = static_cast<uint8_t*>(GlobalLock(dib.GetHandle()));
+  if (!block) zb::ThrowMemoryException();
+  struct Unlock {
+    HGLOBAL handle;
+    ~Unlock() { GlobalUnlock(handle); }
+  } unlock{dib.GetHandle()};
+  uint8_t* bits = block + 40;
+  if (GlobalSize(dib.GetHandle()) < 40 + static_cast<SIZE_T>(rowBytes) * height)
+    Throw(CZImageInfoException::EX_SCANNER);
+  for (DWORD row = 0; row < height; ++row) {
+    const BYTE* in = NextLineRow();
+    uint8_t* out = bits + static_cast<size_t>(height - 1 - row) * rowBytes;
+    imagepx::InterleaveLines(out, in, in + width, in + 2 * width, width);
+    std::memset(out + 3 * width, 0, rowBytes - 3 * width);
+  }
+  m_pDriver->StopScan();
+  FreeReadBuffer();
+  m_wPaletteMethod = 0;
   HGLOBAL handle = dib.Detach();
   delete m_pDIB;
   m_pDIB = nullptr;
@@ -219,6 +260,26 @@ DWORD CImageInfo::ReadStripDirectly(void* buffer, DWORD size) {
   return m_dwLastRead;
 }
 
+void CImageInfo::BeginLinePasses() {
+  FreeReadBuffer();
+  const DWORD chunk = LineChunkSize();
+  // Less memory than one row of three colour lines.
+  if (chunk < m_dwExactLineBytes) Throw(kExMemory);
+  AllocateReadBuffer(chunk);
+  m_dwChunkSize = chunk;
+  ScanPassCount((m_dwDeviceImageBytes + chunk - 1) / chunk);
+  m_dwBytesDelivered = 0;
+  m_dwHeldBytes = 0;
+}
+
+const BYTE* CImageInfo::NextLineRow() {
+  if (m_dwHeldBytes < m_dwExactLineBytes) ReadLinePass();
+  const BYTE* row = static_cast<const BYTE*>(m_pReadBuffer) + m_dwHeldAt;
+  m_dwHeldAt += m_dwExactLineBytes;
+  m_dwHeldBytes -= m_dwExactLineBytes;
+  return row;
+}
+
 void CImageInfo::ReadLinePass() {
   const DWORD line = m_dwExactLineBytes;
   const DWORD total = m_dwDeviceHeight * line;
@@ -250,21 +311,12 @@ void CImageInfo::ReadLinePass() {
 
 DWORD CImageInfo::ReadStripOfLines(void* buffer, DWORD size) {
   const DWORD rowBytes = GetRowBytes();
-  const DWORD line = m_dwExactLineBytes;
   const DWORD width = m_dwPlaneLineBytes;
   const DWORD rows = rowBytes ? size / rowBytes : 0;
   // A buffer without room for one row: nothing can be read into it.
   if (rows == 0 || width == 0 || 3 * width > rowBytes) Throw(CZImageInfoException::EX_SCANNER);
   if (!m_bMemoryStarted) {
-    FreeReadBuffer();
-    const DWORD chunk = LineChunkSize();
-    // Less memory than one row of three colour lines.
-    if (chunk < line) Throw(kExMemory);
-    AllocateReadBuffer(chunk);
-    m_dwChunkSize = chunk;
-    ScanPassCount((m_dwDeviceImageBytes + chunk - 1) / chunk);
-    m_dwBytesDelivered = 0;
-    m_dwHeldBytes = 0;
+    BeginLinePasses();
     m_dwRowsDelivered = 0;
     m_bMemoryStarted = 1;
   }
@@ -272,14 +324,12 @@ DWORD CImageInfo::ReadStripOfLines(void* buffer, DWORD size) {
   uint8_t* out = static_cast<uint8_t*>(buffer);
   DWORD placed = 0;
   while (placed < rows && m_dwRowsDelivered < m_dwDeviceHeight) {
-    if (m_dwHeldBytes < line) ReadLinePass();
-    const BYTE* in = static_cast<const BYTE*>(m_pReadBuffer) + m_dwHeldAt;
-    // Red, green and blue lines; the application's pixels are red first.
+    const BYTE* in = NextLineRow();
+    // The first line is the first byte of a BMP row (blue), as the store
+    // puts them together; the application's pixels are red first.
     imagepx::InterleaveLines(out, in + 2 * width, in + width, in, width);
     std::memset(out + 3 * width, 0, rowBytes - 3 * width);
     out += rowBytes;
-    m_dwHeldAt += line;
-    m_dwHeldBytes -= line;
     ++m_dwRowsDelivered;
     ++placed;
   }

@@ -129,21 +129,26 @@ void DeliverPendingNotifications() {
   ++r.depth;
   afx::CatchAllVoid([&] {
     std::vector<Pending> due;
+    const DWORD self = GetCurrentThreadId();
     {
       Lock lock(r.lock);
       bool polling = r.polling.load();
       for (auto& entry : r.tasks) {
         Registration& reg = entry.second;
         if (reg.delivering) continue;
-        bool ended = HasEnded(reg.thread);
-        if (!reg.detached && !(polling && ended)) continue;
+        // The calling thread runs: its handle need not be asked (each ask
+        // is a trip to the system, and an application's every call comes
+        // through here, a memory transfer's strips twice).
+        const bool running = entry.first == self;
+        if (!reg.detached && (!polling || running)) continue;
+        bool ended = !running && HasEnded(reg.thread);
+        if (!reg.detached && !ended) continue;
         DWORD code = 0;
         if (!ended || !GetExitCodeThread(reg.thread, &code)) code = 0;
         due.push_back(Pending{entry.first, reg.callback, code & 0xFF});
         reg.delivering = true;
       }
     }
-    DWORD self = GetCurrentThreadId();
     for (const Pending& p : due) {
       g_deliveredTask = p.thread;
       g_deliveringThread = self;
