@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr DWORD kUserCancel = 11;
 const char kCancelled[] = "User has cancelled the Scan";
 
 // Ready-wait states: not yet known (also not ready or BUSY), ready.
@@ -116,7 +115,7 @@ WORD CFujitsuScanner::PositionPaper(WORD type) {
 bool CFujitsuScanner::CheckFlatbedFeeder() {
   while (ObjectPosition(1)) {
     if (MessageBoxFromIds(IDS_FJ_ADF_PROBLEM, IDS_FJ_REMOVE_PAPER, MB_RETRYCANCEL) != IDRETRY) {
-      m_dwError = kUserCancel;
+      m_dwError = kExUserCancel;
       return false;
     }
   }
@@ -162,7 +161,7 @@ bool CFujitsuScanner::SendScanWindow(CFujitsuWindowCmd& window) {
 bool CFujitsuScanner::FeedFirstSheet() {
   while (PositionPaper(1) == kPaperNone) {
     if (MessageBoxFromIds(IDS_FJ_SCSI_ERROR, IDS_FJ_ADF_EMPTY, MB_RETRYCANCEL | MB_ICONEXCLAMATION) != IDRETRY) {
-      m_dwError = kUserCancel;
+      m_dwError = kExUserCancel;
       return false;
     }
   }
@@ -215,7 +214,7 @@ void CFujitsuScanner::ReadFailureText(WORD error, UINT* text, DWORD* code, bool*
     case 1: *text = IDS_FJ_NO_MEMORY; *code = kExMemory; break;
     case 2: *text = IDS_FJ_LOW_MEMORY; *code = kExMemory; break;
     case 4: *text = IDS_FJ_ALLOC_FAILED; *code = kExMemory; break;
-    case kScsiErrCancelled: *text = 0; *code = kUserCancel; *box = false; break;
+    case kScsiErrCancelled: *text = 0; *code = kExUserCancel; *box = false; break;
     default: *text = IDS_FJ_UNKNOWN_ERROR; break;
   }
 }

@@ -1,7 +1,6 @@
 #include "devcommon/senddiagnosticcmd.h"
 
 namespace {
-constexpr BYTE kOpSendDiagnostic = 0x1D;
 constexpr BYTE kSelfTest = 0x04;
 }  // namespace
 

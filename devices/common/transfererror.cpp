@@ -3,7 +3,6 @@
 #include "devframe/driverlog.h"
 
 namespace {
-constexpr DWORD kUserCancel = 11;  // EX_USER_CANCEL
 const char kCancelled[] = "User has cancelled the Scan";
 }  // namespace
 
@@ -13,11 +12,11 @@ DWORD ReportTransferError(CScsiScanner& scanner, WORD error, const TransferError
   bool box = false;
   switch (error) {
     case 0: text = texts.noStatus; break;
-    case 1: text = texts.noMemory; code = kExMemory; box = true; break;
-    case 2: text = texts.lowMemory; code = kExMemory; box = true; break;
-    case 4: text = texts.allocFailed; code = kExMemory; box = true; break;
-    case 5: code = kUserCancel; break;
-    case 6: text = texts.driverError; break;
+    case kScsiErrNoBuffer: text = texts.noMemory; code = kExMemory; box = true; break;
+    case kScsiErrSmallBuffer: text = texts.lowMemory; code = kExMemory; box = true; break;
+    case kScsiErrCdbRefused: text = texts.allocFailed; code = kExMemory; box = true; break;
+    case kScsiErrCancelled: code = kExUserCancel; break;
+    case kScsiErrExecute: text = texts.driverError; break;
     default: text = texts.unknownError; box = true; break;
   }
   if (text)

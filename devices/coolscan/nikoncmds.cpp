@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr BYTE kOpSend10 = 0x2A;
 constexpr BYTE kAnswerType = 0;
 constexpr BYTE kAckType = 1;
 constexpr WORD kCancelled = 5;

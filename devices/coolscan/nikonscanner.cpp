@@ -17,8 +17,6 @@ namespace {
 const char kVendor[] = "Nikon   ";
 const char kProduct[] = "COOLSCAN        ";
 const char kCancelled[] = "User has cancelled the Scan";
-constexpr DWORD kUnrecognised = 8;
-constexpr DWORD kUserCancel = 11;
 constexpr WORD kCancelError = 5;
 constexpr WORD kColourMode = 2;
 constexpr WORD kGrayMode = 1;
@@ -124,7 +122,7 @@ void CNikonScanner::Construct() {
   LoadVendorName(IDS_NK_VENDOR);
   InitCapabilities();
   if (product != kProduct) {
-    CZDriverException* e = CreateException(kUnrecognised, "Unknown scanner model.", nullptr);
+    CZDriverException* e = CreateException(kExUnknownModel, "Unknown scanner model.", nullptr);
     e->Log();
     zb::Raise(e);
   }
@@ -424,7 +422,7 @@ DWORD CNikonScanner::Read(void* buffer, DWORD count) {
         if (error == kCancelError) {
           m_pDriverLog->WriteLine(kCancelled);
           AbortScan();
-          RaiseError(kUserCancel);
+          RaiseError(kExUserCancel);
         }
         // Data that never came is a failed read, not a full one.
         RaiseError(kExError);

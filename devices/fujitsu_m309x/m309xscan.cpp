@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr DWORD kUserCancel = 11;
 constexpr WORD kWidthLimit = 4764, kLengthLimit = 6600;
 constexpr WORD kM3093WidthLimit = 3456, kM3093LengthLimit = 5600;
 
@@ -66,7 +65,7 @@ bool CM309xScanner::FitWindowToResolution() {
   const bool tall = m_window.bottom - m_window.top > lengthLimit;
   if (!wide && !tall) return true;
   if (MessageBoxFromIds(IDS_M309X_CROP_CAPTION, IDS_M309X_CROP_TEXT, MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL) {
-    m_dwError = kUserCancel;
+    m_dwError = kExUserCancel;
     return false;
   }
   if (wide) m_window.right = static_cast<int16_t>(m_window.left + widthLimit);

@@ -18,7 +18,6 @@ const char* const kProducts[] = {"M3093GX ",  "M3093GXi ", "M3093GXm ", "M3093GX
                                  "M3096Gim ", "M3096H ",   "M3096Hi ",  "M3096Hm ",  "M3096Him ", "M3097G ",
                                  "M3097Gi ",  "M3097Gm ",  "M3097Gim ", "M3096GXm "};
 
-constexpr DWORD kUnknownProduct = 8;
 
 // Width x length in 1/1200 inch, packed as the device record holds sizes.
 constexpr DWORD Size(WORD width, WORD length) { return (static_cast<DWORD>(width) << 16) | length; }
@@ -169,7 +168,7 @@ void CM309xScanner::Construct() {
     }
   } else {
     InitM3096Family();
-    m_dwError = kUnknownProduct;
+    m_dwError = kExUnknownModel;
     return;
   }
   if (option) m_bIpcOption = 1;

@@ -12,6 +12,13 @@
 
 namespace {
 
+// The scanner's own operation codes.
+constexpr BYTE kOpScanFrame = 0x04;
+constexpr BYTE kOpScanStatus = 0x0F;
+constexpr BYTE kOpAccessory = 0x10;
+constexpr BYTE kOpSetup = 0x16;
+constexpr BYTE kOpDiagnostic = 0x1D;
+
 constexpr DWORD kMaxLength = 0xFFFFFF;
 constexpr DWORD kHeaderBytes = 6;  // two per colour line
 
@@ -21,7 +28,7 @@ bool Usable(CScsiInterface* library) { return library && !IsBadReadPtr(library, 
 
 // --- status poll ---------------------------------------------------------------
 
-CMicrotekScanStatusCmd::CMicrotekScanStatusCmd() : CScsiCommand(6, {0x0F, 0, 0, 0, 6, 0}) {
+CMicrotekScanStatusCmd::CMicrotekScanStatusCmd() : CScsiCommand(6, {kOpScanStatus, 0, 0, 0, 6, 0}) {
   SetSwapBytes(0);
   if (!AllocateData(6)) throw std::bad_alloc();
 }
@@ -37,7 +44,7 @@ DWORD CMicrotekScanStatusCmd::GetLineCount() { return m_pData[3] | (m_pData[4] <
 CMicrotekReadCmd::CMicrotekReadCmd()
     : m_wColor(0), m_wOnePass(0), m_dwLineSize(1), m_pLineBuffer(nullptr), m_dwExtraLength(0), m_dwTransferred(0) {
   SetCdbLength(6);
-  SetCdbByte(0, 0x08);
+  SetCdbByte(0, kOpRead6);
 }
 
 void CMicrotekReadCmd::SetTransferBuffer(void* buffer, DWORD length) {
@@ -192,14 +199,14 @@ WORD CMicrotekReadCmd::ReadExtraLines(DWORD unit, SCSIPROGRESSPROC, SCSICANCELPR
 
 // --- start and stop ------------------------------------------------------------
 
-CMicrotekStartScanCmd::CMicrotekStartScanCmd() : CScsiCommand(6, {0x1B, 0, 0, 0, 1, 0}), m_byColorCode(0) {}
+CMicrotekStartScanCmd::CMicrotekStartScanCmd() : CScsiCommand(6, {kOpScan, 0, 0, 0, 1, 0}), m_byColorCode(0) {}
 
 // --- scanning frame --------------------------------------------------------------
 
 CMicrotekFrameCmd::CMicrotekFrameCmd()
     : CSetWindowCmd(9), m_wXRes(0), m_wYRes(0), m_bPixelUnits(false), m_wBase(600), m_dwMaxX(4979), m_dwMaxY(8399) {
   SetCdbLength(6);
-  SetCdbBytes({0x04, 0, 0, 0, 9, 0});
+  SetCdbBytes({kOpScanFrame, 0, 0, 0, 9, 0});
   SetSwapBytes(0);
   SetBaseUnits(0);
 }
@@ -259,7 +266,7 @@ void CMicrotekFrameCmd::SetPixelUnits() {
 
 // --- mode select -----------------------------------------------------------------
 
-CMicrotekModeSelectCmd::CMicrotekModeSelectCmd() : CScsiCommand(6, {0x15, 0, 0, 0, 10, 0}) {
+CMicrotekModeSelectCmd::CMicrotekModeSelectCmd() : CScsiCommand(6, {kOpModeSelect6, 0, 0, 0, 10, 0}) {
   SetSwapBytes(0);
   if (!AllocateData(10)) throw std::bad_alloc();
 }
@@ -280,19 +287,19 @@ void CMicrotekModeSelectCmd::SetPaperLength(WORD length) {
 
 // --- vendor set-up, diagnostics, identification -----------------------------------
 
-CMicrotekCmd16::CMicrotekCmd16() : CScsiCommand(6, {0x16, 0, 0, 0, 10, 0}) {
+CMicrotekCmd16::CMicrotekCmd16() : CScsiCommand(6, {kOpSetup, 0, 0, 0, 10, 0}) {
   SetSwapBytes(0);
   if (!AllocateData(10)) throw std::bad_alloc();
 }
 
-CMicrotekCmd10::CMicrotekCmd10() : CScsiCommand(6, {0x10, 0, 0, 0, 0xFA, 0}) {}
+CMicrotekCmd10::CMicrotekCmd10() : CScsiCommand(6, {kOpAccessory, 0, 0, 0, 0xFA, 0}) {}
 
-CMicrotekDiagnosticResultCmd::CMicrotekDiagnosticResultCmd() : CScsiCommand(6, {0x1D, 0, 0, 0, 1, 0}) {
+CMicrotekDiagnosticResultCmd::CMicrotekDiagnosticResultCmd() : CScsiCommand(6, {kOpDiagnostic, 0, 0, 0, 1, 0}) {
   if (!AllocateData(1)) throw std::bad_alloc();
 }
 
 CMicrotekInquiryCmd::CMicrotekInquiryCmd() : CInquiryCmd(96) {}
 
-CMicrotekRequestSenseCmd::CMicrotekRequestSenseCmd() : CScsiCommand(6, {0x03, 0, 0, 0, 4, 0}) {
+CMicrotekRequestSenseCmd::CMicrotekRequestSenseCmd() : CScsiCommand(6, {kOpRequestSense, 0, 0, 0, 4, 0}) {
   if (!AllocateData(4)) throw std::bad_alloc();
 }

@@ -21,8 +21,6 @@ namespace {
 const char kProductIII[] = "ScanMakerIII    ";
 const char kProductII[] = "ScanMaker II    ";
 const char kCancelled[] = "User has cancelled the Scan";
-constexpr DWORD kUnrecognised = 8;
-constexpr DWORD kUserCancel = 11;
 
 bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
@@ -163,7 +161,7 @@ void CMicrotekScanner::Construct() {
     m_wMaxRes = 600;
     m_wBaseResolution = 300;
   } else {
-    CZDriverException* e = CreateException(kUnrecognised, "Unknown scanner model.", nullptr);
+    CZDriverException* e = CreateException(kExUnknownModel, "Unknown scanner model.", nullptr);
     e->Log();
     zb::Raise(e);
   }
@@ -589,7 +587,7 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
         const WORD error = LogReadFailure(cmd.get());
         if (error == kScsiErrCancelled) {
           m_pDriverLog->WriteLine(kCancelled);
-          m_dwError = kUserCancel;
+          m_dwError = kExUserCancel;
           return 0;
         }
         m_dwError = kExError;
@@ -637,7 +635,7 @@ DWORD CMicrotekScanner::ReadLines(void* buffer, DWORD count) {
         if (error != kScsiErrCancelled) ThrowScsiError();
         // A cancelled plane ends the scan as a cancel.
         m_pDriverLog->WriteLine(kCancelled);
-        m_dwError = kUserCancel;
+        m_dwError = kExUserCancel;
         return m_dwDelivered;
       }
       const DWORD moved = cmd->GetTransferredBytes();

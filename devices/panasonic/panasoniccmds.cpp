@@ -7,8 +7,6 @@ constexpr BYTE kListLength = 56;
 constexpr WORD kDescriptorLength = 48;
 constexpr DWORD kImageType = 48;
 constexpr DWORD kEdgeEmphasis = 49;
-constexpr BYTE kOpScan = 0x1B;
-constexpr BYTE kOpBufferStatus = 0x34;
 }  // namespace
 
 CPanasonicWindowCmd::CPanasonicWindowCmd() : CSetWindowCmd(kListLength) { SetDescriptorLength(kDescriptorLength); }
@@ -26,7 +24,7 @@ void CPanasonicStartScanCmd::SetFeederBit() { SetCdbByte(5, 0x80); }
 void CPanasonicStartScanCmd::SetFlatbedBit() { SetCdbByte(5, 0x40); }
 
 CPanasonicBufferStatusCmd::CPanasonicBufferStatusCmd()
-    : CScsiCommand(10, {kOpBufferStatus, 0, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(kLength), 0}) {
+    : CScsiCommand(10, {kOpGetBufferStatus, 0, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(kLength), 0}) {
   std::memset(m_reply, 0, sizeof m_reply);
   AttachData(m_reply, kLength);
 }

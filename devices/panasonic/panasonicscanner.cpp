@@ -22,7 +22,6 @@ namespace {
 const char kVendor[] = "MATSHITA";
 const char kFlatbed[] = "FX-RS308C       ";
 const char kWithFeeder[] = "FX-RS308C ADF   ";
-constexpr DWORD kUnrecognised = 8;
 constexpr WORD kFlatbedType = 1;
 // The bed of both models: 10199 x 16799 (1/1200 inch).
 constexpr DWORD kBed = MAKELONG(16799, 10199);
@@ -74,7 +73,7 @@ void CPanasonicScanner::Construct() {
     LoadPaperSizeNames();
     LoadProductName(IDS_PAN_PRODUCT_ADF);
   } else {
-    CZDriverException* e = CreateException(kUnrecognised, "Unknown scanner model.", nullptr);
+    CZDriverException* e = CreateException(kExUnknownModel, "Unknown scanner model.", nullptr);
     e->Log();
     zb::Raise(e);
   }

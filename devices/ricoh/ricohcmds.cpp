@@ -1,12 +1,6 @@
 #include "ricohcmds.h"
 
 namespace {
-constexpr BYTE kOpInquiry = 0x12;
-constexpr BYTE kOpBufferStatus = 0x34;
-constexpr BYTE kOpModeSelect = 0x15;
-constexpr BYTE kOpModeSense = 0x1A;
-constexpr BYTE kOpGetWindow = 0x25;
-constexpr BYTE kOpReceiveDiagnostic = 0x1C;
 constexpr BYTE kPageFormat = 0x10;
 constexpr BYTE kFeederPage = 0x26;
 }  // namespace
@@ -50,7 +44,7 @@ WORD CRicohVpdInquiryCmd::HasHalftones() { return Byte(1) == 0xC0 && (Byte(7) & 
 
 // --- GET DATA BUFFER STATUS --------------------------------------------------------
 
-CRicohBufferStatusCmd::CRicohBufferStatusCmd() : CScsiCommand(10, {kOpBufferStatus}) {
+CRicohBufferStatusCmd::CRicohBufferStatusCmd() : CScsiCommand(10, {kOpGetBufferStatus}) {
   SetCdbByte(8, kReplyLength);
   AllocateData(kReplyLength);
   SetSwapBytes(0);
@@ -67,7 +61,7 @@ DWORD CRicohBufferStatusCmd::GetFilledBytes() { return Field24(9); }
 
 // --- MODE SELECT -------------------------------------------------------------------
 
-CRicohModeSelectCmd::CRicohModeSelectCmd() : CScsiCommand(6, {kOpModeSelect, kPageFormat}) { SetSwapBytes(0); }
+CRicohModeSelectCmd::CRicohModeSelectCmd() : CScsiCommand(6, {kOpModeSelect6, kPageFormat}) { SetSwapBytes(0); }
 
 WORD CRicohModeSelectCmd::SetFeederMode(WORD mode) {
   if (!AllocateData(12)) return 0;
@@ -100,7 +94,7 @@ WORD CRicohModeSelectCmd::SetStandardPages() {
 }
 
 BYTE CRicohModeSelectCmd::ReadFeederMode() {
-  SetCdbByte(0, kOpModeSense);
+  SetCdbByte(0, kOpModeSense6);
   SetCdbByte(2, kFeederPage);
   if (!GetData() && !SetFeederMode(0)) return 0;
   if (!Execute(kScsiModeDataIn)) return 0;

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr DWORD kUnrecognised = 8;
 constexpr WORD kNoPageSize = 0xFFFF;
 
 bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
@@ -117,7 +116,7 @@ void CRicohScanner::Construct() {
       break;
     }
   if (!model) {
-    CZDriverException* e = CreateException(kUnrecognised, nullptr, nullptr);
+    CZDriverException* e = CreateException(kExUnknownModel, nullptr, nullptr);
     e->Log();
     zb::Raise(e);
   }

@@ -25,7 +25,7 @@ void WriteLength(CScsiCommand& cmd, DWORD length) {
 
 // --- SEND and RECEIVE -----------------------------------------------------------------
 
-CHpWriteCmd::CHpWriteCmd() : CScsiCommand(6, {0x0A}) {}
+CHpWriteCmd::CHpWriteCmd() : CScsiCommand(6, {kOpSend6}) {}
 
 void CHpWriteCmd::SetLength(DWORD length) { WriteLength(*this, length); }
 
@@ -36,7 +36,7 @@ WORD CHpWriteCmd::AllocateData(DWORD length) {
 
 WORD CHpWriteCmd::Send() { return Execute(kScsiModeDataOut); }
 
-CHpReadCmd::CHpReadCmd() : CScsiCommand(6, {0x08}) {}
+CHpReadCmd::CHpReadCmd() : CScsiCommand(6, {kOpRead6}) {}
 
 CHpReadCmd::CHpReadCmd(DWORD length) : CHpReadCmd() { AllocateData(length); }
 

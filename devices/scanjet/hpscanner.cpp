@@ -18,7 +18,6 @@ namespace {
 
 const char kVendor[] = "HP      ";
 const char kCancelled[] = "User has cancelled the Scan";
-constexpr DWORD kUserCancel = 11;
 // Scanner error codes of the current-error inquiry.
 constexpr LONG kPaperJam = 1024;
 constexpr LONG kNoPaper = 1026;
@@ -280,7 +279,7 @@ WORD CHpScanner::StartScan() {
   if (m_wADFMode) {
     if (!PrepareFeeder(1)) {
       m_pDriverLog->WriteLine(kCancelled);
-      m_dwError = kUserCancel;
+      m_dwError = kExUserCancel;
       return 0;
     }
     return Started(s.StartFeederScan());

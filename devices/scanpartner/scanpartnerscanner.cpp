@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr DWORD kUserCancel = 11;
-constexpr DWORD kNoModel = 8;
 constexpr DWORD kColour = 16777216;
 
 constexpr DWORD Size(WORD width, WORD length) { return (static_cast<DWORD>(width) << 16) | length; }
@@ -94,7 +92,7 @@ void CScanPartnerScanner::Construct() {
     Setup10C();
   } else {
     Setup10(true);
-    m_dwError = kNoModel;
+    m_dwError = kExUnknownModel;
   }
 }
 

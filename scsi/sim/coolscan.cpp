@@ -58,9 +58,9 @@ bool Unsigned(const std::string& text, uint32_t& value) {
 }  // namespace
 
 CSimCoolScan::CSimCoolScan() {
-  Handle(0x2A, [this](CRequest& r) { return OnSend(r); });
+  Handle(kOpSend10, [this](CRequest& r) { return OnSend(r); });
   // The scanner speaks its texts, not the SCSI-2 scanner commands.
-  for (uint8_t op : {0x16, 0x17, 0x1B, 0x24, 0x31})
+  for (uint8_t op : {kOpReserveUnit, kOpReleaseUnit, kOpScan, kOpSetWindow, kOpObjectPosition})
     Handle(op, [this](CRequest& r) { return OnUnknownCommand(r); });
 }
 

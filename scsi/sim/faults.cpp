@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "config.h"
+#include "opcodes.h"
 
 namespace zqsim {
 
@@ -53,7 +54,7 @@ bool CFaultSet::ParseOne(const std::vector<std::string>& w, Fault& f, std::strin
     if (n == 3 && !Opcode(w[2], f.opcode)) return fail("busy N [OP]");
   } else if (kind == "NOTREADY") {
     f.kind = Kind::NotReady;
-    f.opcode = 0x00;
+    f.opcode = kOpTestUnitReady;
     if (n != 2 || !Count(w[1], f.count, false)) return fail("notready N");
   } else if (kind == "CHECK") {
     f.kind = Kind::Check;

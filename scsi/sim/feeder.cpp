@@ -1,5 +1,7 @@
 #include "feeder.h"
 
+#include "opcodes.h"
+
 namespace zqsim {
 
 bool CSheetFeeder::Configure(const CConfig& config, std::string* error) {
@@ -57,7 +59,7 @@ bool CUnitAttention::Configure(const CConfig& config, std::string* error) {
 }
 
 bool CUnitAttention::Take(uint8_t opcode) {
-  if (!m_pending || opcode == 0x12 || opcode == 0x03) return false;
+  if (!m_pending || opcode == kOpInquiry || opcode == kOpRequestSense) return false;
   m_pending = false;
   return true;
 }

@@ -72,19 +72,22 @@ void BuildTable(uint8_t* table, uint8_t shadow, uint8_t highlight, uint8_t brigh
   }
 }
 
+// The ScanMaker's own operation codes.
+enum : uint8_t { kOpFrame = 0x04, kOpStatus = 0x0F, kOpAccessory = 0x10, kOpSetup = 0x16, kOpDiagnostic = 0x1D };
+
 }  // namespace
 
 CSimMicrotek::CSimMicrotek() {
-  Handle(0x04, [this](CRequest& r) { return OnFrame(r); });
-  Handle(0x08, [this](CRequest& r) { return OnReadLines(r); });
-  Handle(0x0F, [this](CRequest& r) { return OnStatus(r); });
-  Handle(0x10, [this](CRequest& r) { return OnAccessory(r); });
-  Handle(0x15, [this](CRequest& r) { return OnModeSelect(r); });
-  Handle(0x16, [this](CRequest& r) { return OnSetup(r); });
-  Handle(0x1B, [this](CRequest& r) { return OnStartStop(r); });
-  Handle(0x1D, [this](CRequest& r) { return OnDiagnostic(r); });
+  Handle(kOpFrame, [this](CRequest& r) { return OnFrame(r); });
+  Handle(kOpRead6, [this](CRequest& r) { return OnReadLines(r); });
+  Handle(kOpStatus, [this](CRequest& r) { return OnStatus(r); });
+  Handle(kOpAccessory, [this](CRequest& r) { return OnAccessory(r); });
+  Handle(kOpModeSelect6, [this](CRequest& r) { return OnModeSelect(r); });
+  Handle(kOpSetup, [this](CRequest& r) { return OnSetup(r); });
+  Handle(kOpScan, [this](CRequest& r) { return OnStartStop(r); });
+  Handle(kOpDiagnostic, [this](CRequest& r) { return OnDiagnostic(r); });
   // The SCSI-2 scanner commands of the generic scanner are not the ScanMaker's.
-  for (uint8_t op : {0x17, 0x24, 0x28, 0x31}) Handle(op, [this](CRequest& r) { return OnUnknownCommand(r); });
+  for (uint8_t op : {kOpReleaseUnit, kOpSetWindow, kOpRead10, kOpObjectPosition}) Handle(op, [this](CRequest& r) { return OnUnknownCommand(r); });
 }
 
 bool CSimMicrotek::Configure(const CConfig& config, std::string* error) {

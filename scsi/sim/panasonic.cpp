@@ -29,10 +29,10 @@ std::string Squeezed(const std::string& text) {
 }  // namespace
 
 CSimPanasonic::CSimPanasonic() {
-  Handle(0x1D, [this](CRequest& r) { return OnDiagnostic(r); });
-  Handle(0x34, [this](CRequest& r) { return OnBufferStatus(r); });
+  Handle(kOpSendDiagnostic, [this](CRequest& r) { return OnDiagnostic(r); });
+  Handle(kOpGetBufferStatus, [this](CRequest& r) { return OnBufferStatus(r); });
   // SCSI-2 scanner commands this scanner does not have.
-  for (uint8_t op : {0x16, 0x17, 0x31}) Handle(op, [this](CRequest& r) { return OnUnknownCommand(r); });
+  for (uint8_t op : {kOpReserveUnit, kOpReleaseUnit, kOpObjectPosition}) Handle(op, [this](CRequest& r) { return OnUnknownCommand(r); });
 }
 
 bool CSimPanasonic::Configure(const CConfig& config, std::string* error) {

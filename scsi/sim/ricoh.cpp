@@ -83,11 +83,11 @@ bool Numbers(const std::string& text, std::vector<uint32_t>& out, std::string* e
 }  // namespace
 
 CSimRicoh::CSimRicoh() {
-  Handle(0x15, [this](CRequest& r) { return OnModeSelect(r); });
-  Handle(0x1A, [this](CRequest& r) { return OnModeSense(r); });
-  Handle(0x1C, [this](CRequest& r) { return OnReceiveDiagnostic(r); });
-  Handle(0x1D, [this](CRequest& r) { return OnSendDiagnostic(r); });
-  Handle(0x34, [this](CRequest& r) { return OnBufferStatus(r); });
+  Handle(kOpModeSelect6, [this](CRequest& r) { return OnModeSelect(r); });
+  Handle(kOpModeSense6, [this](CRequest& r) { return OnModeSense(r); });
+  Handle(kOpReceiveDiagnostic, [this](CRequest& r) { return OnReceiveDiagnostic(r); });
+  Handle(kOpSendDiagnostic, [this](CRequest& r) { return OnSendDiagnostic(r); });
+  Handle(kOpGetBufferStatus, [this](CRequest& r) { return OnBufferStatus(r); });
 }
 
 bool CSimRicoh::Configure(const CConfig& config, std::string* error) {

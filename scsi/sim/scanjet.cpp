@@ -57,10 +57,10 @@ int32_t Clamp(int32_t v, int32_t low, int32_t high) { return std::max(low, std::
 }  // namespace
 
 CSimScanJet::CSimScanJet() {
-  Handle(0x0A, [this](CRequest& r) { return OnSend(r); });
-  Handle(0x08, [this](CRequest& r) { return OnReceive(r); });
+  Handle(kOpSend6, [this](CRequest& r) { return OnSend(r); });
+  Handle(kOpRead6, [this](CRequest& r) { return OnReceive(r); });
   // A processor device: none of the scanner commands of SCSI-2.
-  for (uint8_t op : {0x16, 0x17, 0x1B, 0x24, 0x28, 0x31})
+  for (uint8_t op : {kOpReserveUnit, kOpReleaseUnit, kOpScan, kOpSetWindow, kOpRead10, kOpObjectPosition})
     Handle(op, [this](CRequest& r) { return OnUnknownCommand(r); });
 }
 

@@ -30,15 +30,15 @@ const uint32_t kMaxLines = 0xFFFFFF;
 }  // namespace
 
 CSimScanner::CSimScanner() {
-  Handle(0x00, [this](CRequest& r) { return OnTestUnitReady(r); });
-  Handle(0x03, [this](CRequest& r) { return OnRequestSense(r); });
-  Handle(0x12, [this](CRequest& r) { return OnInquiry(r); });
-  Handle(0x16, [this](CRequest& r) { return OnReserveUnit(r); });
-  Handle(0x17, [this](CRequest& r) { return OnReleaseUnit(r); });
-  Handle(0x1B, [this](CRequest& r) { return OnScan(r); });
-  Handle(0x24, [this](CRequest& r) { return OnSetWindow(r); });
-  Handle(0x28, [this](CRequest& r) { return OnRead(r); });
-  Handle(0x31, [this](CRequest& r) { return OnObjectPosition(r); });
+  Handle(kOpTestUnitReady, [this](CRequest& r) { return OnTestUnitReady(r); });
+  Handle(kOpRequestSense, [this](CRequest& r) { return OnRequestSense(r); });
+  Handle(kOpInquiry, [this](CRequest& r) { return OnInquiry(r); });
+  Handle(kOpReserveUnit, [this](CRequest& r) { return OnReserveUnit(r); });
+  Handle(kOpReleaseUnit, [this](CRequest& r) { return OnReleaseUnit(r); });
+  Handle(kOpScan, [this](CRequest& r) { return OnScan(r); });
+  Handle(kOpSetWindow, [this](CRequest& r) { return OnSetWindow(r); });
+  Handle(kOpRead10, [this](CRequest& r) { return OnRead(r); });
+  Handle(kOpObjectPosition, [this](CRequest& r) { return OnObjectPosition(r); });
 }
 
 bool CSimScanner::Configure(const CConfig& config, std::string* error) {

@@ -16,6 +16,7 @@
 #include "config.h"
 #include "faults.h"
 #include "feeder.h"
+#include "opcodes.h"
 
 namespace zqsim {
 

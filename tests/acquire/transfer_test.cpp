@@ -208,6 +208,35 @@ TEST_F(Transfer, TheStoreReadsWholeLinesInChunksThatMemoryAllows) {
   EndAndClose();
 }
 
+TEST_F(Transfer, AMemoryTransferOfColourLinesReadsAsTheStoreWouldAndWritesNoFile) {
+  // The same image and memory as above, read by the device in pieces of 77
+  // colour lines; strips of 30 rows cut across the 128-row reads.
+  FreeMemory free("5000");
+  s.Device("Interleave", "2");
+  s.Device("ReadChunk", "1001");
+  Rgb(13, 300);
+  Start();
+  Image want = Want(), image;
+  std::vector<Strip> strips;
+  EXPECT_EQ(TWRC_XFERDONE, s.Memory(&image, 30 * 40, &strips)) << s.Log();
+  EXPECT_EQ("", acqtest::ComparePixels(image, want));
+  ASSERT_EQ(10u, strips.size());
+  for (const Strip& strip : strips) {
+    EXPECT_EQ(40u, strip.xfer.BytesPerRow);
+    EXPECT_EQ(30u, strip.xfer.Rows);
+  }
+  // Each read asks for what is left of its 128 lines.
+  const std::vector<std::string> reads = Lines(s.Trace(), "Read ");
+  const std::vector<std::string> wantReads = {
+      "Read 4992 -> 1001", "Read 3991 -> 1001", "Read 2990 -> 1001", "Read 1989 -> 1001", "Read 988 -> 988",
+      "Read 4992 -> 1001", "Read 3991 -> 1001", "Read 2990 -> 1001", "Read 1989 -> 1001", "Read 988 -> 988",
+      "Read 1716 -> 1001", "Read 715 -> 715"};
+  EXPECT_EQ(wantReads, reads);
+  EXPECT_EQ(1, Count(s.Trace(), "StopScan"));
+  EXPECT_TRUE(s.TempFiles().empty());
+  EndAndClose();
+}
+
 TEST_F(Transfer, PlanesAreReadOnePlaneAtATimeWhenAThirdOfTheImageFits) {
   FreeMemory free("10000");
   s.Device("Interleave", "4");
@@ -414,6 +443,7 @@ TEST_P(DeviceFailure, ADeviceErrorFailsTheTransferStopsTheScanAndLeavesNoFile) {
 const FailureCase kFailures[] = {
     {"native_straight", "1", 0}, {"memory_straight", "1", 1}, {"file_straight", "1", 2},
     {"native_store", "4", 0},    {"memory_store", "4", 1},    {"file_store", "4", 2},
+    {"native_lines", "2", 0},    {"memory_lines", "2", 1},    {"file_lines", "2", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Acquire, DeviceFailure, ::testing::ValuesIn(kFailures),

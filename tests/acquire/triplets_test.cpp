@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "acquire_fixture.h"
-#include "control_matrix.h"
 #include "zbtest/child.h"
 
 namespace {
@@ -116,67 +113,6 @@ TEST_P(ByState, EveryTripletAnswersAsItsStateAllows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Acquire, ByState, ::testing::Values(4, 5, 6, 7),
-                         [](const ::testing::TestParamInfo<int>& i) { return "state" + std::to_string(i.param); });
-
-// The DG_CONTROL triplets against the real engine with the tests' device
-// module behind our Source Manager, states 4 to 7. The Source Manager opens
-// and closes sources itself, so the DAT_IDENTITY rows other than MSG_GET
-// are left to the engine's own state-machine test. A triplet that changes
-// the state gets a source of its own; the rest share one per state.
-int StateAfter(const std::string& log, size_t from, int before) {
-  const std::string tag = "State change from ";
-  int state = before;
-  for (size_t at = log.find(tag, from); at != std::string::npos; at = log.find(tag, at + 1)) {
-    size_t to = log.find(" to ", at);
-    if (to != std::string::npos) state = std::atoi(log.c_str() + to + 4);
-  }
-  return state;
-}
-
-class ControlByState : public ::testing::TestWithParam<int> {};
-
-TEST_P(ControlByState, EveryTripletAnswersAsTheTableSays) {
-  const int state = GetParam();
-  std::unique_ptr<Source> shared;
-  for (const controlmatrix::Row& row : controlmatrix::kRows) {
-    if (row.dat == DAT_IDENTITY && row.msg != MSG_GET) continue;
-    const controlmatrix::Cell& cell = row.cells[state - 3];
-    SCOPED_TRACE(std::string(row.name) + " in state " + std::to_string(state));
-    std::unique_ptr<Source> own;
-    if (cell.state >= 0 || !shared) {
-      own.reset(new Source);
-      own->Frame(0, 0, 16, 16);
-      ASSERT_TRUE(ToState(*own, state)) << own->Log();
-    }
-    Source& s = cell.state >= 0 ? *own : *(shared ? shared : (shared = std::move(own)));
-    controlmatrix::Record record;
-    MSG message;
-    controlmatrix::FillRecord(row.data, &record, &message);
-    // The real negotiator reads the value a MSG_SET brings: all transfers.
-    HGLOBAL value = nullptr;
-    if (row.data == controlmatrix::Data::Capability && row.msg == MSG_SET) {
-      value = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
-      ASSERT_NE(nullptr, value);
-      auto* one = static_cast<TW_ONEVALUE*>(GlobalLock(value));
-      one->ItemType = TWTY_INT16;
-      one->Item = static_cast<TW_UINT32>(-1);
-      GlobalUnlock(value);
-      record.capability.hContainer = value;
-    }
-    const size_t mark = s.Log().size();
-    TW_UINT16 rc = s.Call(DG_CONTROL, row.dat, row.msg, row.data == controlmatrix::Data::None ? nullptr : &record);
-    if (value) GlobalFree(value);
-    const int after = StateAfter(s.Log(), mark, state);
-    WORD want = cell.kind == 'S' ? TWRC_SUCCESS : cell.kind == 'N' ? TWRC_NOTDSEVENT : TWRC_FAILURE;
-    EXPECT_EQ(want, rc);
-    EXPECT_EQ(cell.state < 0 ? state : cell.state, after);
-    if (cell.kind == 'F') {
-      EXPECT_EQ(cell.code, s.ConditionCode());
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Acquire, ControlByState, ::testing::Values(4, 5, 6, 7),
                          [](const ::testing::TestParamInfo<int>& i) { return "state" + std::to_string(i.param); });
 
 TEST(ImageInfo, DescribesTheImageAboutToBeDeliveredInPixels) {

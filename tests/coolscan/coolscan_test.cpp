@@ -19,6 +19,9 @@
 #include "nikoncmds.h"
 #include "nikonscanner.h"
 #include "trace_text.h"
+#include "zbtest/sense_keys.h"
+
+using namespace zbtest::sense;
 
 namespace coolscan {
 namespace {
@@ -202,9 +205,15 @@ TEST_F(CoolScanTest, SenseTextsByKeyAndCode) {
     WORD key, asc;
     UINT id;
   } const cases[] = {
-      {0, 0x47, IDS_NK_NO_SENSE},        {4, 0x47, IDS_NK_PARITY},         {4, 0x00, IDS_NK_HARDWARE},
-      {5, 0x20, IDS_NK_INVALID_COMMAND}, {5, 0x24, IDS_NK_INVALID_FIELD}, {5, 0x2C, IDS_NK_PROCEDURE},
-      {5, 0x26, IDS_NK_SENSE_UNKNOWN},   {2, 0x04, IDS_NK_SENSE_UNKNOWN}, {6, 0x29, IDS_NK_SENSE_UNKNOWN},
+      {kNoSense, 0x47, IDS_NK_NO_SENSE},
+      {kHardwareError, 0x47, IDS_NK_PARITY},
+      {kHardwareError, 0x00, IDS_NK_HARDWARE},
+      {kIllegalRequest, 0x20, IDS_NK_INVALID_COMMAND},
+      {kIllegalRequest, 0x24, IDS_NK_INVALID_FIELD},
+      {kIllegalRequest, 0x2C, IDS_NK_PROCEDURE},
+      {kIllegalRequest, 0x26, IDS_NK_SENSE_UNKNOWN},
+      {kNotReady, 0x04, IDS_NK_SENSE_UNKNOWN},
+      {kUnitAttention, 0x29, IDS_NK_SENSE_UNKNOWN},
   };
   for (const Case& c : cases) EXPECT_EQ(c.id, CNikonScanner::SenseTextFromCodes(c.key, c.asc)) << c.key << c.asc;
 }

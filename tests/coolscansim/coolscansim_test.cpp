@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/sense_keys.h"
 #include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
+
+using namespace zbtest::sense;
 
 namespace {
 
@@ -111,7 +114,7 @@ TEST_F(CoolScanSim, AnswersComeAsAHeaderAndABodyWithAClosingByte) {
   ASSERT_TRUE(Read(0, body, 2).ok);
   EXPECT_EQ((std::vector<uint8_t>{0, 0}), body);
   // Fetched: nothing more to read.
-  ExpectSense(Read(0, body, 4), 5, 0x2C, "after the answer");
+  ExpectSense(Read(0, body, 4), kIllegalRequest, 0x2C, "after the answer");
 
   EXPECT_EQ("027000389002590", Text("RMI"));
   EXPECT_EQ("2.10", Text("RVER"));
@@ -171,10 +174,10 @@ TEST_F(CoolScanSim, SettingsTextsAreKeptAndWrongTextsRefused) {
     EXPECT_TRUE(Send(c.text).ok) << c.text;
     EXPECT_EQ(c.value, Q(c.key)) << c.text;
   }
-  ExpectSense(Send("HELLO"), 5, 0x20, "unknown text");
-  ExpectSense(Send("CB1,60,50,45"), 5, 0x26, "CB without US");
-  ExpectSense(Send("BX 1,2,3"), 5, 0x26, "short box");
-  ExpectSense(Send("BX 0,0,1,1,3889,10"), 5, 0x26, "box past the film");
+  ExpectSense(Send("HELLO"), kIllegalRequest, 0x20, "unknown text");
+  ExpectSense(Send("CB1,60,50,45"), kIllegalRequest, 0x26, "CB without US");
+  ExpectSense(Send("BX 1,2,3"), kIllegalRequest, 0x26, "short box");
+  ExpectSense(Send("BX 0,0,1,1,3889,10"), kIllegalRequest, 0x26, "box past the film");
   EXPECT_EQ(0u, Q("scans"));
 }
 
@@ -209,7 +212,7 @@ TEST_F(CoolScanSim, TheBoxComesBackAsAnswerBlocksOfWholeLines) {
     }
     EXPECT_EQ(Expected(180, 90, 9, 40, 130, colour), image);
     std::vector<uint8_t> more;
-    ExpectSense(Read(0, more, 4), 5, 0x2C, "after the image");
+    ExpectSense(Read(0, more, 4), kIllegalRequest, 0x2C, "after the image");
     L().SimRemoveTarget(0, kTarget, 0);
   }
 }
@@ -217,10 +220,10 @@ TEST_F(CoolScanSim, TheBoxComesBackAsAnswerBlocksOfWholeLines) {
 TEST_F(CoolScanSim, MotionsLeaveItNotReadyForTheReadyPolls) {
   Add("ReadyPolls=2");
   ASSERT_TRUE(Send("MV0,R").ok);
-  for (int i = 0; i < 2; ++i) ExpectSense(Run({0, 0, 0, 0, 0, 0}, nullptr, 0, 3), 2, 0x04, "poll");
+  for (int i = 0; i < 2; ++i) ExpectSense(Run({0, 0, 0, 0, 0, 0}, nullptr, 0, 3), kNotReady, 0x04, "poll");
   EXPECT_TRUE(Run({0, 0, 0, 0, 0, 0}, nullptr, 0, 3).ok);
   ASSERT_TRUE(Send("INT").ok);
-  ExpectSense(Run({0, 0, 0, 0, 0, 0}, nullptr, 0, 3), 2, 0x04, "after the reset");
+  ExpectSense(Run({0, 0, 0, 0, 0, 0}, nullptr, 0, 3), kNotReady, 0x04, "after the reset");
   EXPECT_EQ(1u, Q("resets"));
 }
 

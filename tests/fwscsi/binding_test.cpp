@@ -5,6 +5,9 @@
 
 #include "devframe/aspilibrary.h"
 #include "fixture.h"
+#include "zbtest/sense_keys.h"
+
+using namespace zbtest::sense;
 
 namespace fwscsi {
 namespace {
@@ -42,7 +45,7 @@ void ExpectEveryCommandOperationAnswers0(CAspiLibrary& lib) {
   EXPECT_EQ(0, lib.SetMode(1));
   EXPECT_EQ(0, lib.CallFunc25());
   EXPECT_EQ(0, lib.CallFunc26());
-  EXPECT_EQ(0, lib.GetSenseKey());
+  EXPECT_EQ(kNoSense, lib.GetSenseKey());
   EXPECT_EQ(0, lib.GetAdditionalSenseCode());
   EXPECT_EQ(0, lib.GetAdditionalSenseQualifier());
 }
@@ -134,7 +137,7 @@ TEST_F(BindingTest, WithAConnectionTheStatusIsTheLastExecutionsAndTheSenseComesF
   EXPECT_EQ(0, lib.ExecuteCommand(3));
   EXPECT_EQ(ZQ_ERR_CHECK, lib.GetInitStatus());
   EXPECT_EQ("The device reported a check condition.", lib.GetErrorText(lib.GetInitStatus()));
-  EXPECT_EQ(3, lib.GetSenseKey());
+  EXPECT_EQ(kMediumError, lib.GetSenseKey());
   EXPECT_EQ(0x11, lib.GetAdditionalSenseCode());
   EXPECT_EQ(0, lib.GetAdditionalSenseQualifier());
   lib.ReleaseTransfer();

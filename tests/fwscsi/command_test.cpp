@@ -9,6 +9,9 @@
 #include "devframe/scsicommand.h"
 #include "devframe/setwindowcmd.h"
 #include "fixture.h"
+#include "zbtest/sense_keys.h"
+
+using namespace zbtest::sense;
 
 namespace fwscsi {
 namespace {
@@ -372,7 +375,7 @@ TEST_F(CommandTest, ARefusedCdbAndAFailedPieceSetTheirErrorWords) {
     EXPECT_EQ(std::vector<LONG>({-1}), calls.progress);
     EXPECT_EQ(2u, m_trace->Of(0x28).size());
     // The library's status still describes the failed execution.
-    EXPECT_EQ(3, m_lib->GetSenseKey());
+    EXPECT_EQ(kMediumError, m_lib->GetSenseKey());
     EXPECT_EQ(0x11, m_lib->GetAdditionalSenseCode());
   }
 }

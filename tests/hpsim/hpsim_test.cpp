@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/sense_keys.h"
 #include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
+
+using namespace zbtest::sense;
 
 namespace {
 
@@ -148,7 +151,7 @@ TEST_F(HpSimTest, RepliesOfUnknownAndFaultyInquiries) {
   Result r = Receive(39);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(2, r.status.wTargetStatus);
-  EXPECT_EQ(5, r.status.wSenseKey);
+  EXPECT_EQ(kIllegalRequest, r.status.wSenseKey);
   EXPECT_EQ(0x2C, r.status.wAdditionalSenseCode);
 }
 

@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/sense_keys.h"
 #include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
+
+using namespace zbtest::sense;
 
 namespace {
 
@@ -389,7 +392,7 @@ TEST_F(MtkTest, InquiryBytesAndTheDocumentSizeFollowTheSettings) {
   EXPECT_EQ("OtherScanner    ", std::string(d.begin() + 16, d.begin() + 32));
   // Code 0x81 gives a 6000 by 6000 bed: 3000 by 3000 base units.
   EXPECT_TRUE(Frame(0x08, 0, 0, 3000, 3000).ok);
-  ExpectRefused(Frame(0x08, 0, 0, 3001, 100), 5, 0x26, {0x83, 0x04, 0, 0}, "past the bed");
+  ExpectRefused(Frame(0x08, 0, 0, 3001, 100), kIllegalRequest, 0x26, {0x83, 0x04, 0, 0}, "past the bed");
 
   // A bed of a known size names its code.
   Add("BedWidth=9960;BedLength=16800");
@@ -418,7 +421,8 @@ TEST_F(MtkTest, CommandsOutsideTheScanMakerSetAreUnknown) {
   const std::vector<std::vector<uint8_t>> cdbs = {{0x24, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x28, 0, 0, 0, 0, 0, 0, 0, 0, 0},
                                                   {0x31, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0x17, 0, 0, 0, 0, 0},
                                                   {0x55, 0, 0x27, 0, 0, 0, 0, 0, 0, 0}, {0xC5, 0, 0, 0, 0, 0}};
-  for (const auto& cdb : cdbs) ExpectRefused(Run(cdb, nullptr, 0, 3), 5, 0x20, {0x81, 0x01, 0, 0}, std::to_string(cdb[0]));
+  for (const auto& cdb : cdbs)
+    ExpectRefused(Run(cdb, nullptr, 0, 3), kIllegalRequest, 0x20, {0x81, 0x01, 0, 0}, std::to_string(cdb[0]));
   // The sense lives until the next command; with none pending REQUEST SENSE answers zeros.
   EXPECT_TRUE(Tur().ok);
   EXPECT_EQ((VendorBytes{0, 0, 0, 0}), RequestSense());
@@ -467,9 +471,10 @@ TEST_F(MtkTest, ModeSelectTakesTheModulesListsInBothForms) {
 
   // The ScanMaker II takes the short form only, and a 4200-line paper length.
   AddModel(true);
-  ExpectRefused(ModeSelect(list), 5, 0x24, {0x81, 0x04, 0, 0}, "11 bytes on a II");
+  ExpectRefused(ModeSelect(list), kIllegalRequest, 0x24, {0x81, 0x04, 0, 0}, "11 bytes on a II");
   EXPECT_EQ(0u, Query("mode.length"));
-  ExpectRefused(ModeSelect(ModeList(0x8B, 50, 7, 7, 0, 1, 0, 255, 4201)), 5, 0x26, {0x83, 0x20, 0, 0}, "paper");
+  ExpectRefused(ModeSelect(ModeList(0x8B, 50, 7, 7, 0, 1, 0, 255, 4201)), kIllegalRequest, 0x26, {0x83, 0x20, 0, 0},
+                "paper");
   EXPECT_TRUE(ModeSelect(ModeList(0x8B, 50, 7, 7, 0, 1, 0, 255, 4200)).ok);
   // Inquiry byte 65 bit 1 opens the long form on any model.
   AddModel(true, "Inquiry65=2");
@@ -508,11 +513,11 @@ TEST_F(MtkTest, ModeSelectRefusesWrongValuesWithTheirSenseBits) {
       list[ch.first] = (uint8_t)ch.second;
       what += std::to_string(ch.first) + "=" + std::to_string(ch.second) + " ";
     }
-    ExpectRefused(ModeSelect(list), 5, c.asc, c.vendor, what);
+    ExpectRefused(ModeSelect(list), kIllegalRequest, c.asc, c.vendor, what);
     EXPECT_EQ(50u, Query("mode.1")) << what << "(a refused list changes nothing)";
   }
-  ExpectRefused(ModeSelect(std::vector<uint8_t>(good.begin(), good.begin() + 9)), 5, 0x24, {0x81, 0x04, 0, 0},
-                "9 bytes");
+  ExpectRefused(ModeSelect(std::vector<uint8_t>(good.begin(), good.begin() + 9)), kIllegalRequest, 0x24,
+                {0x81, 0x04, 0, 0}, "9 bytes");
 }
 
 TEST_F(MtkTest, ModeSelectsSetTheColourBalanceOneChannelAtATime) {
@@ -542,11 +547,11 @@ TEST_F(MtkTest, VendorSetUpCommandsNeedInquiryByte71) {
   EXPECT_EQ(0x5Au, Query("setup.3"));
   EXPECT_TRUE(Accessory().ok);
   EXPECT_EQ(0xFAu, Query("accessory"));
-  ExpectRefused(Setup(data, 9), 5, 0x24, {0x81, 0x04, 0, 0}, "length 9");
+  ExpectRefused(Setup(data, 9), kIllegalRequest, 0x24, {0x81, 0x04, 0, 0}, "length 9");
 
   AddModel(true);  // byte 71 = 0
-  ExpectRefused(Setup(data), 5, 0x20, {0x81, 0x01, 0, 0}, "16 on a II");
-  ExpectRefused(Accessory(), 5, 0x20, {0x81, 0x01, 0, 0}, "10 on a II");
+  ExpectRefused(Setup(data), kIllegalRequest, 0x20, {0x81, 0x01, 0, 0}, "16 on a II");
+  ExpectRefused(Accessory(), kIllegalRequest, 0x20, {0x81, 0x01, 0, 0}, "10 on a II");
   AddModel(true, "Inquiry71=5");
   EXPECT_TRUE(Setup(std::vector<uint8_t>(10, 0)).ok);
   EXPECT_TRUE(Accessory().ok);
@@ -583,9 +588,9 @@ TEST_F(MtkTest, FrameTakesEdgesInBaseUnitsOrEighthsOfAnInch) {
       {0x08, 0, 0, 10, 10, 0x24, {0x81, 0x04, 0, 0}, 8},
   };
   for (const auto& c : cases)
-    ExpectRefused(Frame(c.flags, c.x1, c.y1, c.x2, c.y2, c.length), 5, c.asc, c.vendor,
-                  std::to_string(c.x1) + "," + std::to_string(c.y1) + "," + std::to_string(c.x2) + "," +
-                      std::to_string(c.y2));
+    ExpectRefused(
+        Frame(c.flags, c.x1, c.y1, c.x2, c.y2, c.length), kIllegalRequest, c.asc, c.vendor,
+        std::to_string(c.x1) + "," + std::to_string(c.y1) + "," + std::to_string(c.x2) + "," + std::to_string(c.y2));
   EXPECT_EQ(0u, Query("frame.flags"));  // the last accepted frame stays
 
   // The ScanMaker II counts in 1/300 inch: 8.5 inches are 2550 units.
@@ -617,9 +622,9 @@ TEST_F(MtkTest, StartAnswersEveryFlagCombinationAsDocumented) {
       const bool onePass = (f & 0x20) != 0;
       const int code = (f >> 3) & 3;
       if ((f & 0x02) || (onePass && (code != 0 || !(f & 0x40)))) {
-        ExpectRefused(r, 5, 0x24, {0x81, 0x04, 0, 0}, what);
+        ExpectRefused(r, kIllegalRequest, 0x24, {0x81, 0x04, 0, 0}, what);
       } else if (onePass && two) {
-        ExpectRefused(r, 5, 0x24, {0x83, 0x00, 0x08, 0}, what);
+        ExpectRefused(r, kIllegalRequest, 0x24, {0x83, 0x00, 0x08, 0}, what);
       } else {
         ASSERT_TRUE(r.ok) << what;
         ++starts;
@@ -642,11 +647,11 @@ TEST_F(MtkTest, StartAnswersEveryFlagCombinationAsDocumented) {
 
 TEST_F(MtkTest, StartNeedsAFrameThatGivesWholeBytesAndLines) {
   AddModel(false);
-  ExpectRefused(StartStop(0x41), 5, 0x2C, {0x83, 0x04, 0, 0}, "no frame");
+  ExpectRefused(StartStop(0x41), kIllegalRequest, 0x2C, {0x83, 0x04, 0, 0}, "no frame");
   ASSERT_TRUE(ModeSelect(ModeList(0x8B, 10, 7, 7, 0, 1, 0, 255, 8400)).ok);  // 60 dpi
   ASSERT_TRUE(Frame(0x08, 0, 0, 70, 5).ok);  // 7 pixels, no whole line
-  ExpectRefused(StartStop(0x05), 5, 0x26, {0x83, 0x04, 0, 0}, "7 pixels of black-and-white");
-  ExpectRefused(StartStop(0x41), 5, 0x26, {0x83, 0x04, 0, 0}, "no line");
+  ExpectRefused(StartStop(0x05), kIllegalRequest, 0x26, {0x83, 0x04, 0, 0}, "7 pixels of black-and-white");
+  ExpectRefused(StartStop(0x41), kIllegalRequest, 0x26, {0x83, 0x04, 0, 0}, "no line");
   ASSERT_TRUE(Frame(0x08, 0, 0, 80, 10).ok);
   EXPECT_TRUE(StartStop(0x05).ok);
   EXPECT_EQ(1u, Query("scan.width"));
@@ -666,7 +671,7 @@ TEST_F(MtkTest, AScanMakerIIRefusesOnePassColour) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(ZQ_HOST_OK, r.status.wHostStatus);
   EXPECT_EQ(ZQ_ERR_CHECK, L().Status(m_conn));
-  EXPECT_EQ(5, r.status.wSenseKey);
+  EXPECT_EQ(kIllegalRequest, r.status.wSenseKey);
   EXPECT_EQ(0x24, r.status.wAdditionalSenseCode);
   EXPECT_EQ((VendorBytes{0x83, 0x00, 0x08, 0x00}), RequestSense());  // illegal bits per pixel
   EXPECT_EQ(0u, Query("scan.active"));
@@ -690,7 +695,7 @@ TEST_F(MtkTest, StopEndsTheScanAndAnswersGoodWithoutOne) {
   EXPECT_EQ(0u, st.width);
   EXPECT_EQ(0u, st.lines);
   uint8_t line[600];
-  ExpectRefused(ReadLines(1, line, sizeof line), 5, 0x2C, {0x81, 0x08, 0, 0}, "READ after the stop");
+  ExpectRefused(ReadLines(1, line, sizeof line), kIllegalRequest, 0x2C, {0x81, 0x08, 0, 0}, "READ after the stop");
   EXPECT_EQ(2u, Query("stops"));
 }
 
@@ -898,19 +903,19 @@ TEST_F(MtkTest, ABitmapBedIsSampledAtItsOwnResolution) {
 TEST_F(MtkTest, ReadRefusesWithoutAScanAndForTooManyLines) {
   AddModel(false);
   std::vector<uint8_t> buffer(3000, 0xAB);
-  ExpectRefused(ReadLines(1, buffer.data(), 300), 5, 0x2C, {0x81, 0x08, 0, 0}, "no scan");
+  ExpectRefused(ReadLines(1, buffer.data(), 300), kIllegalRequest, 0x2C, {0x81, 0x08, 0, 0}, "no scan");
   Spec s;
   Begin(s);
   // 150 lines of 300 bytes: asking for 151 sends nothing.
   Result r = ReadLines(151, buffer.data(), 3000);
   EXPECT_EQ(3000u, r.status.dwResidual);
   EXPECT_EQ(0xAB, buffer[0]);
-  ExpectRefused(r, 5, 0x24, {0x81, 0x02, 0, 0}, "151 lines");
+  ExpectRefused(r, kIllegalRequest, 0x24, {0x81, 0x02, 0, 0}, "151 lines");
   EXPECT_EQ(150u, Query("remaining.lines"));
   EXPECT_TRUE(ReadLines(0, nullptr, 0).ok);
   const std::vector<uint8_t> all = ReadAll(300, 150);
   EXPECT_EQ("", Compare(all, ExpectedStream(s, Bed())));
-  ExpectRefused(ReadLines(1, buffer.data(), 300), 5, 0x24, {0x81, 0x02, 0, 0}, "after the last line");
+  ExpectRefused(ReadLines(1, buffer.data(), 300), kIllegalRequest, 0x24, {0x81, 0x02, 0, 0}, "after the last line");
   // A buffer shorter than the lines asked is an overrun.
   ASSERT_TRUE(StartStop(0x41).ok);
   r = ReadLines(2, buffer.data(), 500);
@@ -925,21 +930,21 @@ TEST_F(MtkTest, InjectedErrorsCarryTheVendorSense) {
   std::vector<uint8_t> buffer(300 * 10);
   Fault("check 08 2 4 44 00");  // the second READ fails with a hardware error
   ASSERT_TRUE(ReadLines(10, buffer.data(), 3000).ok);
-  ExpectRefused(ReadLines(10, buffer.data(), 3000), 4, 0x44, {0x82, 0x00, 0, 0}, "hardware error");
+  ExpectRefused(ReadLines(10, buffer.data(), 3000), kHardwareError, 0x44, {0x82, 0x00, 0, 0}, "hardware error");
   EXPECT_EQ(140u, Query("remaining.lines"));  // the failed READ sent nothing
   const struct {
     const char* fault;
     uint8_t key, asc;
     VendorBytes vendor;
   } cases[] = {
-      {"check 08 1 3 11 00", 3, 0x11, {0x82, 0, 0, 0}},
-      {"check 08 1 5 24 00", 5, 0x24, {0x81, 0x04, 0, 0}},
-      {"check 08 1 5 2C 00", 5, 0x2C, {0x81, 0x08, 0, 0}},
-      {"check 08 1 6 29 00", 6, 0x29, {0x80, 0, 0, 0}},
-      {"check 08 1 4 82 80", 4, 0x82, {0x82, 0x80, 0, 0}},  // a vendor code asks for any class and byte 1
-      {"check 08 1 5 83 02", 5, 0x83, {0x83, 0x02, 0, 0}},
-      {"check 08 1 5 81 02", 5, 0x81, {0x81, 0x02, 0, 0}},
-      {"refuse 08", 5, 0x24, {0x81, 0x04, 0, 0}},
+      {"check 08 1 3 11 00", kMediumError, 0x11, {0x82, 0, 0, 0}},
+      {"check 08 1 5 24 00", kIllegalRequest, 0x24, {0x81, 0x04, 0, 0}},
+      {"check 08 1 5 2C 00", kIllegalRequest, 0x2C, {0x81, 0x08, 0, 0}},
+      {"check 08 1 6 29 00", kUnitAttention, 0x29, {0x80, 0, 0, 0}},
+      {"check 08 1 4 82 80", kHardwareError, 0x82, {0x82, 0x80, 0, 0}},  // a vendor code asks for any class and byte 1
+      {"check 08 1 5 83 02", kIllegalRequest, 0x83, {0x83, 0x02, 0, 0}},
+      {"check 08 1 5 81 02", kIllegalRequest, 0x81, {0x81, 0x02, 0, 0}},
+      {"refuse 08", kIllegalRequest, 0x24, {0x81, 0x04, 0, 0}},
   };
   for (const auto& c : cases) {
     Fault("none");
@@ -948,7 +953,7 @@ TEST_F(MtkTest, InjectedErrorsCarryTheVendorSense) {
   }
   Fault("none");
   Fault("notready 1");
-  ExpectRefused(Tur(), 2, 0x04, {0x80, 0, 0, 0}, "not ready");
+  ExpectRefused(Tur(), kNotReady, 0x04, {0x80, 0, 0, 0}, "not ready");
   EXPECT_TRUE(Tur().ok);
   // The scan goes on where it was.
   const std::vector<uint8_t> rest = ReadAll(300, 50);
@@ -999,7 +1004,7 @@ TEST_F(MtkTest, GenericFaultsKeepWorking) {
   EXPECT_EQ(1, L().Abort(m_conn));
   EXPECT_EQ(0u, Query("scan.active"));
   uint8_t line[1];
-  ExpectRefused(ReadLines(1, line, 1), 5, 0x2C, {0x81, 0x08, 0, 0}, "READ after the cancel");
+  ExpectRefused(ReadLines(1, line, 1), kIllegalRequest, 0x2C, {0x81, 0x08, 0, 0}, "READ after the cancel");
 }
 
 TEST_F(MtkTest, SelfTestAndDiagnosticResult) {
@@ -1012,8 +1017,10 @@ TEST_F(MtkTest, SelfTestAndDiagnosticResult) {
   EXPECT_TRUE(Run({0x1D, 0x04, 0, 0, 0, 0}, nullptr, 0, 3).ok);
   EXPECT_EQ(1u, Query("selftests"));
   EXPECT_EQ(0u, Query("scan.active"));  // the self-test ends the scan
-  ExpectRefused(Run({0x1D, 0x01, 0, 0, 0, 0}, nullptr, 0, 3), 5, 0x24, {0x81, 0x04, 0, 0}, "unit offline bit");
-  ExpectRefused(Run({0x1D, 0x04, 0, 0, 4, 0}, nullptr, 0, 3), 5, 0x24, {0x81, 0x04, 0, 0}, "self-test with a list");
+  ExpectRefused(Run({0x1D, 0x01, 0, 0, 0, 0}, nullptr, 0, 3), kIllegalRequest, 0x24, {0x81, 0x04, 0, 0},
+                "unit offline bit");
+  ExpectRefused(Run({0x1D, 0x04, 0, 0, 4, 0}, nullptr, 0, 3), kIllegalRequest, 0x24, {0x81, 0x04, 0, 0},
+                "self-test with a list");
   AddModel(true, "Diagnostic=0x12");
   result = 0;
   Result r = Run({0x1D, 0, 0, 0, 1, 0}, &result, 1, 0);

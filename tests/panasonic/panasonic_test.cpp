@@ -8,6 +8,9 @@
 #include "fixture.h"
 #include "panasonic_ids.h"
 #include "panasonicscanner.h"
+#include "zbtest/sense_keys.h"
+
+using namespace zbtest::sense;
 
 namespace fwscsi {
 namespace {
@@ -194,7 +197,7 @@ TEST_F(PanasonicTest, UnitAttentionIsWaitedOutAndNotReadyEndsAfterThirtyTries) {
   Fault(kHost, kTarget, 0, "notready 1000");
   EXPECT_EQ(0, s->CheckReady());
   EXPECT_EQ(32u, Query("count.00"));
-  EXPECT_EQ(2, s->m_status.wSenseKey);
+  EXPECT_EQ(kNotReady, s->m_status.wSenseKey);
 }
 
 // A cancel seen while the scanner has nothing ready: no bytes, the code of a

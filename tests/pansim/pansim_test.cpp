@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/sense_keys.h"
 #include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
+
+using namespace zbtest::sense;
 
 namespace {
 
@@ -241,7 +244,7 @@ TEST_F(PanSimTest, ScriptedAndShortCountsAndReadsAboveTheReadyCount) {
   EXPECT_EQ(7u, s.ready);
   Result over = Read(buffer, 8);
   EXPECT_FALSE(over.ok);
-  EXPECT_EQ(5, over.status.wSenseKey);
+  EXPECT_EQ(kIllegalRequest, over.status.wSenseKey);
   EXPECT_EQ(0x24, over.status.wAdditionalSenseCode);
   ASSERT_TRUE(Read(buffer, 4).ok);
   ASSERT_TRUE(Read(buffer + 4, 3).ok);
@@ -287,7 +290,7 @@ TEST_F(PanSimTest, WindowsTheScannerRefuses) {
     if (c.poke >= 0) d[c.poke] = (uint8_t)c.value;
     Result r = SetWindow(d);
     EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_EQ(5, r.status.wSenseKey) << c.name;
+    EXPECT_EQ(kIllegalRequest, r.status.wSenseKey) << c.name;
     EXPECT_EQ(0x26, r.status.wAdditionalSenseCode) << c.name;
     ASSERT_EQ(20u, r.sense.size()) << c.name;
     EXPECT_EQ(c.field, (r.sense[16] << 8) | r.sense[17]) << c.name;
@@ -314,7 +317,7 @@ TEST_F(PanSimTest, ScanFlagsAndTheSelfTest) {
   for (uint8_t flags : {0x00, 0xC0, 0x80, 0x41}) {
     Result r = Scan(flags);
     EXPECT_FALSE(r.ok) << (int)flags;
-    EXPECT_EQ(5, r.status.wSenseKey) << (int)flags;
+    EXPECT_EQ(kIllegalRequest, r.status.wSenseKey) << (int)flags;
   }
   EXPECT_FALSE(Scan(0x40, 1).ok);
   ASSERT_TRUE(Scan(0x40).ok);
@@ -335,14 +338,14 @@ TEST_F(PanSimTest, HardwareErrorDetailInTheRawSenseData) {
   EXPECT_FALSE(r.ok);
   ASSERT_EQ(20u, r.sense.size());
   EXPECT_EQ(0x70, r.sense[0]);
-  EXPECT_EQ(4, r.sense[2] & 0x0F);
+  EXPECT_EQ(kHardwareError, r.sense[2] & 0x0F);
   EXPECT_EQ(12, r.sense[7]);
   EXPECT_EQ(27, r.sense[18]);
   EXPECT_EQ(27u, Query("sense.18"));
   Fault("check 00 1 2 04 01");
   r = Tur();
   ASSERT_EQ(20u, r.sense.size());
-  EXPECT_EQ(2, r.sense[2] & 0x0F);
+  EXPECT_EQ(kNotReady, r.sense[2] & 0x0F);
   EXPECT_EQ(0, r.sense[18]);
   EXPECT_TRUE(Tur().ok);
 }
@@ -355,7 +358,7 @@ TEST_F(PanSimTest, TheFeederFeedsASheetForEveryFeederScan) {
   ASSERT_TRUE(SetWindow(WindowList(w)).ok);
   struct Step {
     uint8_t key, asc, detail;
-  } refused[] = {{4, 0x80, 24}, {0, 0, 0}, {4, 0x80, 23}, {2, 0x3A, 0}};
+  } refused[] = {{kHardwareError, 0x80, 24}, {0, 0, 0}, {kHardwareError, 0x80, 23}, {kNotReady, 0x3A, 0}};
   for (const Step& step : refused) {
     Result r = Scan(0x80);
     if (step.key == 0) {
@@ -381,7 +384,7 @@ TEST_F(PanSimTest, UnitAttentionOnceAfterPowerOn) {
   Add("UnitAttention=On");
   Result r = Tur();
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(6, r.status.wSenseKey);
+  EXPECT_EQ(kUnitAttention, r.status.wSenseKey);
   EXPECT_EQ(0x29, r.status.wAdditionalSenseCode);
   EXPECT_TRUE(Tur().ok);
   EXPECT_EQ(0, L().SimAddTarget(1, kTarget, 0, "Panasonic", "Model=FX-RS308C;Sheets=3"));

@@ -16,6 +16,9 @@
 #include "ricoh_ids.h"
 #include "ricohscanner.h"
 #include "support/scanner_ds_exception.h"
+#include "zbtest/sense_keys.h"
+
+using namespace zbtest::sense;
 
 namespace fwscsi {
 namespace {
@@ -477,14 +480,22 @@ TEST(RicohSense, EachSenseHasItsText) {
     UINT id;
   };
   const Row rows[] = {
-      {2, 0x3A, 0, IDS_RICOH_NO_PAPER},       {4, 0x3A, 7, IDS_RICOH_NO_PAPER},
-      {4, 0x80, 2, IDS_RICOH_ADF_24V},        {4, 0x80, 3, IDS_RICOH_ADF_5V},
-      {2, 0x89, 0, IDS_RICOH_ADF_COVER},      {2, 0x89, 1, IDS_RICOH_ADF_LIFT},
-      {3, 0x89, 2, IDS_RICOH_ADF_JAM},        {3, 0x89, 3, IDS_RICOH_ADF_MISS_FEED},
-      {0, 0x00, 2, IDS_RICOH_END_OF_PAPER},   {0, 0x00, 0, IDS_RICOH_NO_SENSE},
-      {2, 0x04, 1, IDS_RICOH_NOT_READY},      {3, 0x11, 0, IDS_RICOH_MEDIUM_ERROR},
-      {4, 0x80, 4, IDS_RICOH_HARDWARE_ERROR}, {5, 0x89, 7, IDS_RICOH_ILLEGAL_REQUEST},
-      {6, 0x29, 0, IDS_RICOH_UNIT_ATTENTION}, {0xB, 0x47, 0, IDS_RICOH_UNKNOWN_SENSE},
+      {kNotReady, 0x3A, 0, IDS_RICOH_NO_PAPER},
+      {kHardwareError, 0x3A, 7, IDS_RICOH_NO_PAPER},
+      {kHardwareError, 0x80, 2, IDS_RICOH_ADF_24V},
+      {kHardwareError, 0x80, 3, IDS_RICOH_ADF_5V},
+      {kNotReady, 0x89, 0, IDS_RICOH_ADF_COVER},
+      {kNotReady, 0x89, 1, IDS_RICOH_ADF_LIFT},
+      {kMediumError, 0x89, 2, IDS_RICOH_ADF_JAM},
+      {kMediumError, 0x89, 3, IDS_RICOH_ADF_MISS_FEED},
+      {kNoSense, 0x00, 2, IDS_RICOH_END_OF_PAPER},
+      {kNoSense, 0x00, 0, IDS_RICOH_NO_SENSE},
+      {kNotReady, 0x04, 1, IDS_RICOH_NOT_READY},
+      {kMediumError, 0x11, 0, IDS_RICOH_MEDIUM_ERROR},
+      {kHardwareError, 0x80, 4, IDS_RICOH_HARDWARE_ERROR},
+      {kIllegalRequest, 0x89, 7, IDS_RICOH_ILLEGAL_REQUEST},
+      {kUnitAttention, 0x29, 0, IDS_RICOH_UNIT_ATTENTION},
+      {kAbortedCommand, 0x47, 0, IDS_RICOH_UNKNOWN_SENSE},
   };
   for (const Row& r : rows)
     EXPECT_EQ(r.id, CRicohScanner::SenseTextFor(r.key, r.asc, r.ascq)) << r.key << "/" << r.asc << "/" << r.ascq;

@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/sense_keys.h"
 #include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
+
+using namespace zbtest::sense;
 
 namespace {
 
@@ -442,7 +445,7 @@ TEST_F(ScsiTest, InquiryHonoursTheAllocationLengthAndAnswersAResidual) {
   Result bad = Run({0x12, 1, 0x80, 0, 36, 0}, d.data(), 36, 0);
   EXPECT_FALSE(bad.ok);
   EXPECT_EQ(ZQ_TARGET_CHECK_CONDITION, bad.status.wTargetStatus);
-  EXPECT_EQ(5, bad.status.wSenseKey);
+  EXPECT_EQ(kIllegalRequest, bad.status.wSenseKey);
   EXPECT_EQ(0x24, bad.status.wAdditionalSenseCode);
 }
 
@@ -471,10 +474,10 @@ TEST_F(ScsiTest, CheckConditionFaultsGiveTheirSenseOnTheKthCommandOfTheirKind) {
     int failing[6];  // 1 = the n-th TEST UNIT READY fails
     uint16_t key, asc, ascq;
   } cases[] = {
-      {"check 00 1 3 3B 09", {1, 0, 0, 0, 0, 0}, 3, 0x3B, 0x09},
-      {"check 00 3 4 44 00", {0, 0, 1, 0, 0, 0}, 4, 0x44, 0x00},
-      {"check 00 2 6 29 00 3", {0, 1, 1, 1, 0, 0}, 6, 0x29, 0x00},
-      {"check * 2 B 47 00", {0, 1, 0, 0, 0, 0}, 0xB, 0x47, 0x00},
+      {"check 00 1 3 3B 09", {1, 0, 0, 0, 0, 0}, kMediumError, 0x3B, 0x09},
+      {"check 00 3 4 44 00", {0, 0, 1, 0, 0, 0}, kHardwareError, 0x44, 0x00},
+      {"check 00 2 6 29 00 3", {0, 1, 1, 1, 0, 0}, kUnitAttention, 0x29, 0x00},
+      {"check * 2 B 47 00", {0, 1, 0, 0, 0, 0}, kAbortedCommand, 0x47, 0x00},
       {"check 12 1 3 3B 09", {0, 0, 0, 0, 0, 0}, 0, 0, 0},  // another kind
   };
   for (const auto& c : cases) {
@@ -494,7 +497,7 @@ TEST_F(ScsiTest, CheckConditionFaultsGiveTheirSenseOnTheKthCommandOfTheirKind) {
         EXPECT_EQ(ZQ_STATUS_SENSE_VALID, r.flags & ZQ_STATUS_SENSE_VALID);
         EXPECT_EQ(ZQ_ERR_CHECK, L().Status(m_conn));
       } else {
-        EXPECT_EQ(0, r.status.wSenseKey);
+        EXPECT_EQ(kNoSense, r.status.wSenseKey);
         EXPECT_EQ(0, r.flags);
       }
     }
@@ -509,13 +512,13 @@ TEST_F(ScsiTest, RequestSenseReadsTheSenseOfThePreviousCommandOnce) {
   Result r = Run({0x03, 0, 0, 0, 18, 0}, sense.data(), 18, 0);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(0x70, sense[0]);
-  EXPECT_EQ(3, sense[2]);
+  EXPECT_EQ(kMediumError, sense[2]);
   EXPECT_EQ(10, sense[7]);
   EXPECT_EQ(0x3B, sense[12]);
   EXPECT_EQ(0x09, sense[13]);
   r = Run({0x03, 0, 0, 0, 18, 0}, sense.data(), 18, 0);
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(0, sense[2]);
+  EXPECT_EQ(kNoSense, sense[2]);
   EXPECT_EQ(0, sense[12]);
   // Allocation length 0 sends four bytes.
   r = Run({0x03, 0, 0, 0, 0, 0}, sense.data(), 18, 0);
@@ -602,7 +605,7 @@ TEST_F(ScsiTest, NoSenseDataMeansANullSensePointer) {
     EXPECT_EQ(c.host, r.status.wHostStatus);
     EXPECT_EQ(nullptr, r.status.lpSenseData);
     EXPECT_TRUE(r.sense.empty());
-    EXPECT_EQ(0, r.status.wSenseKey);
+    EXPECT_EQ(kNoSense, r.status.wSenseKey);
     EXPECT_EQ(0, r.flags);
   }
   // A command that never reached the bus has none either.
@@ -723,7 +726,7 @@ TEST_F(ScsiTest, TestUnitReadyIsNotReadyNTimesWithSense020401) {
     Result r = Tur();
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(ZQ_TARGET_CHECK_CONDITION, r.status.wTargetStatus);
-    EXPECT_EQ(2, r.status.wSenseKey);
+    EXPECT_EQ(kNotReady, r.status.wSenseKey);
     EXPECT_EQ(4, r.status.wAdditionalSenseCode);
     EXPECT_EQ(1, r.status.wAdditionalSenseQualifier);
   }
@@ -751,7 +754,7 @@ TEST_F(ScsiTest, RefusedAndRejectedCdbs) {
   for (int n = 0; n < 2; ++n) {
     Result r = SetWindow(w);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(5, r.status.wSenseKey);
+    EXPECT_EQ(kIllegalRequest, r.status.wSenseKey);
     EXPECT_EQ(0x24, r.status.wAdditionalSenseCode);
     EXPECT_EQ(0, r.status.wAdditionalSenseQualifier);
   }
@@ -769,7 +772,7 @@ TEST_F(ScsiTest, RefusedAndRejectedCdbs) {
   EXPECT_EQ(1, L().SetCdb(big, 16, m_conn));
   // An unknown opcode is an invalid command operation code.
   Result r = Run({0xC1, 0, 0, 0, 0, 0}, nullptr, 0, 3);
-  EXPECT_EQ(5, r.status.wSenseKey);
+  EXPECT_EQ(kIllegalRequest, r.status.wSenseKey);
   EXPECT_EQ(0x20, r.status.wAdditionalSenseCode);
 }
 
@@ -948,7 +951,7 @@ TEST_F(ScsiTest, ReadingPastTheImageEndsWithEndOfMedium) {
   Result r = Read(buf.data(), 150);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(ZQ_TARGET_CHECK_CONDITION, r.status.wTargetStatus);
-  EXPECT_EQ(0, r.status.wSenseKey);
+  EXPECT_EQ(kNoSense, r.status.wSenseKey);
   EXPECT_EQ(ZQ_STATUS_SENSE_VALID | ZQ_STATUS_EOM | ZQ_STATUS_ILI, r.flags);
   EXPECT_EQ(50u, r.status.dwResidual);
   std::vector<uint8_t> sense(18, 0);
@@ -993,7 +996,7 @@ TEST_F(ScsiTest, WindowsTheScannerCannotScanAreRefusedWithTheirField) {
   for (const Case& c : cases) {
     Result r = SetWindow(c.w);
     EXPECT_FALSE(r.ok) << c.name;
-    EXPECT_EQ(5, r.status.wSenseKey) << c.name;
+    EXPECT_EQ(kIllegalRequest, r.status.wSenseKey) << c.name;
     EXPECT_EQ(0x26, r.status.wAdditionalSenseCode) << c.name;
     std::vector<uint8_t> sense(18, 0);
     ASSERT_TRUE(Run({0x03, 0, 0, 0, 18, 0}, sense.data(), 18, 0).ok);
@@ -1019,7 +1022,7 @@ TEST_F(ScsiTest, CommandSequenceAndUnitState) {
   ASSERT_TRUE(SelectAt(0, 5, 0));
   std::vector<uint8_t> buf(100, 0);
   Result r = Read(buf.data(), 100);
-  EXPECT_EQ(5, r.status.wSenseKey);
+  EXPECT_EQ(kIllegalRequest, r.status.wSenseKey);
   EXPECT_EQ(0x2C, r.status.wAdditionalSenseCode);  // READ before SCAN
   r = Run({0x1B, 0, 0, 0, 0, 0}, nullptr, 0, 0);
   EXPECT_EQ(0x2C, r.status.wAdditionalSenseCode);  // SCAN before any window
@@ -1092,7 +1095,7 @@ TEST_F(ScsiTest, UnitAttentionAfterPowerOnIsReportedOnceButNotToInquiry) {
   EXPECT_EQ(1u, Query(0, 5, 0, "unitattention"));
   Result r = Tur();
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(6, r.status.wSenseKey);
+  EXPECT_EQ(kUnitAttention, r.status.wSenseKey);
   EXPECT_EQ(0x29, r.status.wAdditionalSenseCode);
   EXPECT_EQ(0u, Query(0, 5, 0, "unitattention"));
   EXPECT_TRUE(Tur().ok);
@@ -1122,7 +1125,7 @@ TEST_F(ScsiTest, TheStatusStaysValidUntilTheNextExecution) {
   ASSERT_EQ(1, L().Release(m_conn));
   ScsiStatus st{};
   ASSERT_EQ(1, L().GetStatus(&st, m_conn));
-  EXPECT_EQ(3, st.wSenseKey);
+  EXPECT_EQ(kMediumError, st.wSenseKey);
   ASSERT_EQ(1, L().GetStatus(&st, m_conn));
   EXPECT_EQ(0x3B, st.wAdditionalSenseCode);
   // After FUNC17 the command is gone.
@@ -1130,7 +1133,7 @@ TEST_F(ScsiTest, TheStatusStaysValidUntilTheNextExecution) {
   ASSERT_EQ(1, L().GetStatus(&st, m_conn));
   EXPECT_EQ(ZQ_ERR_NO_CDB, L().Status(m_conn));
   EXPECT_EQ((uint32_t)ZQ_ERR_NO_CDB, ConnectionValue("status"));
-  EXPECT_EQ(0, st.wSenseKey);
+  EXPECT_EQ(kNoSense, st.wSenseKey);
   EXPECT_EQ(nullptr, st.lpSenseData);
   EXPECT_EQ(0, L().GetStatus(nullptr, m_conn));
   // A null buffer with a length is refused and means no data phase.

@@ -89,45 +89,64 @@ TW_UINT16 NativeTransfer(Session& s, const std::string& path) {
   return rc;
 }
 
-TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
-                         const std::string& path, const volatile bool& interrupted) {
+namespace {
+
+// The depths twacquire can store for each pixel type of a memory transfer.
+struct StorableDepths {
+  TW_UINT16 pixelType;
+  size_t count;
+  uint32_t bits[3];
+};
+constexpr StorableDepths kStorableDepths[] = {
+    {TWPT_BW, 1, {1}},
+    {TWPT_GRAY, 2, {4, 8}},
+    {TWPT_PALETTE, 3, {1, 4, 8}},
+    {TWPT_RGB, 1, {24}},
+};
+
+bool Storable(TW_UINT16 pixelType, uint32_t bits) {
+  for (const StorableDepths& row : kStorableDepths)
+    if (row.pixelType == pixelType)
+      return std::find(row.bits, row.bits + row.count, bits) != row.bits + row.count;
+  return false;
+}
+
+// The picture the strips go into: its width, depth, colours and resolution,
+// from the image information (a palette image asks the source for its
+// palette).
+Raster MemoryRaster(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor) {
   if (info.Compression != TWCP_NONE)
     throw Failure("the source sends compressed memory strips (compression " +
                   std::to_string(info.Compression) + "), which twacquire cannot read");
   if (info.Planar) throw Failure("the source sends planar memory strips, which twacquire cannot read");
   if (info.ImageWidth <= 0) throw Failure("the source gives no image width for a memory transfer");
+  const uint32_t bits = static_cast<uint32_t>(info.BitsPerPixel);
+  if (!Storable(info.PixelType, bits))
+    throw Failure("twacquire cannot store pixel type " + std::to_string(info.PixelType) + " with " +
+                  std::to_string(bits) + " bits per pixel from a memory transfer");
   Raster image;
   image.width = static_cast<uint32_t>(info.ImageWidth);
-  const uint32_t bits = static_cast<uint32_t>(info.BitsPerPixel);
   image.bitsPerPixel = bits;
   switch (info.PixelType) {
     case TWPT_BW:
-      if (bits != 1) break;
-      image.palette = GrayRamp(1, flavor);
-      break;
     case TWPT_GRAY:
-      if (bits != 4 && bits != 8) break;
       image.palette = GrayRamp(bits, flavor);
       break;
     case TWPT_PALETTE:
-      if (bits != 1 && bits != 4 && bits != 8) break;
       image.palette = SourcePalette(s, bits);
       break;
-    case TWPT_RGB:
-      if (bits != 24) break;
+    default:
       image.palette.clear();
       break;
   }
-  const bool usable = (info.PixelType == TWPT_BW && bits == 1) ||
-                      (info.PixelType == TWPT_GRAY && (bits == 4 || bits == 8)) ||
-                      (info.PixelType == TWPT_PALETTE && (bits == 1 || bits == 4 || bits == 8)) ||
-                      (info.PixelType == TWPT_RGB && bits == 24);
-  if (!usable)
-    throw Failure("twacquire cannot store pixel type " + std::to_string(info.PixelType) + " with " +
-                  std::to_string(bits) + " bits per pixel from a memory transfer");
   image.xPelsPerMeter = PelsPerMeter(FromFix32(info.XResolution));
   image.yPelsPerMeter = PelsPerMeter(FromFix32(info.YResolution));
+  return image;
+}
 
+// The strip buffer's size: the source's preferred size within its limits,
+// or ours when it has no preference.
+uint32_t MemoryBufferSize(Session& s) {
   TW_SETUPMEMXFER setup;
   std::memset(&setup, 0, sizeof setup);
   TW_UINT16 rc = s.SourceCall(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
@@ -139,6 +158,46 @@ TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
     size = std::min(size, setup.MaxBufSize);
   if (size == 0 || size > kLargestBuffer)
     throw Failure("the source asks for a memory buffer of " + std::to_string(size) + " bytes");
+  return size;
+}
+
+// A strip must be uncompressed, fit the buffer and lie inside the image.
+void CheckStrip(const TW_IMAGEMEMXFER& mx, uint32_t size, uint32_t bits, uint32_t width, bool lengthKnown,
+                uint32_t length) {
+  const uint64_t need = uint64_t(mx.BytesPerRow) * mx.Rows;
+  const uint64_t pixelBytes = (uint64_t(mx.Columns) * bits + 7) / 8;
+  if ((mx.Compression != TWCP_NONE && mx.Compression != TWON_DONTCARE16) || need > size ||
+      pixelBytes > mx.BytesPerRow || uint64_t(mx.XOffset) + mx.Columns > width ||
+      (lengthKnown && uint64_t(mx.YOffset) + mx.Rows > length))
+    throw Failure("the source sent a memory strip outside the image (rows " + std::to_string(mx.YOffset) + " + " +
+                  std::to_string(mx.Rows) + ", columns " + std::to_string(mx.XOffset) + " + " +
+                  std::to_string(mx.Columns) + ")");
+}
+
+// One row of a strip into a DIB row, from column `first` on.
+void CopyStripRow(const uint8_t* src, uint8_t* dst, uint32_t first, uint32_t columns, uint32_t bits) {
+  if (bits == 24) {
+    // TWAIN sends red, green, blue; a DIB keeps blue, green, red.
+    uint8_t* d = dst + size_t(first) * 3;
+    for (uint32_t c = 0; c < columns; ++c, src += 3, d += 3) {
+      d[0] = src[2];
+      d[1] = src[1];
+      d[2] = src[0];
+    }
+  } else if (bits == 8) {
+    std::memcpy(dst + first, src, columns);
+  } else {
+    for (uint32_t c = 0; c < columns; ++c) SetPixel(dst, first + c, bits, GetPixel(src, c, bits));
+  }
+}
+
+}  // namespace
+
+TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
+                         const std::string& path, const volatile bool& interrupted) {
+  Raster image = MemoryRaster(s, info, flavor);
+  const uint32_t bits = image.bitsPerPixel;
+  const uint32_t size = MemoryBufferSize(s);
   std::vector<uint8_t> buffer(size);
 
   const size_t stride = DibStride(image.width, bits);
@@ -163,7 +222,7 @@ TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
     mx.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
     mx.Memory.Length = size;
     mx.Memory.TheMem = buffer.data();
-    rc = s.SourceCall(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &mx);
+    const TW_UINT16 rc = s.SourceCall(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &mx);
     if (rc == TWRC_CANCEL) {
       s.set_state(7);
       return rc;
@@ -176,14 +235,7 @@ TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
       continue;
     }
     empty = 0;
-    const uint64_t need = uint64_t(mx.BytesPerRow) * mx.Rows;
-    const uint64_t pixelBytes = (uint64_t(mx.Columns) * bits + 7) / 8;
-    if ((mx.Compression != TWCP_NONE && mx.Compression != TWON_DONTCARE16) || need > size ||
-        pixelBytes > mx.BytesPerRow || uint64_t(mx.XOffset) + mx.Columns > image.width ||
-        (lengthKnown && uint64_t(mx.YOffset) + mx.Rows > length))
-      throw Failure("the source sent a memory strip outside the image (rows " +
-                    std::to_string(mx.YOffset) + " + " + std::to_string(mx.Rows) + ", columns " +
-                    std::to_string(mx.XOffset) + " + " + std::to_string(mx.Columns) + ")");
+    CheckStrip(mx, size, bits, image.width, lengthKnown, length);
     const uint32_t end = mx.YOffset + mx.Rows;
     if (!lengthKnown && image.rows.size() < stride * end) {
       if (stride * end > kLargestImage) throw Failure("the image is too large to assemble in memory");
@@ -196,19 +248,7 @@ TW_UINT16 MemoryTransfer(Session& s, const TW_IMAGEINFO& info, TW_UINT16 flavor,
       uint8_t* dst = stream ? row.data() : &image.rows[size_t(mx.YOffset + i) * stride];
       // A strip of part of a row adds to what the row holds already.
       if (stream && !wholeRows) stream->ReadRow(mx.YOffset + i, dst);
-      if (bits == 24) {
-        // TWAIN sends red, green, blue; a DIB keeps blue, green, red.
-        uint8_t* d = dst + size_t(mx.XOffset) * 3;
-        for (uint32_t c = 0; c < mx.Columns; ++c, src += 3, d += 3) {
-          d[0] = src[2];
-          d[1] = src[1];
-          d[2] = src[0];
-        }
-      } else if (bits == 8) {
-        std::memcpy(dst + mx.XOffset, src, mx.Columns);
-      } else {
-        for (uint32_t c = 0; c < mx.Columns; ++c) SetPixel(dst, mx.XOffset + c, bits, GetPixel(src, c, bits));
-      }
+      CopyStripRow(src, dst, mx.XOffset, mx.Columns, bits);
       if (stream) stream->WriteRow(mx.YOffset + i, dst);
     }
     if (lengthKnown)

@@ -8,6 +8,7 @@
 #include "afx/catchall.h"
 #include "afx/module.h"
 #include "afx/pointers.h"
+#include "devframe/device_errors.h"
 #include "devframe/device_negotiator.h"
 #include "devframe/driverapp.h"
 #include "devframe/driverlog.h"
@@ -89,7 +90,7 @@ CDeviceDriver::CDeviceDriver(const char* engineName) {
   try {
     // The engine library, by the name the engine gave.
     m_pszHostName = static_cast<char*>(GlobalAlloc(GPTR, kHostNameBytes));
-    if (!m_pszHostName) zb::Raise(CreateException(2, kMemoryDetail, nullptr));
+    if (!m_pszHostName) zb::Raise(CreateException(kExMemory, kMemoryDetail, nullptr));
     if (afx::IsReadableText(engineName, kHostNameBytes))
       lstrcpynA(m_pszHostName, engineName, static_cast<int>(kHostNameBytes));
     UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -97,7 +98,7 @@ CDeviceDriver::CDeviceDriver(const char* engineName) {
     SetErrorMode(oldMode);
     if (!host) {
       m_hHostLib = 0;
-      zb::Raise(CreateException(0x500, nullptr, nullptr));
+      zb::Raise(CreateException(kExCallerNotFound, nullptr, nullptr));
     }
     m_hHostModule = host;
     m_hHostLib = 1;  // the 16-bit slot says "loaded"; the handle is m_hHostModule
@@ -106,7 +107,7 @@ CDeviceDriver::CDeviceDriver(const char* engineName) {
     m_pfnLogString = reinterpret_cast<LOGSTRINGPROC>(GetProcAddress(host, "LogString"));
     m_pfnCtl3dSubclassCtl =
         reinterpret_cast<CTL3DSUBCLASSCTLPROC>(GetProcAddress(host, "Ctl3dSubclassCtl"));
-    if (!m_pfnBroadcast || !m_pfnLogString) zb::Raise(CreateException(0x100, nullptr, nullptr));
+    if (!m_pfnBroadcast || !m_pfnLogString) zb::Raise(CreateException(kExEntryPoint, nullptr, nullptr));
 
     try {
       m_pPageList = new CPageListNode;
@@ -123,18 +124,18 @@ CDeviceDriver::CDeviceDriver(const char* engineName) {
       m_pszProductID = CopyText(afx::LoadString(kIdsProduct));
       ReadColorSettings();
     } catch (const std::bad_alloc&) {
-      zb::Raise(CreateException(2, kMemoryDetail, nullptr));
+      zb::Raise(CreateException(kExMemory, kMemoryDetail, nullptr));
     } catch (CException* e) {
       if (!IsMemoryFailure(e)) throw;
-      zb::Raise(CreateException(2, kMemoryDetail, nullptr));
+      zb::Raise(CreateException(kExMemory, kMemoryDetail, nullptr));
     }
   } catch (CException* e) {
     // The code stays in m_dwError; a failure that brought none of its own
     // still marks the object unusable.
-    if (!m_dwError) m_dwError = IsMemoryFailure(e) ? 2 : 10;
+    if (!m_dwError) m_dwError = IsMemoryFailure(e) ? kExMemory : kExError;
     if (e) e->Delete();
   } catch (...) {
-    if (!m_dwError) m_dwError = 10;
+    if (!m_dwError) m_dwError = kExError;
   }
 }
 
@@ -143,9 +144,9 @@ CDeviceDriver::~CDeviceDriver() {
     WriteColorSettings();
   } catch (CException* e) {
     if (e) e->Delete();
-    afx::CatchAllVoid([&] { zb::Raise(CreateException(2, kMemoryDetail, nullptr)); });
+    afx::CatchAllVoid([&] { zb::Raise(CreateException(kExMemory, kMemoryDetail, nullptr)); });
   } catch (...) {
-    afx::CatchAllVoid([&] { zb::Raise(CreateException(2, kMemoryDetail, nullptr)); });
+    afx::CatchAllVoid([&] { zb::Raise(CreateException(kExMemory, kMemoryDetail, nullptr)); });
   }
   delete[] m_pszVendorID;
   m_pszVendorID = nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "devframe/device_errors.h"
 #include "devframe/devicedriver.h"
 #include "devframe/driverlog.h"
 #include "except/driver_exception.h"
@@ -158,7 +159,7 @@ DWORD CDeviceDriver::KeepPartialLine(BYTE* buffer, DWORD bytesRead, DWORD bytesP
       block = new BYTE[keep];
     } catch (const std::bad_alloc&) {
       delete[] pending;
-      zb::Raise(CreateException(2, "Memory allocation failed.", nullptr));
+      zb::Raise(CreateException(kExMemory, "Memory allocation failed.", nullptr));
     }
     if (pendingBytes) {
       // In stream order: the restored front of the carry, its unrestored

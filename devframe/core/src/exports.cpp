@@ -10,6 +10,7 @@
 #include "afx/exception.h"
 #include "afx/object.h"
 #include "afx/pointers.h"
+#include "devframe/device_errors.h"
 #include "devframe/driverapp.h"
 #include "devframe/pageentry.h"
 #include "except/zexception.h"
@@ -31,9 +32,9 @@ R DeviceCall(CDeviceDriver* device, R fallback, Op&& op) noexcept {
     MarkFailed(device, zb::IsMemoryException(e) ? 2 : 10);
     if (e) e->Delete();
   } catch (const std::bad_alloc&) {
-    MarkFailed(device, 2);
+    MarkFailed(device, kExMemory);
   } catch (...) {
-    MarkFailed(device, 10);
+    MarkFailed(device, kExError);
   }
   return fallback;
 }

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr BYTE kOpSetWindow = 0x24;
 constexpr BYTE kDefaultListLength = 36;
 constexpr DWORD kDefaultBufferBytes = 256;
 

@@ -7,14 +7,6 @@
 
 namespace {
 
-constexpr BYTE kOpTestUnitReady = 0x00;
-constexpr BYTE kOpInquiry = 0x12;
-constexpr BYTE kOpReserveUnit = 0x16;
-constexpr BYTE kOpReleaseUnit = 0x17;
-constexpr BYTE kOpScan = 0x1B;
-constexpr BYTE kOpRead10 = 0x28;
-constexpr BYTE kOpObjectPosition = 0x31;
-
 constexpr BYTE kDefaultInquiryLength = 36;
 
 }  // namespace

@@ -634,6 +634,17 @@ BOOL CImageInfo::FileTransfer() {
   return TRUE;
 }
 
+DWORD CImageInfo::LineChunkSize() {
+  // As FileTransfer sizes its reads of colour lines: the whole image when
+  // memory allows, otherwise 1 MB; whole colour lines.
+  DWORD free = GetFreeGlobalMemory();
+  DWORD chunk = m_dwDeviceImageBytes < free ? m_dwDeviceImageBytes : free;
+  if (chunk > kMaxChunk) chunk = kMaxChunk;
+  if (chunk < m_dwDeviceImageBytes && chunk > kMaxPartialChunk) chunk = kMaxPartialChunk;
+  if (m_dwPlaneLineBytes) chunk -= chunk % m_dwPlaneLineBytes;
+  return chunk;
+}
+
 // ---------------------------------------------------------------------------
 // The engine's work on the stored image
 

@@ -115,8 +115,8 @@ class CImageInfo {
   BOOL FileTransfer();
   // The packed DIB of the image, owned by the caller from now on.
   HGLOBAL NativeTransfer();
-  // One strip of whole rows, top row first, into the application's buffer:
-  // the bytes placed there.
+  // One strip of whole rows, top row first, colour red first, into the
+  // application's buffer: the bytes placed there.
   DWORD MemoryTransfer(void* buffer, DWORD size);
   // A packed DIB of the job's image file; 0 when there is none on disk.
   HGLOBAL LoadImageFile();
@@ -178,6 +178,13 @@ class CImageInfo {
   HGLOBAL BuildDIBDirectly();
   DWORD ReadStripDirectly(void* buffer, DWORD size);
   DWORD ReadStripFromStore(void* buffer, DWORD size);
+  // One-pass colour lines put together into the application's rows without
+  // the store: read in the passes the scan into the store would read, held
+  // in the read buffer until the strips have taken them.
+  DWORD ReadStripOfLines(void* buffer, DWORD size);
+  void ReadLinePass();
+  // The read size of a scan into the store for an image of colour lines.
+  DWORD LineChunkSize();
   // The scan progress dialog's passes (when there is a dialog).
   void ScanPassCount(DWORD passes);
   void ScanNextPass();
@@ -224,6 +231,11 @@ class CImageInfo {
   DWORD m_dwInterleave = 0;
   WORD m_bMemoryStarted = 0;
   DWORD m_dwBytesDelivered = 0;
+  // Rows of colour lines read and not yet delivered: where they start in
+  // the read buffer and their bytes; the rows a memory transfer delivered.
+  DWORD m_dwHeldAt = 0;
+  DWORD m_dwHeldBytes = 0;
+  DWORD m_dwRowsDelivered = 0;
   // The size of the finished image the memory transfer reads from the store.
   DWORD m_dwStoreImageBytes = 0;
   WORD m_bResolutionChanged = 0;

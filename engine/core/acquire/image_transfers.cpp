@@ -7,6 +7,7 @@
 #include "acquire/acquire_ids.h"
 #include "acquire/image_info.h"
 #include "afx/catchall.h"
+#include "afx/pointers.h"
 #include "binding/scannerds.h"
 #include "dib_util.h"
 #include "engine/progressdlg.h"
@@ -19,6 +20,18 @@ namespace {
 
 const DWORD kExMemory = 2;
 
+// Every whole three bytes of each row turned from blue first to red first.
+void SwapRowsToRGB(void* buffer, DWORD bytes, DWORD rowBytes) {
+  if (rowBytes == 0) return;
+  uint8_t* row = static_cast<uint8_t*>(buffer);
+  for (DWORD r = 0; r < bytes / rowBytes; ++r, row += rowBytes)
+    for (DWORD at = 0; at + 2 < rowBytes; at += 3) {
+      const uint8_t t = row[at];
+      row[at] = row[at + 2];
+      row[at + 2] = t;
+    }
+}
+
 }  // namespace
 
 template <class Body>
@@ -29,7 +42,8 @@ auto CImageInfo::MapTransferExceptions(Body body) -> decltype(body()) {
     CDIBUtil* dib = m_pDIB;
     m_pDIB = nullptr;
     afx::CatchAllVoid([&] { delete dib; });
-    if (!m_hReadBuffer) m_pReadBuffer = nullptr;
+    // Colour lines held for the next strips go with the image.
+    FreeReadBuffer();
     m_bMemoryStarted = 0;
     if (ownFamily) m_strStorePath.clear();
     // The scan into the store has cleaned up after itself already; a direct
@@ -146,7 +160,14 @@ DWORD CImageInfo::MemoryTransfer(void* buffer, DWORD size) {
     if (m_dwDeviceImageBytes == 0) Throw(CZImageInfoException::EX_SCANNER);
     if (m_wWorkFlags == 0 && (size == GetImageBytes() || !(m_dwDeviceInterleave & kBottomUp)))
       return ReadStripDirectly(buffer, size);
-    return ReadStripFromStore(buffer, size);
+    // Colour lines need only be put together: that is done on the way into
+    // the application's buffer, without the store's file.
+    if (m_wWorkFlags == kReorder && m_dwInterleave == kLine && m_wBitsPerPixel == 24)
+      return ReadStripOfLines(buffer, size);
+    DWORD placed = ReadStripFromStore(buffer, size);
+    // The store holds BMP rows, blue first; the application gets red first.
+    if (m_pParameters->GetPixelType() == TWPT_RGB) SwapRowsToRGB(buffer, placed, GetRowBytes());
+    return placed;
   });
 }
 
@@ -174,7 +195,8 @@ DWORD CImageInfo::ReadStripDirectly(void* buffer, DWORD size) {
   m_dwBytesDelivered += m_dwLastRead;
 
   uint8_t* rows = static_cast<uint8_t*>(buffer);
-  const bool swap = m_wBitsPerPixel == 24 && (m_dwDeviceInterleave & kSwappedRB);
+  // The application gets red first: only blue-first rows are turned.
+  const bool swap = m_wBitsPerPixel == 24 && !(m_dwDeviceInterleave & kSwappedRB);
   DWORD occupied = m_dwLastRead;
   if (!padded) {
     occupied = (m_dwLastRead / m_dwExactLineBytes) * rowBytes;
@@ -183,7 +205,7 @@ DWORD CImageInfo::ReadStripDirectly(void* buffer, DWORD size) {
     else
       RepackRowsInPlace(rows, m_dwExactLineBytes, rowBytes, occupied, false);
   } else if (swap) {
-    // Padded red-first rows: every whole pixel of each row.
+    // Padded blue-first rows: every whole pixel of each row.
     for (DWORD at = 0; at + rowBytes <= occupied; at += rowBytes) SwapRedBlue(rows + at, m_dwExactLineBytes);
   }
   if ((m_dwDeviceInterleave & kBottomUp) && occupied == m_dwDeviceHeight * rowBytes)
@@ -191,6 +213,80 @@ DWORD CImageInfo::ReadStripDirectly(void* buffer, DWORD size) {
   m_dwLastRead = occupied;
   if (m_dwBytesDelivered >= total) {
     m_pDriver->StopScan();
+    m_bMemoryStarted = 0;
+    m_wPaletteMethod = 0;
+  }
+  return m_dwLastRead;
+}
+
+void CImageInfo::ReadLinePass() {
+  const DWORD line = m_dwExactLineBytes;
+  const DWORD total = m_dwDeviceHeight * line;
+  const DWORD left = total > m_dwBytesDelivered ? total - m_dwBytesDelivered : 0;
+  const DWORD whole = m_dwChunkSize - m_dwChunkSize % line;
+  const DWORD pass = whole < left ? whole : left;
+  if (pass == 0) Throw(CZImageInfoException::EX_SCANNER);
+  BYTE* const start = static_cast<BYTE*>(m_pReadBuffer);
+  struct Back {
+    void*& buffer;
+    BYTE* start;
+    ~Back() { buffer = start; }
+  } back{m_pReadBuffer, start};
+  DWORD got = 0;
+  while (got < pass) {
+    m_pReadBuffer = start + got;
+    m_dwPassRemainder = pass - got;
+    ScanNextPass();
+    ReadChunk();
+    if (m_dwLastRead % m_dwPlaneLineBytes != 0) Throw(CZImageInfoException::EX_NO_INTEGRAL_LINE_READ);
+    if (m_dwLastRead == 0) Throw(CZImageInfoException::EX_SCANNER);
+    got += m_dwLastRead < m_dwPassRemainder ? m_dwLastRead : m_dwPassRemainder;
+  }
+  m_dwPassRemainder = 0;
+  m_dwBytesDelivered += got;
+  m_dwHeldAt = 0;
+  m_dwHeldBytes = got;
+}
+
+DWORD CImageInfo::ReadStripOfLines(void* buffer, DWORD size) {
+  const DWORD rowBytes = GetRowBytes();
+  const DWORD line = m_dwExactLineBytes;
+  const DWORD width = m_dwPlaneLineBytes;
+  const DWORD rows = rowBytes ? size / rowBytes : 0;
+  // A buffer without room for one row: nothing can be read into it.
+  if (rows == 0 || width == 0 || 3 * width > rowBytes) Throw(CZImageInfoException::EX_SCANNER);
+  if (!m_bMemoryStarted) {
+    FreeReadBuffer();
+    const DWORD chunk = LineChunkSize();
+    // Less memory than one row of three colour lines.
+    if (chunk < line) Throw(kExMemory);
+    AllocateReadBuffer(chunk);
+    m_dwChunkSize = chunk;
+    ScanPassCount((m_dwDeviceImageBytes + chunk - 1) / chunk);
+    m_dwBytesDelivered = 0;
+    m_dwHeldBytes = 0;
+    m_dwRowsDelivered = 0;
+    m_bMemoryStarted = 1;
+  }
+  if (m_dwRowsDelivered >= m_dwDeviceHeight) Throw(CZImageInfoException::EX_SCANNER);
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  DWORD placed = 0;
+  while (placed < rows && m_dwRowsDelivered < m_dwDeviceHeight) {
+    if (m_dwHeldBytes < line) ReadLinePass();
+    const BYTE* in = static_cast<const BYTE*>(m_pReadBuffer) + m_dwHeldAt;
+    // Red, green and blue lines; the application's pixels are red first.
+    imagepx::InterleaveLines(out, in + 2 * width, in + width, in, width);
+    std::memset(out + 3 * width, 0, rowBytes - 3 * width);
+    out += rowBytes;
+    m_dwHeldAt += line;
+    m_dwHeldBytes -= line;
+    ++m_dwRowsDelivered;
+    ++placed;
+  }
+  m_dwLastRead = placed * rowBytes;
+  if (m_dwRowsDelivered >= m_dwDeviceHeight) {
+    m_pDriver->StopScan();
+    FreeReadBuffer();
     m_bMemoryStarted = 0;
     m_wPaletteMethod = 0;
   }
@@ -221,7 +317,7 @@ DWORD CImageInfo::ReadStripFromStore(void* buffer, DWORD size) {
 
 HGLOBAL CImageInfo::LoadImageFile() {
   try {
-    if (!m_pStore || IsBadReadPtr(m_pStore, sizeof *m_pStore)) {
+    if (!afx::IsReadable(m_pStore)) {
       zb::Raise(MakeException(CZImageInfoException::EX_NO_IMAGE_FILE, IDS_LOC_LOAD));
     }
     std::string path = GetImageFilePath();

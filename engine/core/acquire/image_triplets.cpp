@@ -4,16 +4,20 @@
 
 #include "acquire/image_info.h"
 #include "afx/catchall.h"
+#include "afx/pointers.h"
 #include "binding/scannerds.h"
 #include "devframe/progress_exports.h"
 #include "engine/progressdlg.h"
 #include "entry/app.h"
 #include "entry/instance.h"
+#include "entry/triplet_rows.h"
 #include "image_quantize.h"
 #include "params/geometry.h"
 #include "params/scan_parameters.h"
 
 namespace {
+
+using triplets::kAnyMsg;
 
 const char kExceptionCaught[] = "Exception Caught.";
 const char kAppBug[] = "*** Application Bug!";
@@ -24,19 +28,25 @@ const TW_UINT32 kMinFirstStrip = 1024;
 // Colours of the source's palette image: the cube and the grey ramp.
 const TW_UINT16 kPaletteColors = 236;
 
-// Records of the application are used only when they can be read and
-// written for their full size.
-bool CanWrite(void* p, size_t n) { return p && !IsBadWritePtr(p, n); }
-
-bool Readable(const void* p, size_t n) { return p && !IsBadReadPtr(p, n); }
-
 }  // namespace
 
-const CImageTriplets::Handler CImageTriplets::s_handlers[] = {
-    &CImageTriplets::ImageInfo,       &CImageTriplets::ImageLayout,  &CImageTriplets::ImageMemXfer,
-    &CImageTriplets::ImageNativeXfer, &CImageTriplets::ImageFileXfer, &CImageTriplets::CieColor,
-    &CImageTriplets::GrayResponse,    &CImageTriplets::RgbResponse,  &CImageTriplets::JpegCompression,
-    &CImageTriplets::Palette8,
+// A message with states of its own comes before its DAT's kAnyMsg row.
+const CImageTriplets::Row CImageTriplets::s_rows[] = {
+    {DAT_IMAGEINFO, kAnyMsg, kStateTransferReady, kStateTransferReady, false, &CImageTriplets::ImageInfo},
+    {DAT_IMAGELAYOUT, MSG_SET, kStateSourceOpen, kStateSourceOpen, false, &CImageTriplets::ImageLayout},
+    {DAT_IMAGELAYOUT, MSG_RESET, kStateSourceOpen, kStateSourceOpen, false, &CImageTriplets::ImageLayout},
+    {DAT_IMAGELAYOUT, kAnyMsg, kStateSourceOpen, kStateTransferReady, false, &CImageTriplets::ImageLayout},
+    {DAT_IMAGEMEMXFER, kAnyMsg, kStateTransferReady, kStateTransferring, true, &CImageTriplets::ImageMemXfer},
+    {DAT_IMAGENATIVEXFER, kAnyMsg, kStateTransferReady, kStateTransferReady, true, &CImageTriplets::ImageNativeXfer},
+    {DAT_IMAGEFILEXFER, kAnyMsg, kStateTransferReady, kStateTransferReady, true, &CImageTriplets::ImageFileXfer},
+    {DAT_CIECOLOR, kAnyMsg, kStateSourceOpen, kStateTransferReady, false, &CImageTriplets::CieColor},
+    {DAT_GRAYRESPONSE, kAnyMsg, kStateSourceOpen, kStateSourceOpen, false, &CImageTriplets::GrayResponse},
+    {DAT_RGBRESPONSE, kAnyMsg, kStateSourceOpen, kStateSourceOpen, false, &CImageTriplets::RgbResponse},
+    {DAT_JPEGCOMPRESSION, MSG_SET, kStateSourceOpen, kStateSourceOpen, false, &CImageTriplets::JpegCompression},
+    {DAT_JPEGCOMPRESSION, MSG_RESET, kStateSourceOpen, kStateSourceOpen, false, &CImageTriplets::JpegCompression},
+    {DAT_JPEGCOMPRESSION, kAnyMsg, kStateSourceOpen, kStateTransferReady, false, &CImageTriplets::JpegCompression},
+    // MSG_SET is checked by the handler: a call in state 7 is logged first.
+    {DAT_PALETTE8, kAnyMsg, kStateSourceOpen, kStateTransferring, false, &CImageTriplets::Palette8},
 };
 
 WORD CImageTriplets::Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMREF data) {
@@ -44,11 +54,13 @@ WORD CImageTriplets::Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMREF
       TWRC_FAILURE,
       [&]() -> WORD {
         // The source is not open: nothing of DG_IMAGE is there yet.
-        if (m_pInstance->GetState() < 4) return Fail(TWCC_SEQERROR);
-        unsigned index = static_cast<unsigned>(dat) - DAT_IMAGEINFO;
-        if (dat < DAT_IMAGEINFO || index >= sizeof s_handlers / sizeof s_handlers[0])
-          return Fail(TWCC_OPERATIONERROR);
-        return (this->*s_handlers[index])(origin, msg, data);
+        WORD state = m_pInstance->GetState();
+        if (state < kStateSourceOpen) return Fail(TWCC_SEQERROR);
+        const Row* row = triplets::FindRow(s_rows, dat, msg);
+        if (!row) return Fail(TWCC_OPERATIONERROR);
+        if (!triplets::TakenIn(*row, state))
+          return row->transfer ? RefuseTransfer(TWCC_SEQERROR) : Fail(TWCC_SEQERROR);
+        return (this->*row->handler)(origin, msg, data);
       },
       [] { EngineLog(kExceptionCaught); });
 }
@@ -60,12 +72,12 @@ WORD CImageTriplets::Fail(WORD code) {
 
 CImageInfo* CImageTriplets::Job() const {
   CImageInfo* job = m_pInstance->GetImageInfo();
-  return Readable(job, sizeof *job) ? job : nullptr;
+  return afx::IsReadable(job) ? job : nullptr;
 }
 
 bool CImageTriplets::CancelCheck() {
   ScannerDS* driver = m_pInstance->GetDriver();
-  if (!Readable(driver, sizeof *driver) || driver->GetLastError() != 11) return false;
+  if (!afx::IsReadable(driver) || driver->GetLastError() != 11) return false;
   m_pInstance->SetCancelled(1);
   return true;
 }
@@ -75,11 +87,11 @@ void CImageTriplets::ProgressCleanUp() {
   if (!job) return;
   CEngineProgressDlg* dialog = job->GetProgressDialog();
   job->SetProgressDialog(nullptr);
-  if (!Readable(dialog, sizeof *dialog)) return;
+  if (!afx::IsReadable(dialog)) return;
   // The device keeps the dialog's address for its reads: it forgets it
   // first, so that no read of a running scan meets a deleted dialog.
   ScannerDS* driver = m_pInstance->GetDriver();
-  if (Readable(driver, sizeof *driver) && driver->IsLoaded())
+  if (afx::IsReadable(driver) && driver->IsLoaded())
     afx::CatchAllVoid([&] { driver->SetProgressObject(nullptr, &CHECKPROGRESSSTATUS); });
   delete dialog;
 }
@@ -90,16 +102,18 @@ WORD CImageTriplets::RefuseTransfer(WORD code) {
   return TWRC_FAILURE;
 }
 
+// Records of the application are used only when they can be read and
+// written for their full size.
+
 // ---------------------------------------------------------------------------
 // DAT_IMAGEINFO
 
 WORD CImageTriplets::ImageInfo(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
-  if (m_pInstance->GetState() != 6) return Fail(TWCC_SEQERROR);
   if (msg != MSG_GET) return Fail(TWCC_OPERATIONERROR);
   auto info = static_cast<pTW_IMAGEINFO>(data);
   CScanParameters* p = m_pInstance->GetScanParameters();
-  if (!CanWrite(info, sizeof *info) || !p) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(info) || !p) return Fail(TWCC_BADVALUE);
   p->SetPixelUnits(1);
   p->SetRotated(1);
   TW_FIX32 resolution = {static_cast<TW_INT16>(p->GetXResolution()), 0};
@@ -125,36 +139,32 @@ WORD CImageTriplets::ImageInfo(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 
 WORD CImageTriplets::ImageLayout(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
-  WORD state = m_pInstance->GetState();
-  if (state < 4 || state > 6) return Fail(TWCC_SEQERROR);
   auto layout = static_cast<TW_IMAGELAYOUT*>(data);
   CInstanceGeometry geometry(m_pInstance);
   switch (msg) {
     case MSG_GET:
-      if (!CanWrite(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(layout)) return Fail(TWCC_BADVALUE);
       geometry.GetLayoutFrame(&layout->Frame);
       layout->DocumentNumber = geometry.GetDocumentNumber();
       layout->PageNumber = geometry.GetPageNumber();
       layout->FrameNumber = geometry.GetFrameNumber();
       return TWRC_SUCCESS;
     case MSG_GETDEFAULT:
-      if (!CanWrite(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(layout)) return Fail(TWCC_BADVALUE);
       geometry.GetDefaultLayoutFrame(&layout->Frame);
       layout->DocumentNumber = geometry.GetDefaultDocumentNumber();
       layout->PageNumber = geometry.GetDefaultPageNumber();
       layout->FrameNumber = geometry.GetDefaultFrameNumber();
       return TWRC_SUCCESS;
     case MSG_SET:
-      if (state != 4) return Fail(TWCC_SEQERROR);
-      if (!Readable(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsReadable(layout)) return Fail(TWCC_BADVALUE);
       geometry.SetDocumentNumber(layout->DocumentNumber);
       geometry.SetPageNumber(layout->PageNumber);
       geometry.SetFrameNumber(layout->FrameNumber);
       if (!geometry.SetLayoutFrame(layout->Frame)) return Fail(TWCC_BADVALUE);
       return TWRC_SUCCESS;
     case MSG_RESET:
-      if (state != 4) return Fail(TWCC_SEQERROR);
-      if (!CanWrite(layout, sizeof *layout)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(layout)) return Fail(TWCC_BADVALUE);
       geometry.ResetLayoutFrame(&layout->Frame);
       layout->DocumentNumber = geometry.GetDocumentNumber();
       layout->PageNumber = geometry.GetPageNumber();
@@ -171,12 +181,11 @@ WORD CImageTriplets::ImageLayout(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
   WORD state = m_pInstance->GetState();
-  if (state < 6 || state > 7) return RefuseTransfer(TWCC_SEQERROR);
   if (msg != MSG_GET) return RefuseTransfer(TWCC_OPERATIONERROR);
   auto xfer = static_cast<TW_IMAGEMEMXFER*>(data);
   CImageInfo* job = Job();
   CScanParameters* p = m_pInstance->GetScanParameters();
-  if (!CanWrite(xfer, sizeof *xfer) || !job || !p) return RefuseTransfer(TWCC_BADVALUE);
+  if (!afx::IsWritable(xfer) || !job || !p) return RefuseTransfer(TWCC_BADVALUE);
   // A buffer given as a handle (TWMF_HANDLE) is locked while the strip is
   // written into it; the application's record gets its handle back.
   struct LockedBuffer {
@@ -202,7 +211,7 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   try {
     p->SetPixelUnits(1);
     p->SetRotated(1);
-    const bool first = state == 6;
+    const bool first = state == kStateTransferReady;
     const WORD done = first ? 0 : m_wRowsDone;
     TW_UINT32 rows = 0;
     TW_UINT32 rowBytes = job->GetRowBytes();
@@ -219,11 +228,11 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
         rows = static_cast<TW_UINT32>(take / rowBytes);
         if (rows > left) rows = left;
       }
-      if (rows == 0 || !CanWrite(xfer->Memory.TheMem, static_cast<size_t>(rows) * rowBytes)) rc = Fail(TWCC_BADVALUE);
+      if (rows == 0 || !afx::IsWritable(xfer->Memory.TheMem, static_cast<size_t>(rows) * rowBytes)) rc = Fail(TWCC_BADVALUE);
     }
     if (rc == TWRC_SUCCESS) {
       if (first) {
-        m_pInstance->SetState(7);
+        m_pInstance->SetState(kStateTransferring);
         job->SetTransferMode(CImageInfo::kModeMemory);
         xfer->YOffset = 0;
         m_wRowsDone = 0;
@@ -240,15 +249,6 @@ WORD CImageTriplets::ImageMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
       TW_UINT32 filled = xfer->BytesWritten / rowBytes;
       if (filled < rows) rows = filled;
       xfer->Rows = rows;
-      if (!failed && p->GetPixelType() == TWPT_RGB) {
-        uint8_t* row = static_cast<uint8_t*>(xfer->Memory.TheMem);
-        for (TW_UINT32 r = 0; r < rows; ++r, row += rowBytes)
-          for (TW_UINT32 at = 0; at + 2 < rowBytes; at += 3) {
-            uint8_t t = row[at];
-            row[at] = row[at + 2];
-            row[at + 2] = t;
-          }
-      }
       xfer->YOffset = m_wRowsDone;
       p->SetRotated(1);
       if (failed) {
@@ -286,12 +286,11 @@ WORD CImageTriplets::MemXferFailed(TW_IMAGEMEMXFER* xfer) {
 
 WORD CImageTriplets::ImageNativeXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
-  if (m_pInstance->GetState() != 6) return RefuseTransfer(TWCC_SEQERROR);
   if (msg != MSG_GET) return RefuseTransfer(TWCC_OPERATIONERROR);
   auto handle = static_cast<TW_UINT32*>(data);
   CImageInfo* job = Job();
-  if (!CanWrite(handle, sizeof *handle) || !job) return RefuseTransfer(TWCC_BADVALUE);
-  m_pInstance->SetState(7);
+  if (!afx::IsWritable(handle) || !job) return RefuseTransfer(TWCC_BADVALUE);
+  m_pInstance->SetState(kStateTransferring);
   WORD rc = TWRC_XFERDONE;
   try {
     job->SetTransferMode(CImageInfo::kModeNative);
@@ -318,13 +317,12 @@ WORD CImageTriplets::ImageNativeXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 
 WORD CImageTriplets::ImageFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
-  if (m_pInstance->GetState() != 6) return RefuseTransfer(TWCC_SEQERROR);
   if (msg != MSG_GET) return RefuseTransfer(TWCC_OPERATIONERROR);
   CImageInfo* job = Job();
   if (!job) return RefuseTransfer(TWCC_OPERATIONERROR);
   WORD rc = TWRC_XFERDONE;
   try {
-    m_pInstance->SetState(7);
+    m_pInstance->SetState(kStateTransferring);
     job->SetFileName(m_pInstance->GetFileName(), CImageInfo::kModeFile);
     job->FileTransfer();
     if (CancelCheck()) rc = TWRC_CANCEL;
@@ -341,13 +339,9 @@ WORD CImageTriplets::ImageFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF) {
 // ---------------------------------------------------------------------------
 // The colour DATs the source does not offer
 
-WORD CImageTriplets::CieColor(pTW_IDENTITY, WORD, TW_MEMREF) {
-  WORD state = m_pInstance->GetState();
-  return Fail(state >= 4 && state <= 6 ? TWCC_OPERATIONERROR : TWCC_SEQERROR);
-}
+WORD CImageTriplets::CieColor(pTW_IDENTITY, WORD, TW_MEMREF) { return Fail(TWCC_OPERATIONERROR); }
 
 WORD CImageTriplets::GrayResponse(pTW_IDENTITY, WORD msg, TW_MEMREF) {
-  if (m_pInstance->GetState() != 4) return Fail(TWCC_SEQERROR);
   return Fail(msg == MSG_SET || msg == MSG_RESET ? TWCC_BADPROTOCOL : TWCC_OPERATIONERROR);
 }
 
@@ -356,15 +350,12 @@ WORD CImageTriplets::RgbResponse(pTW_IDENTITY origin, WORD msg, TW_MEMREF data) 
 }
 
 WORD CImageTriplets::JpegCompression(pTW_IDENTITY, WORD msg, TW_MEMREF) {
-  WORD state = m_pInstance->GetState();
-  if (state < 4 || state > 6) return Fail(TWCC_SEQERROR);
   switch (msg) {
     case MSG_GET:
     case MSG_GETDEFAULT:
-      return Fail(TWCC_BADPROTOCOL);
     case MSG_SET:
     case MSG_RESET:
-      return Fail(state == 4 ? TWCC_BADPROTOCOL : TWCC_SEQERROR);
+      return Fail(TWCC_BADPROTOCOL);
     default:
       return Fail(TWCC_OPERATIONERROR);
   }
@@ -375,18 +366,17 @@ WORD CImageTriplets::JpegCompression(pTW_IDENTITY, WORD msg, TW_MEMREF) {
 
 WORD CImageTriplets::Palette8(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   WORD state = m_pInstance->GetState();
-  if (state == 7) {
+  if (state == kStateTransferring) {
     EngineLog(kAppBug);
     EngineLog(kPaletteInState7);
   }
-  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
   switch (msg) {
     case MSG_GET:
     case MSG_GETDEFAULT:
     case MSG_RESET: {
       auto palette = static_cast<TW_PALETTE8*>(data);
       CScanParameters* p = m_pInstance->GetScanParameters();
-      if (!CanWrite(palette, sizeof *palette)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(palette)) return Fail(TWCC_BADVALUE);
       palette->NumColors = 256;
       WORD type = p ? p->GetPixelType() : TWPT_BW;
       if (type == TWPT_GRAY) {
@@ -416,7 +406,7 @@ WORD CImageTriplets::Palette8(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
       return TWRC_SUCCESS;
     }
     case MSG_SET:
-      return Fail(state == 4 ? TWCC_OPERATIONERROR : TWCC_SEQERROR);
+      return Fail(state == kStateSourceOpen ? TWCC_OPERATIONERROR : TWCC_SEQERROR);
     default:
       return Fail(TWCC_OPERATIONERROR);
   }

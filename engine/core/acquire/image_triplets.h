@@ -2,14 +2,16 @@
 // be transferred looks like (DAT_IMAGEINFO), the scan area
 // (DAT_IMAGELAYOUT), the three transfers (memory, native, file) through the
 // acquisition job, the colour palette (DAT_PALETTE8) and the colour DATs the
-// source does not offer. Each handler checks the TWAIN state, sets the
-// instance's condition code and answers a TWAIN return code; the transfers
-// catch whatever the job or the device raises.
+// source does not offer. Which TWAIN states a triplet is taken in is a row
+// of the dispatch table, checked before its handler runs; each handler sets
+// the instance's condition code and answers a TWAIN return code; the
+// transfers catch whatever the job or the device raises.
 #pragma once
 
 #include <windows.h>
 
 #include "twain.h"
+#include "twain_states.h"
 
 class CDataSourceInstance;
 class CImageInfo;
@@ -26,7 +28,19 @@ class CImageTriplets {
 
  private:
   using Handler = WORD (CImageTriplets::*)(pTW_IDENTITY, WORD, TW_MEMREF);
-  static const Handler s_handlers[];
+  // One row of the dispatch table: the triplet (triplets::kAnyMsg for every
+  // message of the DAT without a row of its own), the states it is taken in,
+  // whether a refusal is a refused transfer (the progress dialog goes with
+  // it) and the handler of its DAT.
+  struct Row {
+    WORD dat;
+    WORD msg;
+    TwainState firstState;
+    TwainState lastState;
+    bool transfer;
+    Handler handler;
+  };
+  static const Row s_rows[];
 
   WORD ImageInfo(pTW_IDENTITY, WORD msg, TW_MEMREF data);
   WORD ImageLayout(pTW_IDENTITY, WORD msg, TW_MEMREF data);

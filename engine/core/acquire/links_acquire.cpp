@@ -2,17 +2,9 @@
 // (the "Acquisition job" and "DG_IMAGE handlers" groups of entry/links.h).
 #include "acquire/image_info.h"
 #include "acquire/image_triplets.h"
+#include "afx/pointers.h"
 #include "entry/links.h"
 #include "except/zexception.h"
-
-namespace {
-
-template <class T>
-bool Readable(const T* object) {
-  return object && !IsBadReadPtr(object, sizeof *object);
-}
-
-}  // namespace
 
 namespace dslink {
 
@@ -24,35 +16,35 @@ CImageInfo* NewImageInfo(CErrorLog* log, ScannerDS* binding, CScanParameters* pa
 }
 
 void DeleteImageInfo(CImageInfo* job) {
-  if (Readable(job)) delete job;
+  if (afx::IsReadable(job)) delete job;
 }
 
 void SetJobParameters(CImageInfo* job, CScanParameters* parameters) {
-  if (Readable(job)) job->SetScanParameters(parameters);
+  if (afx::IsReadable(job)) job->SetScanParameters(parameters);
 }
 
 void SetJobTempDir(CImageInfo* job, const std::string& directory) {
-  if (Readable(job)) job->SetDirectory(directory);
+  if (afx::IsReadable(job)) job->SetDirectory(directory);
 }
 
-std::string GetJobTempDir(CImageInfo* job) { return Readable(job) ? job->GetDirectory() : std::string(); }
+std::string GetJobTempDir(CImageInfo* job) { return afx::IsReadable(job) ? job->GetDirectory() : std::string(); }
 
 void SetJobProgress(CImageInfo* job, CEngineProgressDlg* dialog) {
-  if (Readable(job)) job->SetProgressDialog(dialog);
+  if (afx::IsReadable(job)) job->SetProgressDialog(dialog);
 }
 
-CEngineProgressDlg* GetJobProgress(CImageInfo* job) { return Readable(job) ? job->GetProgressDialog() : nullptr; }
+CEngineProgressDlg* GetJobProgress(CImageInfo* job) { return afx::IsReadable(job) ? job->GetProgressDialog() : nullptr; }
 
-BOOL StartScan(CImageInfo* job) { return Readable(job) ? job->StartScan() : FALSE; }
+BOOL StartScan(CImageInfo* job) { return afx::IsReadable(job) ? job->StartScan() : FALSE; }
 
-DWORD GetRowBytes(CImageInfo* job) { return Readable(job) ? job->GetRowBytes() : 0; }
+DWORD GetRowBytes(CImageInfo* job) { return afx::IsReadable(job) ? job->GetRowBytes() : 0; }
 
 CImageTriplets* NewImageTriplets(CDataSourceInstance* instance) {
   return zb::NewOrThrow<CImageTriplets>(instance);
 }
 
 void DeleteImageTriplets(CImageTriplets* triplets) {
-  if (Readable(triplets)) delete triplets;
+  if (afx::IsReadable(triplets)) delete triplets;
 }
 
 WORD DispatchImage(CImageTriplets* triplets, pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMREF data) {

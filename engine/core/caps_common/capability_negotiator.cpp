@@ -9,27 +9,73 @@ namespace {
 
 typedef CCapabilityNegotiator N;
 
-// The table, index by index: CAP_AUTHOR .. CAP_INDICATORS (0-11),
-// ICAP_AUTOBRIGHT .. ICAP_BITDEPTHREDUCTION (12-56), ICAP_COMPRESSION ..
-// ICAP_XFERMECH (57-60). Pointers to virtual members, so an entry reaches
-// the derived class's override.
-const N::Handler kHandlerTable[N::kHandlerCount] = {
-    // 0x1000 .. 0x100B
-    &N::OnAuthor, &N::OnCaption, &N::OnFeederEnabled, &N::OnFeederLoaded, &N::OnTimeDate,
-    &N::OnSupportedCaps, &N::OnExtendedCaps, &N::OnAutoFeed, &N::OnClearPage, &N::OnFeedPage,
-    &N::OnRewindPage, &N::OnIndicators,
-    // 0x1100 .. 0x112C
-    &N::OnAutoBright, &N::OnBrightness, &N::OnUnknownCap, &N::OnContrast, &N::OnCustHalftone,
-    &N::OnExposureTime, &N::OnFilter, &N::OnFlashUsed, &N::OnGamma, &N::OnHalftones, &N::OnHighlight,
-    &N::OnUnknownCap, &N::OnImageFileFormat, &N::OnLampState, &N::OnLightSource, &N::OnUnknownCap,
-    &N::OnOrientation, &N::OnPhysicalWidth, &N::OnPhysicalHeight, &N::OnShadow, &N::OnFrames,
-    &N::OnUnknownCap, &N::OnXNativeResolution, &N::OnYNativeResolution, &N::OnXResolution,
-    &N::OnYResolution, &N::OnMaxFrames, &N::OnTiles, &N::OnBitOrder, &N::OnCcittKFactor,
-    &N::OnLightPath, &N::OnPixelFlavor, &N::OnPlanarChunky, &N::OnRotation, &N::OnSupportedSizes,
-    &N::OnThreshold, &N::OnXScaling, &N::OnYScaling, &N::OnBitOrderCodes, &N::OnPixelFlavorCodes,
-    &N::OnJpegPixelType, &N::OnUnknownCap, &N::OnTimeFill, &N::OnBitDepth, &N::OnBitDepthReduction,
-    // 0x0100 .. 0x0103
-    &N::OnCompression, &N::OnPixelType, &N::OnUnits, &N::OnXferMech,
+// The capability id each handler serves, in the order of the ids within
+// their three ranges (CAP_AUTHOR .. CAP_INDICATORS, ICAP_AUTOBRIGHT ..
+// ICAP_BITDEPTHREDUCTION, ICAP_COMPRESSION .. ICAP_XFERMECH); a row's
+// position is its index. Pointers to virtual members, so a row reaches the
+// derived class's override.
+const N::HandlerRow kHandlerRows[N::kHandlerCount] = {
+    {CAP_AUTHOR, &N::OnAuthor},
+    {CAP_CAPTION, &N::OnCaption},
+    {CAP_FEEDERENABLED, &N::OnFeederEnabled},
+    {CAP_FEEDERLOADED, &N::OnFeederLoaded},
+    {CAP_TIMEDATE, &N::OnTimeDate},
+    {CAP_SUPPORTEDCAPS, &N::OnSupportedCaps},
+    {CAP_EXTENDEDCAPS, &N::OnExtendedCaps},
+    {CAP_AUTOFEED, &N::OnAutoFeed},
+    {CAP_CLEARPAGE, &N::OnClearPage},
+    {CAP_FEEDPAGE, &N::OnFeedPage},
+    {CAP_REWINDPAGE, &N::OnRewindPage},
+    {CAP_INDICATORS, &N::OnIndicators},
+    {ICAP_AUTOBRIGHT, &N::OnAutoBright},
+    {ICAP_BRIGHTNESS, &N::OnBrightness},
+    {0x1102, &N::OnUnknownCap},  // unassigned
+    {ICAP_CONTRAST, &N::OnContrast},
+    {ICAP_CUSTHALFTONE, &N::OnCustHalftone},
+    {ICAP_EXPOSURETIME, &N::OnExposureTime},
+    {ICAP_FILTER, &N::OnFilter},
+    {ICAP_FLASHUSED, &N::OnFlashUsed},
+    {ICAP_GAMMA, &N::OnGamma},
+    {ICAP_HALFTONES, &N::OnHalftones},
+    {ICAP_HIGHLIGHT, &N::OnHighlight},
+    {0x110B, &N::OnUnknownCap},  // unassigned
+    {ICAP_IMAGEFILEFORMAT, &N::OnImageFileFormat},
+    {ICAP_LAMPSTATE, &N::OnLampState},
+    {ICAP_LIGHTSOURCE, &N::OnLightSource},
+    {0x110F, &N::OnUnknownCap},  // unassigned
+    {ICAP_ORIENTATION, &N::OnOrientation},
+    {ICAP_PHYSICALWIDTH, &N::OnPhysicalWidth},
+    {ICAP_PHYSICALHEIGHT, &N::OnPhysicalHeight},
+    {ICAP_SHADOW, &N::OnShadow},
+    {ICAP_FRAMES, &N::OnFrames},
+    {0x1115, &N::OnUnknownCap},  // unassigned
+    {ICAP_XNATIVERESOLUTION, &N::OnXNativeResolution},
+    {ICAP_YNATIVERESOLUTION, &N::OnYNativeResolution},
+    {ICAP_XRESOLUTION, &N::OnXResolution},
+    {ICAP_YRESOLUTION, &N::OnYResolution},
+    {ICAP_MAXFRAMES, &N::OnMaxFrames},
+    {ICAP_TILES, &N::OnTiles},
+    {ICAP_BITORDER, &N::OnBitOrder},
+    {ICAP_CCITTKFACTOR, &N::OnCcittKFactor},
+    {ICAP_LIGHTPATH, &N::OnLightPath},
+    {ICAP_PIXELFLAVOR, &N::OnPixelFlavor},
+    {ICAP_PLANARCHUNKY, &N::OnPlanarChunky},
+    {ICAP_ROTATION, &N::OnRotation},
+    {ICAP_SUPPORTEDSIZES, &N::OnSupportedSizes},
+    {ICAP_THRESHOLD, &N::OnThreshold},
+    {ICAP_XSCALING, &N::OnXScaling},
+    {ICAP_YSCALING, &N::OnYScaling},
+    {ICAP_BITORDERCODES, &N::OnBitOrderCodes},
+    {ICAP_PIXELFLAVORCODES, &N::OnPixelFlavorCodes},
+    {ICAP_JPEGPIXELTYPE, &N::OnJpegPixelType},
+    {0x1129, &N::OnUnknownCap},  // unassigned
+    {ICAP_TIMEFILL, &N::OnTimeFill},
+    {ICAP_BITDEPTH, &N::OnBitDepth},
+    {ICAP_BITDEPTHREDUCTION, &N::OnBitDepthReduction},
+    {ICAP_COMPRESSION, &N::OnCompression},
+    {ICAP_PIXELTYPE, &N::OnPixelType},
+    {ICAP_UNITS, &N::OnUnits},
+    {ICAP_XFERMECH, &N::OnXferMech},
 };
 
 template <class W>
@@ -50,29 +96,28 @@ const std::vector<WORD>& EngineCapabilityList() {
   return caps;
 }
 
-CCapabilityNegotiator::CCapabilityNegotiator() {
-  for (int i = 0; i < kHandlerCount; ++i) m_handlers[i] = kHandlerTable[i];
-}
+CCapabilityNegotiator::CCapabilityNegotiator() = default;
 
 CCapabilityNegotiator::~CCapabilityNegotiator() { FreeReplyContainers(); }
 
 int CCapabilityNegotiator::HandlerIndex(WORD id) {
-  if (id >= CAP_AUTHOR && id <= CAP_INDICATORS) return id - CAP_AUTHOR;
-  if (id >= ICAP_AUTOBRIGHT && id <= ICAP_BITDEPTHREDUCTION) return id - ICAP_AUTOBRIGHT + 12;
-  if (id >= ICAP_COMPRESSION && id <= ICAP_XFERMECH) return id - ICAP_COMPRESSION + 57;
+  for (int i = 0; i < kHandlerCount; ++i)
+    if (kHandlerRows[i].id == id) return i;
   return -1;
 }
+
+CCapabilityNegotiator::Handler CCapabilityNegotiator::GetHandler(int index) { return kHandlerRows[index].handler; }
 
 WORD CCapabilityNegotiator::SetConditionCode(WORD code) {
   m_wConditionCode = code;
   return code;
 }
 
-WORD CCapabilityNegotiator::GetState() { return 3; }
+WORD CCapabilityNegotiator::GetState() { return kStateManagerOpen; }
 
 WORD CCapabilityNegotiator::Negotiate(WORD msg, pTW_CAPABILITY capability) {
   SetConditionCode(TWCC_BADCAP);
-  if ((msg == MSG_SET || msg == MSG_RESET) && GetState() != 4) {
+  if ((msg == MSG_SET || msg == MSG_RESET) && GetState() != kStateSourceOpen) {
     SetConditionCode(TWCC_SEQERROR);
     return TWRC_FAILURE;
   }
@@ -90,7 +135,7 @@ WORD CCapabilityNegotiator::Negotiate(WORD msg, pTW_CAPABILITY capability) {
   if (id != CAP_XFERCOUNT) {
     int index = HandlerIndex(id);
     if (index < 0) return TWRC_FAILURE;  // TWCC_BADCAP from above
-    handler = m_handlers[index];
+    handler = GetHandler(index);
   }
 
   HGLOBAL originalHandle = capability->hContainer;

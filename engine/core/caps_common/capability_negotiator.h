@@ -30,12 +30,18 @@
 #include "afx/object.h"
 #include "caps_common/tw_container.h"
 #include "twain.h"
+#include "twain_states.h"
 
 class CCapabilityNegotiator : public CObject {
   DECLARE_DYNAMIC(CCapabilityNegotiator)
 
  public:
   typedef WORD (CCapabilityNegotiator::*Handler)(WORD msg, pTW_CAPABILITY capability);
+  // A row of the handler table: the capability id and its handler.
+  struct HandlerRow {
+    WORD id;
+    Handler handler;
+  };
   // The table's size and the highest id it serves.
   static constexpr int kHandlerCount = 61;
   static constexpr WORD kLastCapability = 0x112C;
@@ -119,14 +125,14 @@ class CCapabilityNegotiator : public CObject {
   // The condition code of the last negotiation.
   WORD GetConditionCode() const { return m_wConditionCode; }
 
-  // The table index of a capability id: id - 0x1000 for CAP_AUTHOR ..
-  // CAP_INDICATORS, id - 0x1100 + 12 for ICAP_AUTOBRIGHT ..
-  // ICAP_BITDEPTHREDUCTION, id - 0x0100 + 57 for ICAP_COMPRESSION ..
-  // ICAP_XFERMECH; -1 for every other id (CAP_XFERCOUNT included, which
-  // Negotiate calls directly).
+  // The index of a capability id's row in the handler table: 0-11 for
+  // CAP_AUTHOR .. CAP_INDICATORS, 12-56 for ICAP_AUTOBRIGHT ..
+  // ICAP_BITDEPTHREDUCTION, 57-60 for ICAP_COMPRESSION .. ICAP_XFERMECH; -1
+  // for every other id (CAP_XFERCOUNT included, which Negotiate calls
+  // directly).
   static int HandlerIndex(WORD id);
-  // The handler a table entry calls (through the virtual table).
-  Handler GetHandler(int index) const { return m_handlers[index]; }
+  // The handler a table row calls (through the virtual table).
+  static Handler GetHandler(int index);
 
   // The reply wrappers of the call in progress (null between calls).
   CTwOneValue* GetOneValueReply() const { return m_pOneValue; }
@@ -178,7 +184,6 @@ class CCapabilityNegotiator : public CObject {
   void EndCall(pTW_CAPABILITY capability, HGLOBAL originalHandle, WORD originalType, bool failed);
 
   WORD m_wConditionCode = TWCC_SUCCESS;
-  Handler m_handlers[kHandlerCount];
 };
 
 // The capabilities the engine's capability object answers itself, in the

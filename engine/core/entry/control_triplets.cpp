@@ -5,22 +5,20 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/seams.h"
 #include "entry/app.h"
 #include "entry/instance.h"
 #include "entry/links.h"
 #include "entry/texts.h"
+#include "entry/triplet_rows.h"
 #include "entry_string_ids.h"
 #include "support/error_log.h"
 #include "support/twain_log.h"
 
 namespace {
 
-// What the application passes is used only when it can be read (and, where
-// the answer goes into it, written) for the record's full size; anything
-// else is answered TWCC_BADVALUE instead of being touched.
-bool CanRead(const void* p, size_t n) { return p && !IsBadReadPtr(p, n); }
-bool CanWrite(void* p, size_t n) { return p && !IsBadWritePtr(p, n); }
+using triplets::kAnyMsg;
 
 // The smallest buffer the first strip of a memory transfer accepts.
 const DWORD kMinMemBuffer = 1024;
@@ -31,27 +29,39 @@ const DWORD kFileNameRoom = 256;
 
 }  // namespace
 
-const CControlTriplets::Handler CControlTriplets::s_handlers[] = {
-    nullptr,
-    &CControlTriplets::Capability,
-    &CControlTriplets::Event,
-    &CControlTriplets::Identity,
-    &CControlTriplets::Parent,
-    &CControlTriplets::PendingXfers,
-    &CControlTriplets::SetupMemXfer,
-    &CControlTriplets::SetupFileXfer,
-    &CControlTriplets::Status,
-    &CControlTriplets::UserInterface,
-    &CControlTriplets::XferGroup,
+// A message with states of its own comes before its DAT's kAnyMsg row.
+const CControlTriplets::Row CControlTriplets::s_rows[] = {
+    {DAT_CAPABILITY, MSG_SET, kStateSourceOpen, kStateSourceOpen, &CControlTriplets::Capability},
+    {DAT_CAPABILITY, MSG_RESET, kStateSourceOpen, kStateSourceOpen, &CControlTriplets::Capability},
+    {DAT_CAPABILITY, kAnyMsg, kStateSourceOpen, kStateTransferring, &CControlTriplets::Capability},
+    {DAT_EVENT, kAnyMsg, kStateSourceEnabled, kStateTransferring, &CControlTriplets::Event},
+    {DAT_IDENTITY, MSG_CLOSEDS, kStateSourceOpen, kStateSourceOpen, &CControlTriplets::Identity},
+    {DAT_IDENTITY, kAnyMsg, kStateManagerOpen, kStateTransferring, &CControlTriplets::Identity},
+    {DAT_PARENT, kAnyMsg, kStatePreSession, kStateTransferring, &CControlTriplets::Parent},
+    {DAT_PENDINGXFERS, MSG_RESET, kStateTransferReady, kStateTransferReady, &CControlTriplets::PendingXfers},
+    {DAT_PENDINGXFERS, kAnyMsg, kStateSourceOpen, kStateTransferring, &CControlTriplets::PendingXfers},
+    {DAT_SETUPMEMXFER, kAnyMsg, kStateSourceOpen, kStateTransferring, &CControlTriplets::SetupMemXfer},
+    {DAT_SETUPFILEXFER, MSG_RESET, kStateSourceOpen, kStateSourceOpen, &CControlTriplets::SetupFileXfer},
+    {DAT_SETUPFILEXFER, kAnyMsg, kStateSourceOpen, kStateTransferring, &CControlTriplets::SetupFileXfer},
+    {DAT_STATUS, kAnyMsg, kStateSourceOpen, kStateTransferring, &CControlTriplets::Status},
+    {DAT_USERINTERFACE, MSG_ENABLEDS, kStateSourceOpen, kStateSourceOpen, &CControlTriplets::UserInterface},
+    {DAT_USERINTERFACE, kAnyMsg, kStatePreSession, kStateTransferring, &CControlTriplets::UserInterface},
+    {DAT_XFERGROUP, kAnyMsg, kStateSourceOpen, kStateTransferring, &CControlTriplets::XferGroup},
 };
+
+// What the application passes is used only when it can be read (and, where
+// the answer goes into it, written) for the record's full size; anything
+// else is answered TWCC_BADVALUE instead of being touched.
 
 WORD CControlTriplets::Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMREF data) {
   return afx::CatchAll<WORD>(
       TWRC_FAILURE,
       [&]() -> WORD {
-        if (dat == 0 || dat >= sizeof s_handlers / sizeof s_handlers[0])
-          return Fail(TWCC_OPERATIONERROR);
-        return (this->*s_handlers[dat])(origin, msg, data);
+        const Row* row = triplets::FindRow(s_rows, dat, msg);
+        if (!row) return Fail(TWCC_OPERATIONERROR);
+        WORD state = m_pInstance->GetState();
+        if (!triplets::TakenIn(*row, state)) return Fail(TWCC_SEQERROR);
+        return (this->*row->handler)(origin, msg, data);
       },
       [&] {
         EngineLog(texts::kExceptionCaught);
@@ -75,11 +85,9 @@ WORD CControlTriplets::Succeed() {
 // DAT_STATUS
 
 WORD CControlTriplets::Status(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
-  WORD state = m_pInstance->GetState();
-  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
   if (msg != MSG_GET) return Fail(TWCC_SUCCESS);
   auto status = static_cast<pTW_STATUS>(data);
-  if (!CanWrite(status, sizeof *status)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(status)) return Fail(TWCC_BADVALUE);
   status->ConditionCode = m_pInstance->GetConditionCode();
   if (CTwainLogFormatter* log = EngineTwainLog()) log->LogConditionCode(status->ConditionCode);
   return Succeed();
@@ -89,13 +97,11 @@ WORD CControlTriplets::Status(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 // DAT_IDENTITY
 
 WORD CControlTriplets::Identity(pTW_IDENTITY origin, WORD msg, TW_MEMREF data) {
-  WORD state = m_pInstance->GetState();
-  if (state < 3 || state > 7) return Fail(TWCC_SEQERROR);
   switch (msg) {
     case MSG_GET: {
       auto identity = static_cast<pTW_IDENTITY>(data);
       pTW_IDENTITY own = m_pInstance->GetSourceIdentity();
-      if (!CanWrite(identity, sizeof *identity) || !own) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(identity) || !own) return Fail(TWCC_BADVALUE);
       std::memcpy(identity, own, sizeof *identity);
       m_pInstance->SetConditionCode(TWCC_SUCCESS);
       if (CTwainLogFormatter* log = EngineTwainLog()) log->LogIdentity(identity);
@@ -111,12 +117,13 @@ WORD CControlTriplets::Identity(pTW_IDENTITY origin, WORD msg, TW_MEMREF data) {
 }
 
 WORD CControlTriplets::OpenDS(pTW_IDENTITY origin, TW_MEMREF data) {
-  if (m_pInstance->GetState() != 3) {
+  // Opening an open source is logged as well as refused.
+  if (m_pInstance->GetState() != kStateManagerOpen) {
     EngineLog(texts::kOpenInvalidState);
     return Fail(TWCC_SEQERROR);
   }
   auto identity = static_cast<pTW_IDENTITY>(data);
-  if (!CanRead(identity, sizeof *identity)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsReadable(identity)) return Fail(TWCC_BADVALUE);
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
   ++m_wOpenCount;
   if (pTW_IDENTITY own = m_pInstance->GetSourceIdentity()) own->Id = identity->Id;
@@ -129,16 +136,15 @@ WORD CControlTriplets::OpenDS(pTW_IDENTITY origin, TW_MEMREF data) {
     m_pInstance->ApplyAppQuirks();
     if (!m_pInstance->GetImageInfo()) m_pInstance->CreateImageInfo();
   }
-  m_pInstance->SetState(4);
+  m_pInstance->SetState(kStateSourceOpen);
   return TWRC_SUCCESS;
 }
 
 WORD CControlTriplets::CloseDS() {
-  if (m_pInstance->GetState() != 4) return Fail(TWCC_SEQERROR);
   if (m_wOpenCount == 0) return Fail(TWCC_OPERATIONERROR);
   --m_wOpenCount;
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
-  m_pInstance->SetState(3);
+  m_pInstance->SetState(kStateManagerOpen);
   return TWRC_SUCCESS;
 }
 
@@ -158,11 +164,10 @@ WORD CControlTriplets::UserInterface(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 }
 
 WORD CControlTriplets::EnableDS(pTW_USERINTERFACE ui) {
-  if (m_pInstance->GetState() != 4) return Fail(TWCC_SEQERROR);
-  if (!CanWrite(ui, sizeof *ui)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(ui)) return Fail(TWCC_BADVALUE);
   // A build without the source's own dialog cannot show it.
   if (ui->ShowUI && !dslink::HaveMainUI()) return Fail(TWCC_OPERATIONERROR);
-  m_pInstance->SetState(5);
+  m_pInstance->SetState(kStateSourceEnabled);
   if (ui->ShowUI) {
     if (!m_pInstance->GetMainUI()) m_pInstance->CreateUI();
     ui->ModalUI = 0;
@@ -172,7 +177,7 @@ WORD CControlTriplets::EnableDS(pTW_USERINTERFACE ui) {
   if (!StartScanWithProgress(false)) {
     // The application takes a failed MSG_ENABLEDS as still being in state 4
     // and closes the source from there; staying in 5 would refuse that close.
-    m_pInstance->SetState(4);
+    m_pInstance->SetState(kStateSourceOpen);
     return Fail(TWCC_SEQERROR);
   }
   m_pInstance->NotifyXferReady();
@@ -183,13 +188,13 @@ WORD CControlTriplets::DisableDS() {
   ScannerDS* driver = m_pInstance->GetDriver();
   if (driver && dslink::IsScanning(driver)) afx::CatchAllVoid([&] { dslink::StopScan(driver); });
   WORD state = m_pInstance->GetState();
-  if (state == 7) {
+  if (state == kStateTransferring) {
     EngineLog(texts::kAppBug);
     EngineLog(texts::kDisableAtState7);
     EngineLog(texts::kTypicalMistake);
   }
-  if (state == 6 || state == 7) {
-    m_pInstance->SetState(5);
+  if (state == kStateTransferReady || state == kStateTransferring) {
+    m_pInstance->SetState(kStateSourceEnabled);
     if (CMainUI* dialog = m_pInstance->GetMainUI()) dslink::EndScanUI(dialog);
     if (CImageInfo* job = m_pInstance->GetImageInfo()) {
       dslink::DeleteProgressDialog(dslink::GetJobProgress(job));
@@ -197,10 +202,10 @@ WORD CControlTriplets::DisableDS() {
     }
   }
   state = m_pInstance->GetState();
-  if (state == 5 || state == 6) {
+  if (state == kStateSourceEnabled || state == kStateTransferReady) {
     m_pInstance->DestroyUI();
     m_pInstance->SetConditionCode(TWCC_SUCCESS);
-    m_pInstance->SetState(4);
+    m_pInstance->SetState(kStateSourceOpen);
     return TWRC_SUCCESS;
   }
   return Fail(TWCC_SEQERROR);
@@ -210,11 +215,8 @@ WORD CControlTriplets::DisableDS() {
 // DAT_CAPABILITY
 
 WORD CControlTriplets::Capability(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
-  WORD state = m_pInstance->GetState();
-  if ((msg == MSG_SET || msg == MSG_RESET) && state != 4) return Fail(TWCC_SEQERROR);
-  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
   auto capability = static_cast<pTW_CAPABILITY>(data);
-  if (!CanWrite(capability, sizeof *capability)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(capability)) return Fail(TWCC_BADVALUE);
   WORD rc = TWRC_FAILURE;
   WORD code = TWCC_BADCAP;
   if (ScannerDS* driver = m_pInstance->GetDriver()) {
@@ -241,13 +243,11 @@ WORD CControlTriplets::Capability(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 // DAT_EVENT
 
 WORD CControlTriplets::Event(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
-  WORD state = m_pInstance->GetState();
-  if (state < 5 || state > 7) return Fail(TWCC_SEQERROR);
   if (msg != MSG_PROCESSEVENT) return Fail(TWCC_OPERATIONERROR);
   auto event = static_cast<pTW_EVENT>(data);
-  if (!CanRead(event, sizeof *event)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsReadable(event)) return Fail(TWCC_BADVALUE);
   auto message = static_cast<MSG*>(event->pEvent);
-  if (!CanRead(message, sizeof *message)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsReadable(message)) return Fail(TWCC_BADVALUE);
   BOOL taken = TheApp().PreTranslateMessage(message);
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
   return taken ? TWRC_DSEVENT : TWRC_NOTDSEVENT;
@@ -263,11 +263,10 @@ WORD CControlTriplets::Parent(pTW_IDENTITY, WORD, TW_MEMREF) { return Fail(TWCC_
 
 WORD CControlTriplets::PendingXfers(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   WORD state = m_pInstance->GetState();
-  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
   auto pending = static_cast<pTW_PENDINGXFERS>(data);
   switch (msg) {
     case MSG_GET: {
-      if (!CanWrite(pending, sizeof *pending)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsWritable(pending)) return Fail(TWCC_BADVALUE);
       CScanParameters* parameters = m_pInstance->GetScanParameters();
       ScannerDS* driver = m_pInstance->GetDriver();
       if (parameters && dslink::GetBatchMode(parameters))
@@ -277,7 +276,7 @@ WORD CControlTriplets::PendingXfers(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
       // In states 6 and 7 an image is waiting or under way: at least one,
       // whatever a flatbed's page count says (0 would tell the application
       // that there is nothing to transfer).
-      if ((state == 6 || state == 7) && pending->Count == 0) pending->Count = 1;
+      if ((state == kStateTransferReady || state == kStateTransferring) && pending->Count == 0) pending->Count = 1;
       if (m_pInstance->GetCancelled()) {
         pending->Count = 0;
         m_pInstance->SetCancelled(0);
@@ -320,9 +319,10 @@ BOOL CControlTriplets::StartScanWithProgress(bool titled) {
 }
 
 WORD CControlTriplets::EndXfer(pTW_PENDINGXFERS pending) {
+  // Whatever the state, a scan still running stops first.
   StopScanAndProgress();
-  if (m_pInstance->GetState() < 6) return Fail(TWCC_SEQERROR);
-  if (!CanWrite(pending, sizeof *pending)) return Fail(TWCC_BADVALUE);
+  if (m_pInstance->GetState() < kStateTransferReady) return Fail(TWCC_SEQERROR);
+  if (!afx::IsWritable(pending)) return Fail(TWCC_BADVALUE);
   ++m_wXferCount;
   pending->Count = 0xFFFF;
   int16_t limit = m_pInstance->GetXferLimit();
@@ -369,21 +369,20 @@ WORD CControlTriplets::EndXfer(pTW_PENDINGXFERS pending) {
       dslink::OnScan(dialog);
       m_pInstance->EnableNotify();
     }
-    m_pInstance->SetState(6);
+    m_pInstance->SetState(kStateTransferReady);
   } else {
-    m_pInstance->SetState(5);
+    m_pInstance->SetState(kStateSourceEnabled);
     if (dialog) dslink::EndScanUI(dialog);
   }
   return Succeed();
 }
 
 WORD CControlTriplets::ResetXfers(pTW_PENDINGXFERS pending) {
-  if (m_pInstance->GetState() != 6) return Fail(TWCC_SEQERROR);
-  if (!CanWrite(pending, sizeof *pending)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(pending)) return Fail(TWCC_BADVALUE);
   m_wXferCount = 0;
   pending->Count = 0;
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
-  m_pInstance->SetState(5);
+  m_pInstance->SetState(kStateSourceEnabled);
   StopScanAndProgress();
   return TWRC_SUCCESS;
 }
@@ -393,13 +392,11 @@ WORD CControlTriplets::ResetXfers(pTW_PENDINGXFERS pending) {
 
 WORD CControlTriplets::SetupMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
-  WORD state = m_pInstance->GetState();
-  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
   if (msg != MSG_GET) return Fail(TWCC_OPERATIONERROR);
   auto setup = static_cast<pTW_SETUPMEMXFER>(data);
-  if (!CanWrite(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(setup)) return Fail(TWCC_BADVALUE);
   DWORD minimum = kMinMemBuffer;
-  if (state == 6) {
+  if (m_pInstance->GetState() == kStateTransferReady) {
     // The first strip must have 1024 bytes, so the minimum never asks for
     // less than that, whatever the row size of a narrow image.
     CImageInfo* job = m_pInstance->GetImageInfo();
@@ -417,11 +414,9 @@ WORD CControlTriplets::SetupMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 
 WORD CControlTriplets::SetupFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
-  WORD state = m_pInstance->GetState();
-  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
   auto setup = static_cast<pTW_SETUPFILEXFER>(data);
   auto reply = [&]() -> WORD {
-    if (!CanWrite(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
+    if (!afx::IsWritable(setup)) return Fail(TWCC_BADVALUE);
     const std::string name = m_pInstance->GetFileName();
     size_t n = name.size() < sizeof setup->FileName - 1 ? name.size() : sizeof setup->FileName - 1;
     std::memcpy(setup->FileName, name.data(), n);
@@ -434,10 +429,9 @@ WORD CControlTriplets::SetupFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
     case MSG_GETDEFAULT:
       return reply();
     case MSG_RESET:
-      if (state != 4) return Fail(TWCC_SEQERROR);
       return reply();
     case MSG_SET: {
-      if (!CanRead(setup, sizeof *setup)) return Fail(TWCC_BADVALUE);
+      if (!afx::IsReadable(setup)) return Fail(TWCC_BADVALUE);
       if (setup->Format != TWFF_BMP) return Fail(TWCC_BADVALUE);
       // The name as far as it is terminated inside its field.
       char upper[sizeof setup->FileName];
@@ -461,11 +455,9 @@ WORD CControlTriplets::SetupFileXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 
 WORD CControlTriplets::XferGroup(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   m_pInstance->SetConditionCode(TWCC_SUCCESS);
-  WORD state = m_pInstance->GetState();
-  if (state < 4 || state > 7) return Fail(TWCC_SEQERROR);
   if (msg != MSG_GET) return Fail(TWCC_OPERATIONERROR);
   auto group = static_cast<TW_UINT32*>(data);
-  if (!CanWrite(group, sizeof *group)) return Fail(TWCC_BADVALUE);
+  if (!afx::IsWritable(group)) return Fail(TWCC_BADVALUE);
   *group = DG_IMAGE;
   return TWRC_SUCCESS;
 }

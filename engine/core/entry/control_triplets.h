@@ -1,12 +1,14 @@
 // The DG_CONTROL handlers of one data-source instance: one handler per data
-// argument type, each checking the instance's TWAIN state, doing the work,
-// setting the instance's condition code and answering a TWAIN return code.
+// argument type, each doing the work, setting the instance's condition code
+// and answering a TWAIN return code. Which TWAIN states a triplet is taken
+// in is a row of the dispatch table, checked before its handler runs.
 // Together with the DG_IMAGE handlers they are the source's state machine.
 #pragma once
 
 #include <windows.h>
 
 #include "twain.h"
+#include "twain_states.h"
 
 class CDataSourceInstance;
 
@@ -14,7 +16,8 @@ class CControlTriplets {
  public:
   explicit CControlTriplets(CDataSourceInstance* instance) : m_pInstance(instance) {}
 
-  // Runs the handler of the DAT (condition code 5 for any other DAT); an
+  // Runs the handler of the triplet's row: TWCC_OPERATIONERROR for a DAT
+  // without one, TWCC_SEQERROR outside the row's states. An
   // exception is logged "Exception caught." and answered TWRC_FAILURE with
   // the condition code as the handler left it.
   WORD Dispatch(pTW_IDENTITY origin, WORD dat, WORD msg, TW_MEMREF data);
@@ -55,7 +58,17 @@ class CControlTriplets {
   // that: the binding has logged it).
   BOOL StartScanWithProgress(bool titled);
 
-  static const Handler s_handlers[];
+  // One row of the dispatch table: the triplet (triplets::kAnyMsg for every
+  // message of the DAT without a row of its own), the states it is taken in
+  // and the handler of its DAT.
+  struct Row {
+    WORD dat;
+    WORD msg;
+    TwainState firstState;
+    TwainState lastState;
+    Handler handler;
+  };
+  static const Row s_rows[];
 
   WORD m_wXferCount = 0;   // images ended by MSG_ENDXFER since the last reset
   WORD m_wOpenCount = 0;   // successful MSG_OPENDS minus successful MSG_CLOSEDS

@@ -5,6 +5,7 @@
 #include "afx/catchall.h"
 #include "afx/pointers.h"
 #include "afx/module.h"
+#include "afx/pointers.h"
 #include "afx/seams.h"
 #include "entry/app.h"
 #include "entry/control_triplets.h"
@@ -49,7 +50,7 @@ void Drop(T*& member, Destroy destroy) {
 }
 
 void DeleteControlTriplets(CControlTriplets* triplets) {
-  if (triplets && !IsBadReadPtr(triplets, sizeof *triplets)) delete triplets;
+  if (afx::IsReadable(triplets)) delete triplets;
 }
 
 }  // namespace
@@ -125,7 +126,7 @@ void CDataSourceInstance::BuildSourceIdentity(const char* productName) {
 
 void CDataSourceInstance::SetAppIdentity(const TW_IDENTITY* identity) {
   if (!m_pAppIdentity) m_pAppIdentity = zb::NewOrThrow<TW_IDENTITY>();
-  if (identity && !IsBadReadPtr(identity, sizeof *identity))
+  if (afx::IsReadable(identity))
     std::memcpy(m_pAppIdentity, identity, sizeof *m_pAppIdentity);
   else
     std::memset(m_pAppIdentity, 0, sizeof *m_pAppIdentity);
@@ -247,5 +248,5 @@ void CDataSourceInstance::NotifyApplication(WORD msg, bool changeState) {
   auto entry = reinterpret_cast<DSMENTRYPROC>(GetProcAddress(dsm, texts::kSourceManagerEntry));
   if (!entry) return;
   TW_UINT16 rc = entry(m_pOwnIdentity, m_pAppIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
-  if (changeState && rc != TWRC_FAILURE) SetState(6);
+  if (changeState && rc != TWRC_FAILURE) SetState(kStateTransferReady);
 }

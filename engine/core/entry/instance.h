@@ -14,6 +14,7 @@
 #include "afx/object.h"
 #include "support/profile.h"
 #include "twain.h"
+#include "twain_states.h"
 
 class CControlTriplets;
 class CImageTriplets;

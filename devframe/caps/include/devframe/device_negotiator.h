@@ -37,7 +37,7 @@ class CDeviceCapabilityNegotiator : public CCapabilityNegotiator {
 
   // The device never refuses MSG_SET or MSG_RESET for the state: the engine
   // checks the state before it asks the device.
-  WORD GetState() override { return 4; }
+  WORD GetState() override { return kStateSourceOpen; }
 
   WORD OnSupportedCaps(WORD msg, pTW_CAPABILITY capability) override;
   WORD OnBrightness(WORD msg, pTW_CAPABILITY capability) override;

@@ -114,7 +114,18 @@ class CTabList : public CWnd {
   void InvalidateTab(int index, bool selectedWidth);
   void InvalidateArrows();
   void LoadArrowBitmap();
+  // Painting, in its steps (into a memory picture, then one copy).
   void Paint(HDC target);
+  void LayOutTabs();
+  void FillBackground(HDC mem, const RECT& client) const;
+  void CreatePens();
+  void DeletePens();
+  bool DrawTabs(HDC mem, const RECT& client, int* selL, int* selR);
+  void DrawSelectedFrame(HDC mem, int L, int R, int T, int B) const;
+  void DrawPlainFrame(HDC mem, int L, int R, int T, int B) const;
+  void DrawBaseLines(HDC mem, const RECT& client, bool selectedDrawn, int selL, int selR) const;
+  void DrawArrows(HDC mem, const RECT& client) const;
+  void DrawOuterEdges(HDC mem, const RECT& client) const;
   void Notify();
   void DeleteAllTabs();
 };

@@ -29,6 +29,29 @@
 typedef void(WINAPI* SCSIPROGRESSPROC)(LONG value, LONG range, void* context);
 typedef WORD(WINAPI* SCSICANCELPROC)(void* context);
 
+// Operation codes of the standard SCSI-2 commands the modules send (a
+// device's own codes are named in its module).
+enum : BYTE {
+  kOpTestUnitReady = 0x00,
+  kOpRequestSense = 0x03,
+  kOpRead6 = 0x08,  // a processor device's RECEIVE
+  kOpSend6 = 0x0A,  // a processor device's SEND
+  kOpInquiry = 0x12,
+  kOpModeSelect6 = 0x15,
+  kOpReserveUnit = 0x16,
+  kOpReleaseUnit = 0x17,
+  kOpModeSense6 = 0x1A,
+  kOpScan = 0x1B,
+  kOpReceiveDiagnostic = 0x1C,
+  kOpSendDiagnostic = 0x1D,
+  kOpSetWindow = 0x24,
+  kOpGetWindow = 0x25,
+  kOpRead10 = 0x28,
+  kOpSend10 = 0x2A,
+  kOpObjectPosition = 0x31,
+  kOpGetBufferStatus = 0x34,
+};
+
 // Execution modes handed to the library.
 enum : WORD {
   kScsiModeDataIn = 0,   // INQUIRY, READ(10), SCAN: the command's own direction

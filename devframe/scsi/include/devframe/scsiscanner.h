@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include "devframe/aspilibrary.h"
+#include "devframe/device_errors.h"
 #include "devframe/devicedriver.h"
 #include "devframe/profilesection.h"
 #include "devframe/scsicommand.h"
@@ -31,17 +32,6 @@ constexpr int kReadyTries = 240;
 constexpr DWORD kReadyPollMs = 250;
 // Largest piece one READ(10) execution of the read loop moves.
 constexpr DWORD kReadMaxTransfer = 65535;
-
-// Device error codes the scanner raises.
-enum : DWORD {
-  kExMemory = 2,            // EX_MEMORY
-  kExNotSupported = 3,      // EX_NOT_SUPPORTED: no scanner found
-  kExFileNotFound = 6,      // EX_FILE_NOT_FOUND: the SCSI library did not start
-  kExError = 10,            // EX_ERROR: a SCSI failure
-  kExUnusable = 0x400,      // EX_UNUSABLE
-  kExScanFailed = 0x600,    // EX_SCAN_FAILED
-  kExPageFailed = 0x700,    // EX_PAGE_FAILED
-};
 
 class CScsiScanner : public CDeviceDriver, public CProfileSection {
  public:

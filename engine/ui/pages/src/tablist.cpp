@@ -344,11 +344,7 @@ void CTabList::OnPaint() {
 }
 
 void CTabList::Paint(HDC target) {
-  const int count = GetCount();
-  if (m_hFont)
-    for (CTabItem* tab : m_tabs) tab->m_nWidth = static_cast<short>(MeasureWidth(tab->m_strName.c_str()));
-  if (m_nFirstVisible < 0 || m_nFirstVisible >= count) m_nFirstVisible = 0;
-  m_bArrowsShown = AllFit(0) ? 0 : 1;
+  LayOutTabs();
 
   RECT client;
   GetClientRect(&client);
@@ -361,32 +357,77 @@ void CTabList::Paint(HDC target) {
     return;
   }
   HGDIOBJ oldBitmap = SelectObject(mem, canvas);
+  FillBackground(mem, client);
 
+  HGDIOBJ oldFont = m_hFont ? SelectObject(mem, m_hFont) : nullptr;
+  SetTextColor(mem, GetSysColor(COLOR_BTNTEXT));
+  SetBkColor(mem, GetSysColor(COLOR_BTNFACE));
+  SetBkMode(mem, OPAQUE);
+  CreatePens();
+  HGDIOBJ oldPen = SelectObject(mem, m_hFramePen);
+
+  int selL = 0, selR = 0;
+  const bool selectedDrawn = DrawTabs(mem, client, &selL, &selR);
+  DrawBaseLines(mem, client, selectedDrawn, selL, selR);
+  DrawArrows(mem, client);
+  DrawOuterEdges(mem, client);
+
+  BitBlt(target, 0, 0, w, h, mem, 0, 0, SRCCOPY);
+
+  SelectObject(mem, oldPen);
+  if (oldFont) SelectObject(mem, oldFont);
+  SelectObject(mem, oldBitmap);
+  DeleteObject(canvas);
+  DeleteDC(mem);
+  DeletePens();
+}
+
+// Widths from the current font, a first visible tab that exists, and whether
+// the scroll arrows are needed.
+void CTabList::LayOutTabs() {
+  if (m_hFont)
+    for (CTabItem* tab : m_tabs) tab->m_nWidth = static_cast<short>(MeasureWidth(tab->m_strName.c_str()));
+  if (m_nFirstVisible < 0 || m_nFirstVisible >= GetCount()) m_nFirstVisible = 0;
+  m_bArrowsShown = AllFit(0) ? 0 : 1;
+}
+
+// The parent's button colour (WM_CTLCOLORBTN), else the class brush, else
+// the system's button face.
+void CTabList::FillBackground(HDC mem, const RECT& client) const {
   HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
   HBRUSH brush = parent ? reinterpret_cast<HBRUSH>(::SendMessageA(parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(mem),
                                                                   reinterpret_cast<LPARAM>(m_hWnd)))
                         : nullptr;
   if (!brush) brush = m_hBackground ? m_hBackground : reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   FillRect(mem, &client, brush);
+}
 
-  HGDIOBJ oldFont = m_hFont ? SelectObject(mem, m_hFont) : nullptr;
-  SetTextColor(mem, GetSysColor(COLOR_BTNTEXT));
-  SetBkColor(mem, GetSysColor(COLOR_BTNFACE));
-  SetBkMode(mem, OPAQUE);
+void CTabList::CreatePens() {
   m_hHighlightPen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
   m_hFramePen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
   m_hShadowPen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
   m_hFacePen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
-  HGDIOBJ oldPen = SelectObject(mem, m_hFramePen);
+}
+
+void CTabList::DeletePens() {
+  for (HPEN* pen : {&m_hHighlightPen, &m_hFramePen, &m_hShadowPen, &m_hFacePen}) {
+    if (*pen) DeleteObject(*pen);
+    *pen = nullptr;
+  }
+}
+
+// Every tab from the first visible one that fits left of the arrows; records
+// the first that does not. Answers whether the selected tab was drawn, and
+// its left and right edges.
+bool CTabList::DrawTabs(HDC mem, const RECT& client, int* selL, int* selR) {
   TEXTMETRICA tm = {};
   GetTextMetricsA(mem, &tm);
-
-  const int T = client.top, B = client.bottom;
+  const int count = GetCount();
+  const int T = client.top, B = client.bottom, h = client.bottom - client.top;
   const int available = AvailableRight(client);
   int x = m_nLeftMargin;
   m_nFirstHidden = static_cast<short>(count);
   bool selectedDrawn = false;
-  int selL = 0, selR = 0;
   for (int j = m_nFirstVisible; j < count; ++j) {
     const CTabItem& tab = *m_tabs[j];
     const int L = x, R = x + tab.m_nWidth;
@@ -401,50 +442,64 @@ void CTabList::Paint(HDC target) {
                 static_cast<UINT>(tab.m_strName.size()), nullptr);
     if (selected) {
       selectedDrawn = true;
-      selL = L;
-      selR = R;
+      *selL = L;
+      *selR = R;
       if (m_bHasFocus) {
         RECT focus = tr;
         InflateRect(&focus, -4, -4);
         DrawFocusRect(mem, &focus);
       }
-      SelectObject(mem, m_hFramePen);
-      MoveToEx(mem, L, B - 3, nullptr);
-      LineTo(mem, L, T);
-      LineTo(mem, R, T);
-      LineTo(mem, R, B - 3);
-      SelectObject(mem, m_hHighlightPen);
-      MoveToEx(mem, L + 1, B - 1, nullptr);
-      LineTo(mem, L + 1, T + 1);
-      LineTo(mem, R - 2, T + 1);
-      MoveToEx(mem, L + 2, B, nullptr);
-      LineTo(mem, L + 2, T + 2);
-      LineTo(mem, R - 2, T + 2);
-      SelectObject(mem, m_hShadowPen);
-      Line(mem, R - 1, T + 1, R - 1, B - 2);
-      Line(mem, R - 2, T + 1, R - 2, B - 2);
+      DrawSelectedFrame(mem, L, R, T, B);
     } else {
-      SelectObject(mem, m_hFramePen);
-      MoveToEx(mem, L, B - 3, nullptr);
-      LineTo(mem, L, T + 2);
-      LineTo(mem, R, T + 2);
-      LineTo(mem, R, B - 3);
-      SelectObject(mem, m_hHighlightPen);
-      MoveToEx(mem, L + 1, B - 3, nullptr);
-      LineTo(mem, L + 1, T + 3);
-      LineTo(mem, R - 1, T + 3);
-      SelectObject(mem, m_hShadowPen);
-      Line(mem, R - 1, T + 3, R - 1, B - 3);
-      SelectObject(mem, m_hFramePen);
-      Line(mem, L, B - 3, R, B - 3);
-      SelectObject(mem, m_hHighlightPen);
-      Line(mem, L, B - 2, R, B - 2);
-      Line(mem, L, B - 1, R, B - 1);
+      DrawPlainFrame(mem, L, R, T, B);
     }
     x = R + 1;
   }
+  return selectedDrawn;
+}
 
-  // The base lines beside the selected tab, which opens into the page area.
+// The selected tab stands two pixels taller and is open at the bottom.
+void CTabList::DrawSelectedFrame(HDC mem, int L, int R, int T, int B) const {
+  SelectObject(mem, m_hFramePen);
+  MoveToEx(mem, L, B - 3, nullptr);
+  LineTo(mem, L, T);
+  LineTo(mem, R, T);
+  LineTo(mem, R, B - 3);
+  SelectObject(mem, m_hHighlightPen);
+  MoveToEx(mem, L + 1, B - 1, nullptr);
+  LineTo(mem, L + 1, T + 1);
+  LineTo(mem, R - 2, T + 1);
+  MoveToEx(mem, L + 2, B, nullptr);
+  LineTo(mem, L + 2, T + 2);
+  LineTo(mem, R - 2, T + 2);
+  SelectObject(mem, m_hShadowPen);
+  Line(mem, R - 1, T + 1, R - 1, B - 2);
+  Line(mem, R - 2, T + 1, R - 2, B - 2);
+}
+
+// Any other tab sits on the base line.
+void CTabList::DrawPlainFrame(HDC mem, int L, int R, int T, int B) const {
+  SelectObject(mem, m_hFramePen);
+  MoveToEx(mem, L, B - 3, nullptr);
+  LineTo(mem, L, T + 2);
+  LineTo(mem, R, T + 2);
+  LineTo(mem, R, B - 3);
+  SelectObject(mem, m_hHighlightPen);
+  MoveToEx(mem, L + 1, B - 3, nullptr);
+  LineTo(mem, L + 1, T + 3);
+  LineTo(mem, R - 1, T + 3);
+  SelectObject(mem, m_hShadowPen);
+  Line(mem, R - 1, T + 3, R - 1, B - 3);
+  SelectObject(mem, m_hFramePen);
+  Line(mem, L, B - 3, R, B - 3);
+  SelectObject(mem, m_hHighlightPen);
+  Line(mem, L, B - 2, R, B - 2);
+  Line(mem, L, B - 1, R, B - 1);
+}
+
+// The base lines beside the selected tab, which opens into the page area.
+void CTabList::DrawBaseLines(HDC mem, const RECT& client, bool selectedDrawn, int selL, int selR) const {
+  const int B = client.bottom;
   auto baseLines = [&](int from, int to) {
     if (to <= from) return;
     SelectObject(mem, m_hFramePen);
@@ -459,37 +514,30 @@ void CTabList::Paint(HDC target) {
   } else {
     baseLines(client.left + 2, client.right);
   }
+}
 
-  if (m_bArrowsShown && m_hArrows) {
-    HDC cells = CreateCompatibleDC(mem);
-    if (cells) {
-      HGDIOBJ oldCells = SelectObject(cells, m_hArrows);
-      if (m_nFirstVisible > 0)
-        BitBlt(mem, client.right - kLeftArrowFrom, kArrowTop, kCell, kCellHeight, cells,
-               (m_nPressedArrow == 1 ? 2 : 0) * kCell, 0, SRCCOPY);
-      if (m_nFirstHidden < count)
-        BitBlt(mem, client.right - kRightArrowFrom, kArrowTop, kCell, kCellHeight, cells,
-               (m_nPressedArrow == 2 ? 3 : 1) * kCell, 0, SRCCOPY);
-      SelectObject(cells, oldCells);
-      DeleteDC(cells);
-    }
-  }
+// The left arrow while tabs lie before the first visible one, the right one
+// while some did not fit; a pressed arrow uses its pressed cell.
+void CTabList::DrawArrows(HDC mem, const RECT& client) const {
+  if (!m_bArrowsShown || !m_hArrows) return;
+  HDC cells = CreateCompatibleDC(mem);
+  if (!cells) return;
+  HGDIOBJ oldCells = SelectObject(cells, m_hArrows);
+  if (m_nFirstVisible > 0)
+    BitBlt(mem, client.right - kLeftArrowFrom, kArrowTop, kCell, kCellHeight, cells,
+           (m_nPressedArrow == 1 ? 2 : 0) * kCell, 0, SRCCOPY);
+  if (m_nFirstHidden < GetCount())
+    BitBlt(mem, client.right - kRightArrowFrom, kArrowTop, kCell, kCellHeight, cells,
+           (m_nPressedArrow == 2 ? 3 : 1) * kCell, 0, SRCCOPY);
+  SelectObject(cells, oldCells);
+  DeleteDC(cells);
+}
 
+// The strip's left edge and the stub of its right edge.
+void CTabList::DrawOuterEdges(HDC mem, const RECT& client) const {
   SelectObject(mem, m_hFramePen);
-  Line(mem, client.left, B, client.left, T + 2);
-  Line(mem, client.right - 1, B, client.right - 1, B - 3);
-
-  BitBlt(target, 0, 0, w, h, mem, 0, 0, SRCCOPY);
-
-  SelectObject(mem, oldPen);
-  if (oldFont) SelectObject(mem, oldFont);
-  SelectObject(mem, oldBitmap);
-  DeleteObject(canvas);
-  DeleteDC(mem);
-  for (HPEN* pen : {&m_hHighlightPen, &m_hFramePen, &m_hShadowPen, &m_hFacePen}) {
-    if (*pen) DeleteObject(*pen);
-    *pen = nullptr;
-  }
+  Line(mem, client.left, client.bottom, client.left, client.top + 2);
+  Line(mem, client.right - 1, client.bottom, client.right - 1, client.bottom - 3);
 }
 
 LRESULT CTabList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
