@@ -209,6 +209,21 @@ void CALLBACK DriveAbout(HWND, UINT, UINT_PTR id, DWORD) {
   PostMessageA(d.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
 }
 
+// The owner's paints and whatever else is waiting, done before a count: the
+// count is then of what the box holds, not of when the system last got round
+// to repainting the window under it.
+void Settle(HWND owner) {
+  RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  MSG msg;
+  for (int i = 0; i < 10; ++i) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(5);
+  }
+}
+
 TEST(AboutBoxExport, TheEngineShowsItModallyAndItsGdiUseStaysFlat) {
   HMODULE engine = LoadLibraryA((devtest::BinDir() + "dscore.dll").c_str());
   ASSERT_NE(nullptr, engine);
@@ -224,8 +239,9 @@ TEST(AboutBoxExport, TheEngineShowsItModallyAndItsGdiUseStaysFlat) {
     SCOPED_TRACE(round);
     Driven d;
     s_driven = &d;
-    SetTimer(nullptr, 0, 20, DriveAbout);
+    Settle(owner.hwnd);
     before = GdiObjects();
+    SetTimer(nullptr, 0, 20, DriveAbout);
     about(owner.hwnd, "About Zembra TWAIN", "Zembra TWAIN Data Source");
     s_driven = nullptr;
     ASSERT_TRUE(d.done);
@@ -236,6 +252,7 @@ TEST(AboutBoxExport, TheEngineShowsItModallyAndItsGdiUseStaysFlat) {
     EXPECT_EQ(d.gdiStart, d.gdiAfterCredits);
     EXPECT_FALSE(IsWindow(d.dialog));
   }
+  Settle(owner.hwnd);
   EXPECT_EQ(before, GdiObjects());  // the box took everything with it
   FreeLibrary(engine);
 }
