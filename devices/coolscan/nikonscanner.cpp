@@ -59,14 +59,7 @@ CNikonScanner::CNikonScanner(const char* engineName)
       m_wExposureTime(50) {
   ReadProfile();
   if (m_dwError != 0) return;
-  try {
-    Construct();
-  } catch (CException* e) {
-    m_dwError = kExUnusable;
-    if (e) e->Delete();
-  } catch (...) {
-    m_dwError = kExUnusable;
-  }
+  ConstructGuarded([this] { Construct(); });
 }
 
 void CNikonScanner::ReadProfile() {

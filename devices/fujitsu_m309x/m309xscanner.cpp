@@ -65,14 +65,7 @@ CM309xScanner::CM309xScanner(const char* engineName)
   ReadSettings();
   if (m_dwError != 0) return;
   m_wPasses = 1;
-  try {
-    Construct();
-  } catch (CException* e) {
-    m_dwError = kExUnusable;
-    if (e) e->Delete();
-  } catch (...) {
-    m_dwError = kExUnusable;
-  }
+  ConstructGuarded([this] { Construct(); });
   if (m_dwError == 0) m_dwMaxTransfer = 0xFFFFFFFF;
 }
 

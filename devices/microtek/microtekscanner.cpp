@@ -96,14 +96,7 @@ CMicrotekScanner::CMicrotekScanner(const char* engineName)
       m_wLongModeSelect(0),
       m_byColorPass(3) {
   if (m_dwError != 0) return;
-  try {
-    Construct();
-  } catch (CException* e) {
-    m_dwError = kExUnusable;
-    if (e) e->Delete();
-  } catch (...) {
-    m_dwError = kExUnusable;
-  }
+  ConstructGuarded([this] { Construct(); });
 }
 
 void CMicrotekScanner::Construct() {

@@ -44,14 +44,7 @@ CPanasonicScanner::CPanasonicScanner(const char* engineName)
       m_bReadFailed(0),
       m_dwBufferedBytes(0) {
   if (m_dwError != 0) return;
-  try {
-    Construct();
-  } catch (CException* e) {
-    m_dwError = kExUnusable;
-    if (e) e->Delete();
-  } catch (...) {
-    m_dwError = kExUnusable;
-  }
+  ConstructGuarded([this] { Construct(); });
 }
 
 void CPanasonicScanner::Construct() {

@@ -70,14 +70,7 @@ CRicohScanner::CRicohScanner(const char* engineName)
   SetSection(IDS_RICOH_COLOR);
   m_nGammaPattern = LOBYTE(ReadInt(0, IDS_RICOH_GAMMA_KEY));
   if (m_dwError != 0) return;
-  try {
-    Construct();
-  } catch (CException* e) {
-    m_dwError = kExUnusable;
-    if (e) e->Delete();
-  } catch (...) {
-    m_dwError = kExUnusable;
-  }
+  ConstructGuarded([this] { Construct(); });
 }
 
 void CRicohScanner::Construct() {

@@ -60,14 +60,7 @@ CHpScanner::CHpScanner(const char* engineName)
       m_pReset(nullptr),
       m_bProfileRead(false) {
   if (m_dwError != 0) return;
-  try {
-    Construct();
-  } catch (CException* e) {
-    m_dwError = kExUnusable;
-    if (e) e->Delete();
-  } catch (...) {
-    m_dwError = kExUnusable;
-  }
+  ConstructGuarded([this] { Construct(); });
 }
 
 void CHpScanner::Construct() {

@@ -56,14 +56,7 @@ CScanPartnerScanner::CScanPartnerScanner(const char* engineName)
   if (m_dwError != 0) return;
   m_wPasses = 1;
   m_dwMaxTransfer = 65536;
-  try {
-    Construct();
-  } catch (CException* e) {
-    if (m_dwError == 0) m_dwError = kExUnusable;
-    if (e) e->Delete();
-  } catch (...) {
-    if (m_dwError == 0) m_dwError = kExUnusable;
-  }
+  ConstructGuarded([this] { Construct(); }, true);
 }
 
 CScanPartnerScanner::~CScanPartnerScanner() = default;

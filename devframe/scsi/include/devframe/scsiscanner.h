@@ -133,6 +133,20 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   DWORD m_dwBytesRead;
 
  protected:
+  // Runs the body of a family's constructor, which must not throw: anything
+  // the body throws leaves the object unusable (EX_UNUSABLE; with keepCode a
+  // code the body set itself before it threw stays).
+  template <class Body>
+  void ConstructGuarded(Body&& body, bool keepCode = false) noexcept {
+    try {
+      body();
+    } catch (CException* e) {
+      if (!keepCode || m_dwError == 0) m_dwError = kExUnusable;
+      if (e) e->Delete();
+    } catch (...) {
+      if (!keepCode || m_dwError == 0) m_dwError = kExUnusable;
+    }
+  }
   // Runs `make`; an out-of-memory failure on the way raises EX_MEMORY.
   template <class F>
   auto Guarded(F&& make) -> decltype(make()) {
