@@ -7,6 +7,7 @@
 
 #include "acquire_fixture.h"
 #include "dialog_helpers.h"
+#include "sm3_session.h"
 #include "expected.h"
 #include "image_quantize.h"
 #include "sim.h"
@@ -21,29 +22,10 @@ enum {
   kResolution = 4413, kRotation = 4554, kHalftone = 4412, kScan = 4416,
 };
 
-class LayoutToScan : public ::testing::Test {
+class LayoutToScan : public mainuitest::ScanMakerIIISession {
  protected:
-  LayoutToScan() {
-    fwscsi::TheSim().SimReset();
-    EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(0, 4, 0, "Microtek", "Model=ScanMakerIII;"));
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    s.folder().Copy(devtest::BinDir() + "devbanu.dll", acqtest::Source::kDevice);
-    // Colour at 300 dpi, four inches square an inch from the corner.
-    s.Final("FINALPixelType", std::to_string(TWPT_RGB));
-    s.Final("FINALXResolution", "300");
-    s.Final("FINALYResolution", "300");
-    s.Final("FINALXOrigin", "1200");
-    s.Final("FINALYOrigin", "1200");
-    s.Final("FINALImageWidth", "4800");
-    s.Final("FINALImageHeight", "4800");
-  }
-  ~LayoutToScan() override {
-    Pump();
-    s.Close();
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-  }
+  // Four inches square.
+  LayoutToScan() : ScanMakerIIISession(4800) {}
 
   HWND Open() {
     if (!s.Open()) return nullptr;
@@ -100,7 +82,6 @@ class LayoutToScan : public ::testing::Test {
     return e2e::Frame{l, t, units(layout.Frame.Right) - l, units(layout.Frame.Bottom) - t};
   }
 
-  acqtest::Source s;
 };
 
 // The image turned as the engine turns it (transform code 1, 2, 4).

@@ -9,6 +9,7 @@
 
 #include "acquire_fixture.h"
 #include "dialog_helpers.h"
+#include "sm3_session.h"
 #include "sim.h"
 
 namespace {
@@ -17,30 +18,10 @@ using mainuitest::Pump;
 
 double Inches(const TW_FIX32& f) { return f.Whole + f.Frac / 65536.0; }
 
-class ScanMakerIII : public ::testing::Test {
+class ScanMakerIII : public mainuitest::ScanMakerIIISession {
  protected:
-  ScanMakerIII() {
-    fwscsi::TheSim().SimReset();
-    EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(0, 4, 0, "Microtek", "Model=ScanMakerIII;"));
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    // The Microtek module in place of the tests' module.
-    s.folder().Copy(devtest::BinDir() + "devbanu.dll", acqtest::Source::kDevice);
-    s.Final("FINALPixelType", std::to_string(TWPT_RGB));
-    s.Final("FINALXResolution", "300");
-    s.Final("FINALYResolution", "300");
-    // Two inches square, an inch from the corner.
-    s.Final("FINALXOrigin", "1200");
-    s.Final("FINALYOrigin", "1200");
-    s.Final("FINALImageWidth", "2400");
-    s.Final("FINALImageHeight", "2400");
-  }
-  ~ScanMakerIII() override {
-    Pump();
-    s.Close();
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-  }
+  // Two inches square.
+  ScanMakerIII() : ScanMakerIIISession(2400) {}
   HWND EnableUI() { return mainuitest::EnableWithDialog(s); }
   bool XferReady() { return mainuitest::WaitXferReady(s); }
   TW_FRAME Layout() {
@@ -48,8 +29,6 @@ class ScanMakerIII : public ::testing::Test {
     s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
     return layout.Frame;
   }
-
-  acqtest::Source s;
 };
 
 TEST_F(ScanMakerIII, TheMovedFrameIsTheRegionOfTheBedDelivered) {
