@@ -279,38 +279,35 @@ void CMainUI::PrepareControl(HWND control) {
 
 // ---- scan buttons and busy state ----------------------------------------------
 
-void CMainUI::DisableScanButtons() {
-  EnableItem(IDC_MAINUI_SCAN, FALSE);
-  EnableItem(IDCANCEL, FALSE);
-  EnableItem(IDC_MAINUI_PRESCAN, FALSE);
-}
+void CMainUI::DisableScanButtons() { SetScanButtons(FALSE); }
 
-void CMainUI::EnableScanButtons() {
-  EnableItem(IDC_MAINUI_SCAN, TRUE);
-  EnableItem(IDCANCEL, TRUE);
-  EnableItem(IDC_MAINUI_PRESCAN, TRUE);
+void CMainUI::EnableScanButtons() { SetScanButtons(TRUE); }
+
+void CMainUI::SetScanButtons(BOOL enable) {
+  EnableItem(IDC_MAINUI_SCAN, enable);
+  EnableItem(IDCANCEL, enable);
+  EnableItem(IDC_MAINUI_PRESCAN, enable);
 }
 
 BOOL CMainUI::BeginScanUI() {
-  m_preview.EnableWindow(FALSE);
-  EnableItem(IDC_MAINUI_TABLIST, FALSE);
-  DisableScanButtons();
-  SendNotify(pagenotify::kBeginScan, 0, 0);
-  UpdateFreeMemory();
-  UpdateFreeDisk(m_strTempDir);
-  UpdateImageSize();
+  ShowScanning(true);
   return TRUE;
 }
 
 BOOL CMainUI::EndScanUI() {
-  m_preview.EnableWindow(TRUE);
-  EnableItem(IDC_MAINUI_TABLIST, TRUE);
-  EnableScanButtons();
-  SendNotify(pagenotify::kEndScan, 0, 0);
+  ShowScanning(false);
+  return TRUE;
+}
+
+void CMainUI::ShowScanning(bool scanning) {
+  const BOOL enable = scanning ? FALSE : TRUE;
+  m_preview.EnableWindow(enable);
+  EnableItem(IDC_MAINUI_TABLIST, enable);
+  SetScanButtons(enable);
+  SendNotify(scanning ? pagenotify::kBeginScan : pagenotify::kEndScan, 0, 0);
   UpdateFreeMemory();
   UpdateFreeDisk(m_strTempDir);
   UpdateImageSize();
-  return TRUE;
 }
 
 // ---- status lines ---------------------------------------------------------------
