@@ -451,10 +451,7 @@ const FujitsuBusPageIds kBusPage = {IDD_M309X_BUS,       IDC_M309X_LOGO,       I
 void CreateM309xPages(CM309xScanner* scanner, CTabPageDialog* host) {
   const UINT adjust = scanner->IsAdvanced() ? IDD_M309X_ADJUST_CONTRAST : IDD_M309X_ADJUST;
   AddDevicePage(scanner, zb::NewOrThrow<CM309xAdjustPage>(adjust, host), IDS_FJ_PAGE_IMAGE);
-  CFujitsuScsiBusPage* bus = zb::NewOrThrow<CFujitsuScsiBusPage>(kBusPage, host);
-  bus->SetPageName(IDS_FJ_PAGE_CUSTOM);
-  bus->SetSearch(scanner->GetSearch());
-  AddDevicePage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
+  AddFujitsuBusPage(scanner, kBusPage, host);
   if (!scanner->HasIpcOption()) return;
   CM309xIpcPage* ipc = zb::NewOrThrow<CM309xIpcPage>(host);
   ipc->SetIpcFlag(1);

@@ -56,8 +56,5 @@ const FujitsuBusPageIds kBusPage = {IDD_SP_BUS,        IDC_SP_LOGO,          IDC
 void CreateScanPartnerPages(CScanPartnerScanner* scanner, CTabPageDialog* host) {
   const UINT balancing = scanner->ScansColour() ? IDD_SP_BALANCING : IDD_SP_ADJUST;
   AddDevicePage(scanner, zb::NewOrThrow<CScanPartnerBalancingPage>(balancing, host), IDS_FJ_PAGE_IMAGE);
-  CFujitsuScsiBusPage* bus = zb::NewOrThrow<CFujitsuScsiBusPage>(kBusPage, host);
-  bus->SetPageName(IDS_FJ_PAGE_CUSTOM);
-  bus->SetSearch(scanner->GetSearch());
-  AddDevicePage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
+  AddFujitsuBusPage(scanner, kBusPage, host);
 }
