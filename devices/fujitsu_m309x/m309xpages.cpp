@@ -96,11 +96,7 @@ END_MESSAGE_MAP()
 CM309xAdjustPage::CM309xAdjustPage(UINT templateId, CTabPageDialog* host)
     : CM309xPage(templateId, IDS_FJ_PAGE_IMAGE, host, false) {
   SetRestoreSection(IDS_FJ_COLOR);
-  struct Row {
-    SliderSpec spec;
-    WORD CDeviceDriver::*field;
-  };
-  static const Row kRows[] = {
+  static const DeviceSlider kRows[] = {
       {{IDC_M309X_BRIGHTNESS, IDC_M309X_BRIGHTNESS_EDIT, 0, 255, kNeutral, IDS_FJ_BRIGHTNESS},
        &CDeviceDriver::m_nBrightness},
       {{IDC_M309X_THRESHOLD, IDC_M309X_THRESHOLD_EDIT, 0, 255, kNeutral, IDS_M309X_THRESHOLD},
