@@ -1,4 +1,5 @@
 #include "mainui.h"
+#include "pages/controlfont.h"
 #include "pages/notify_codes.h"
 
 #include "dialog_math.h"
@@ -250,19 +251,9 @@ void CMainUI::EnableItem(int id, BOOL enable) {
 
 void CMainUI::SetDialogFont(HWND control, BOOL redraw) {
   if (!m_hFont) {
-    if (GetSystemMetrics(SM_DBCSENABLED)) {
-      m_hFont = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    } else {
-      HDC dc = ::GetDC(m_hWnd);
-      LOGFONTA lf = {};
-      lf.lfHeight = -MulDiv(8, dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96, 72);
-      if (dc) ::ReleaseDC(m_hWnd, dc);
-      lf.lfWeight = 400;
-      lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-      lstrcpynA(lf.lfFaceName, "MS Sans Serif", LF_FACESIZE);
-      m_hFont = CreateFontIndirectA(&lf);
-      m_bOwnsFont = m_hFont != nullptr;
-    }
+    bool stock = false;
+    m_hFont = pages::CreateControlFont(m_hWnd, &stock);
+    m_bOwnsFont = m_hFont != nullptr && !stock;
   }
   if (!m_hFont) return;
   if (control) {
