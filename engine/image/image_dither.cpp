@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "afx/seams.h"
+#include "dib_util.h"
 #include "image_quantize.h"
 #include "image_edge.h"
 #include "image_store.h"
@@ -101,17 +102,7 @@ HGLOBAL CImageStore::DitherToMemory(uint16_t method) {
     if (40 + 1024 + imageSize > 0xFFFFFFFFull) Raise(E::EX_ILLEGAL_SIZE);
     block = AllocateBlock((uint32_t)(40 + 1024 + imageSize));
 
-    BITMAPINFOHEADER h = {};
-    h.biSize = sizeof h;
-    h.biWidth = (LONG)m_dwWidth;
-    h.biHeight = (LONG)m_dwLength;
-    h.biPlanes = 1;
-    h.biBitCount = 8;
-    h.biCompression = BI_RGB;
-    h.biSizeImage = (DWORD)imageSize;
-    h.biXPelsPerMeter = (LONG)(m_dwXRes * 3937 / 100);
-    h.biYPelsPerMeter = (LONG)(m_dwYRes * 3937 / 100);
-    std::memcpy(block.data, &h, sizeof h);
+    WriteDIBInfoHeader(block.data, m_dwWidth, m_dwLength, 8, (uint32_t)imageSize, m_dwXRes, m_dwYRes);
     uint16_t depth = m_wBitsPerPixel;
     m_wBitsPerPixel = 8;
     BuildColorTable(block.data + 40);
