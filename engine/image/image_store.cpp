@@ -149,15 +149,19 @@ void CImageStore::ResetAppendState() {
   m_qwInputDone = 0;
 }
 
+void CImageStore::OpenFile(const char* name, bool write, bool* opened) {
+  if (m_wMode == ModeRead || m_wMode == ModeReading) Close();
+  CheckMode(ModeClosed);
+  *opened = true;
+  m_pFile = new CImageFile(name, write);
+  CheckFile(m_pFile);
+}
+
 BOOL CImageStore::OpenWrite(const char* name) {
   bool opened = false;
   return Edge(
       [&] {
-        if (m_wMode == ModeRead || m_wMode == ModeReading) Close();
-        CheckMode(ModeClosed);
-        opened = true;
-        m_pFile = new CImageFile(name, true);
-        CheckFile(m_pFile);
+        OpenFile(name, true, &opened);
         m_wMode = ModeWrite;
         m_strFileName = name;
         // A store used before starts from an empty image.
@@ -415,11 +419,7 @@ BOOL CImageStore::OpenRead(const char* name) {
   try {
     return Edge(
         [&] {
-          if (m_wMode == ModeRead || m_wMode == ModeReading) Close();
-          CheckMode(ModeClosed);
-          opened = true;
-          m_pFile = new CImageFile(name, false);
-          CheckFile(m_pFile);
+          OpenFile(name, false, &opened);
           ReadHeader(m_pFile->Size());
           m_wMode = ModeRead;
           m_strFileName = name;
