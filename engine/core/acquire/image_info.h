@@ -210,7 +210,10 @@ class CImageInfo {
   void ReplaceImageFile(const std::string& target);
   // Notes a file the current scan makes: on failure it goes again.
   void Created(const std::string& path);
-  // Direct paths.
+  // Direct paths. The DIB of the delivered image (size, resolution) that
+  // they fill, and its handle handed over to the caller.
+  CDIBUtil& NewDeliveredDIB(WORD bitsPerPixel);
+  HGLOBAL HandOverDIB();
   HGLOBAL BuildDIBDirectly();
   DWORD ReadStripDirectly(void* buffer, DWORD size);
   DWORD ReadStripFromStore(void* buffer, DWORD size);
