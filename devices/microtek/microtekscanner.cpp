@@ -23,7 +23,6 @@ const char kProductIII[] = "ScanMakerIII    ";
 const char kProductII[] = "ScanMaker II    ";
 const char kCancelled[] = "User has cancelled the Scan";
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
 // The scanner's SCSI library. The scanner tells its sense story with a
 // REQUEST SENSE of its own, which would replace the status of the command
@@ -155,9 +154,7 @@ void CMicrotekScanner::Construct() {
     m_wMaxRes = 600;
     m_wBaseResolution = 300;
   } else {
-    CZDriverException* e = CreateException(kExUnknownModel, "Unknown scanner model.", nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExUnknownModel, "Unknown scanner model.");
   }
 }
 
@@ -280,9 +277,7 @@ WORD CMicrotekScanner::StartPass() {
   try {
     auto step = [&](WORD ok) {
       if (!ok) {
-        CZDriverException* e = CreateException(kExScanFailed, nullptr, nullptr);
-        e->Log();
-        zb::Raise(e);
+        LogAndRaiseError(kExScanFailed);
       }
     };
     step(WaitUntilReady());
@@ -431,9 +426,7 @@ WORD CMicrotekScanner::StartScanner(WORD start) {
   }
   if (!result) {
     if (!SelfTest() || !WaitUntilReady() || !ReadDiagnosticResult() || !WaitUntilReady()) {
-      CZDriverException* e = CreateException(kExScanFailed, nullptr, nullptr);
-      e->Log();
-      zb::Raise(e);
+      LogAndRaiseError(kExScanFailed);
     }
   }
   return result;
@@ -593,9 +586,7 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
     // What was written, never more.
     return m_dwDelivered;
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return 0;
   }
 }
@@ -640,9 +631,7 @@ DWORD CMicrotekScanner::ReadLines(void* buffer, DWORD count) {
       if (moved == 0 || m_dwDelivered >= count) return m_dwDelivered;
     }
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return 0;
   }
 }

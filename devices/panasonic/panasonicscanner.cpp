@@ -30,7 +30,6 @@ constexpr DWORD kBed = MAKELONG(16799, 10199);
 constexpr DWORD kSenseDetail = 18;
 constexpr BYTE kSenseHardware = 4;
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
 }  // namespace
 
@@ -67,9 +66,7 @@ void CPanasonicScanner::Construct() {
     LoadPaperSizeNames();
     LoadProductName(IDS_PAN_PRODUCT_ADF);
   } else {
-    CZDriverException* e = CreateException(kExUnknownModel, "Unknown scanner model.", nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExUnknownModel, "Unknown scanner model.");
   }
 }
 
@@ -193,16 +190,10 @@ UINT CPanasonicScanner::SenseTextId(CScsiInterface* library) {
 
 // --- the scan sequence ----------------------------------------------------------------
 
-void CPanasonicScanner::Fail(DWORD code) {
-  CZDriverException* e = CreateException(code, nullptr, nullptr);
-  e->Log();
-  zb::Raise(e);
-}
-
 WORD CPanasonicScanner::StartScan() {
   // A new scan: the code a cancelled or failed one left has no meaning now.
   m_dwError = 0;
-  if (!SelectDevice()) Fail(kExScanFailed);
+  if (!SelectDevice()) LogAndRaiseError(kExScanFailed);
   ScanSequence();
   m_pLibrary->SetMode(m_wScsiMode);
   m_pDriverLog->DumpSettings("Starting a scan.");
@@ -223,7 +214,7 @@ WORD CPanasonicScanner::ScanSequence() {
       LogTransportInfo();
       ShowSenseMessage(text);
     }
-    Fail(kExScanFailed);
+    LogAndRaiseError(kExScanFailed);
   };
   step(CheckReady(), true);
   step(CheckReady(), true);
@@ -300,8 +291,8 @@ WORD CPanasonicScanner::SendSelfTest() {
 }
 
 WORD CPanasonicScanner::StopScan() {
-  if (!SendSelfTest()) Fail(kExError);
-  if (!CheckReady()) Fail(kExError);
+  if (!SendSelfTest()) LogAndRaiseError(kExError);
+  if (!CheckReady()) LogAndRaiseError(kExError);
   if (m_dwError != 0) return 0;
   m_pDriverLog->WriteDriverLine("Stopped the scan.");
   return 1;
@@ -316,7 +307,7 @@ void CPanasonicScanner::ReadError(WORD error) {
   const DWORD code = ReportTransferError(*this, error, kTexts);
   m_dwDelivered = 0;
   m_bReadFailed = 1;
-  Fail(code);
+  LogAndRaiseError(code);
 }
 
 DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
@@ -371,9 +362,7 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
     }
     return m_dwDelivered;
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return m_dwDelivered;
   }
 }
@@ -391,7 +380,7 @@ void CPanasonicScanner::IdleRound(CScsiCommand* read, int& idle) {
   if (++idle > kIdleStatusRounds) {
     m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
     m_bReadFailed = 1;
-    Fail(kExError);
+    LogAndRaiseError(kExError);
   }
   Delay(kIdleStatusWaitMs);
 }

@@ -21,7 +21,6 @@ namespace {
 
 constexpr WORD kNoPageSize = 0xFFFF;
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
 struct ModelEntry {
   const char* product;  // INQUIRY product, blank-padded to 16
@@ -109,9 +108,7 @@ void CRicohScanner::Construct() {
       break;
     }
   if (!model) {
-    CZDriverException* e = CreateException(kExUnknownModel, nullptr, nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExUnknownModel);
   }
   LoadProductName(model->productText);
   if (model->vendorText) LoadVendorName(model->vendorText);
@@ -266,9 +263,7 @@ UINT CRicohScanner::SenseTextId(CScsiInterface* library) {
 // --- the scan sequence ------------------------------------------------------------------------
 
 void CRicohScanner::FailScan() {
-  CZDriverException* e = CreateException(kExScanFailed, nullptr, nullptr);
-  e->Log();
-  zb::Raise(e);
+  LogAndRaiseError(kExScanFailed);
 }
 
 WORD CRicohScanner::StartScan() {
@@ -464,9 +459,7 @@ DWORD CRicohScanner::ReadLoop(void* buffer, DWORD count) {
     }
     return m_dwDelivered;
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return 0;
   }
 }
@@ -481,9 +474,7 @@ DWORD CRicohScanner::Read(void* buffer, DWORD count) {
       m_bReadFailed = 1;
       // A read that got nothing is never reported as success.
       if (m_dwError == 0) m_dwError = kExError;
-      CZDriverException* e = CreateException(m_dwError, nullptr, nullptr);
-      e->Log();
-      zb::Raise(e);
+      LogAndRaiseError(m_dwError);
     }
     DWORD k = std::min(count, n);
     BYTE* data = static_cast<BYTE*>(buffer);

@@ -35,7 +35,6 @@ const ModelEntry kModels[] = {
 };
 constexpr DWORD kDefaultCeiling = 80000;
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
 // 1/300 inch to 1/1200 inch, in the scanner's integer steps.
 DWORD ExtentUnits(LONG value) { return ((static_cast<DWORD>(value) * 100) / 300 * 1200) / 100; }
@@ -123,9 +122,7 @@ void CHpScanner::InitCapabilities() {
   // Without a resolution nothing can be scanned (and the window could not
   // be worked out).
   if (minimum == 0 || maximum == 0) {
-    CZDriverException* e = CreateException(kExUnusable, "The scanner reports no resolution.", nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExUnusable, "The scanner reports no resolution.");
   }
 
   const WORD low = static_cast<WORD>(minimum), high = static_cast<WORD>(std::max(minimum, maximum));
@@ -193,9 +190,7 @@ WORD CHpScanner::StartScan() {
   // A new scan: what the last one left behind has no meaning any more.
   m_dwError = 0;
   if (!SelectDevice()) {
-    CZDriverException* e = CreateException(kExScanFailed, nullptr, nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExScanFailed);
   }
   OnScanStarting();
   m_pLibrary->SetMode(m_wScsiMode);
@@ -373,9 +368,7 @@ DWORD CHpScanner::Read(void* buffer, DWORD count) {
     }
     return m_dwDelivered;
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return 0;
   }
 }

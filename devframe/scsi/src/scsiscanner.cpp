@@ -23,8 +23,6 @@ const char kMemoryDetail[] = "Memory allocation failed.";
 
 CScsiScanner::LogoPageFactory g_logoPageFactory = nullptr;
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
-
 }  // namespace
 
 void CScsiScanner::SetLogoPageFactory(LogoPageFactory factory) { g_logoPageFactory = factory; }
@@ -78,6 +76,21 @@ CScsiScanner::~CScsiScanner() {
 
 void CScsiScanner::RaiseError(DWORD code, const char* detail) {
   zb::Raise(CreateException(code, detail, nullptr));
+}
+
+void CScsiScanner::LogAndRaiseError(DWORD code, const char* detail) {
+  CZDriverException* e = CreateException(code, detail, nullptr);
+  e->Log();
+  zb::Raise(e);
+}
+
+bool CScsiScanner::IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
+
+bool CScsiScanner::KeepReadFailure(CException* e) {
+  if (!IsZException(e)) return false;
+  if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
+  e->Delete();
+  return true;
 }
 
 // --- commands ------------------------------------------------------------------
@@ -180,11 +193,7 @@ DWORD CScsiScanner::Read(void* buffer, DWORD count) {
     }
     return m_dwDelivered;
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    // The code stays in m_dwError for the engine; a failure that brought no
-    // code of its own still must not read as success.
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return 0;
   }
 }

@@ -23,12 +23,9 @@ class CFujitsuScanner : public CScsiScanner {
  public:
   explicit CFujitsuScanner(const char* engineName);
 
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
-  DWORD GetAvailBytes() override { return 0; }
   // The read loop starts passes itself (StartPassIfDue); the capabilities
   // are set up by each family's construction.
   WORD StartNextPass(WORD) override { return 1; }
-  WORD FinishPass() override { return 1; }
   void InitCapabilities() override {}
   // A sheet in the feeder: -1; none, no feeder, or an error pending: 0.
   WORD GetNumPages() override;
