@@ -375,9 +375,7 @@ DWORD CNikonScanner::Read(void* buffer, DWORD count) {
     m_dwRequest = (count / m_dwBytesPerLine) * m_dwBytesPerLine;
 
     auto delivered = [&](DWORD n) {
-      m_dwDelivered += n;
-      m_dwPassBytesRead += n;
-      m_dwBytesRead += n;
+      CountMoved(n);
       const DWORD lines = (m_dwRequest / m_dwBytesPerLine) / 2;
       if (lines != 0) ReportProgress(static_cast<LONG>(((m_dwBytesRead / m_dwBytesPerLine) / 2 * 100) / lines), 100);
     };

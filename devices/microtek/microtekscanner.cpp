@@ -552,8 +552,7 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
     cmd->SetTransferBuffer(out, block);
     m_pDriverLog->WriteLabelNumber("Trying to read ", block);
     cmd->SetMaxTransfer(m_dwMaxChunk);
-    if (!cmd->TransferInChunks(m_dwBytesPerLine, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
-                               kScsiModeDataIn)) {
+    if (!TransferWithProgress(cmd.get(), m_dwBytesPerLine)) {
       ReadError(LogReadFailure(cmd.get()));
       m_dwDelivered = 0;
       return 0;
@@ -614,8 +613,7 @@ DWORD CMicrotekScanner::ReadLines(void* buffer, DWORD count) {
       cmd->SetTransferBuffer(out + m_dwDelivered, block);
       m_pDriverLog->WriteLabelNumber("Trying to read ", block);
       cmd->SetMaxTransfer(m_dwMaxChunk);
-      if (!cmd->TransferInChunks(m_dwBytesPerLine, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
-                                 kScsiModeDataIn)) {
+      if (!TransferWithProgress(cmd.get(), m_dwBytesPerLine)) {
         const WORD error = LogReadFailure(cmd.get());
         if (error != kScsiErrCancelled) ThrowScsiError();
         // A cancelled plane ends the scan as a cancel.
@@ -623,10 +621,7 @@ DWORD CMicrotekScanner::ReadLines(void* buffer, DWORD count) {
         m_dwError = kExUserCancel;
         return m_dwDelivered;
       }
-      const DWORD moved = cmd->GetTransferredBytes();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
+      const DWORD moved = CountMoved(cmd->GetTransferredBytes());
       // Less than a line cannot be read.
       if (moved == 0 || m_dwDelivered >= count) return m_dwDelivered;
     }

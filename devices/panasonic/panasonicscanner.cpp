@@ -346,13 +346,8 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
       m_pDriverLog->WriteLabelNumber("Trying to read ", block);
       read->SetMaxTransfer(0xFFFFFFFF);
       const DWORD unit = std::min(m_dwBytesPerLine ? m_dwBytesPerLine : block, block);
-      if (!read->TransferInChunks(unit, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
-                                  kScsiModeDataIn))
-        ReadError(LogReadFailure(read.get()));
-      const DWORD moved = read->GetBytesMoved();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
+      if (!TransferWithProgress(read.get(), unit)) ReadError(LogReadFailure(read.get()));
+      const DWORD moved = CountMoved(read->GetBytesMoved());
       // A scanner that said it had data and sent none counts as one that
       // had none.
       if (moved == 0)

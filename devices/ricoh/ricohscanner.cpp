@@ -432,26 +432,17 @@ DWORD CRicohScanner::ReadLoop(void* buffer, DWORD count) {
         // bytes would never end.
         if (m_dwBytesPerPass == 0 || m_dwBytesPerLine == 0) FailScan();
       }
-      m_dwChunk = std::min(m_dwBytesPerPass - m_dwPassBytesRead, count - m_dwDelivered);
-      cmd->AttachData(static_cast<BYTE*>(buffer) + m_dwDelivered, m_dwChunk);
-      m_pDriverLog->WriteLabelNumber("Trying to read ", m_dwChunk);
-      cmd->SetMaxTransfer(kReadMaxTransfer);
+      PrepareReadStep(cmd.get(), buffer, count, kReadMaxTransfer);
       // Whole lines; a step shorter than a line (the request's last bytes)
       // moves as it is.
-      const DWORD unit = std::min(m_dwBytesPerLine, m_dwChunk);
-      if (!cmd->TransferInChunks(unit, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
-                                 kScsiModeDataIn)) {
+      if (!TransferWithProgress(cmd.get(), std::min(m_dwBytesPerLine, m_dwChunk))) {
         ReadError(LogReadFailure(cmd.get()));
         m_dwDelivered = 0;
         return 0;
       }
-      const DWORD moved = cmd->GetBytesMoved();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
       // A scanner that sends nothing for a whole step would keep the loop
       // going for ever.
-      if (moved == 0) {
+      if (CountMoved(cmd->GetBytesMoved()) == 0) {
         m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
         m_dwError = kExError;
         return 0;

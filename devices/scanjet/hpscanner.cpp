@@ -343,23 +343,15 @@ DWORD CHpScanner::Read(void* buffer, DWORD count) {
     std::unique_ptr<CHpReadCmd> cmd(NewCommand<CHpReadCmd>());
     while (m_dwDelivered < count) {
       m_pDriverLog->WriteLabelNumber("Requested Read ", count);
-      m_dwChunk = std::min(m_dwBytesPerPass - m_dwPassBytesRead, count - m_dwDelivered);
-      cmd->AttachData(out + m_dwDelivered, m_dwChunk);
-      m_pDriverLog->WriteLabelNumber("Trying to read ", m_dwChunk);
-      cmd->SetMaxTransfer(kReadMaxTransfer);
-      if (!cmd->TransferInChunks(m_dwBytesPerLine, ScsiProgressCallback, ScsiAbortCallback,
-                                 static_cast<void*>(this), kScsiModeDataIn)) {
+      PrepareReadStep(cmd.get(), out, count, kReadMaxTransfer);
+      if (!TransferWithProgress(cmd.get(), m_dwBytesPerLine)) {
         ReadError(LogReadFailure(cmd.get()));
         m_dwDelivered = 0;
         return 0;
       }
       // Only what the scanner sent counts; a scanner that sends nothing more
       // ends the image here.
-      const DWORD moved = cmd->GetBytesMoved();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
-      if (moved == 0) {
+      if (CountMoved(cmd->GetBytesMoved()) == 0) {
         if (m_dwDelivered) break;
         m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
         m_dwError = kExScanFailed;

@@ -336,11 +336,7 @@ void CScanPartnerScanner::ReadFailureText(WORD error, UINT* text, DWORD* code, b
 WORD CScanPartnerScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
   try {
-    if (m_pPageList && m_pPageList->m_nCount != 0) {
-      delete m_pPageList;
-      m_pPageList = nullptr;
-    }
-    if (!m_pPageList) m_pPageList = zb::NewOrThrow<CPageListNode>();
+    FreshPageList();
     CreateScanPartnerPages(this, host);
     m_pDriverLog->WriteDriverLine("Created pages OK.");
     return 1;

@@ -168,25 +168,16 @@ DWORD CScsiScanner::Read(void* buffer, DWORD count) {
         }
       }
       if (!WaitUntilReady()) RaiseError(kExScanFailed);
-      m_dwChunk = std::min(m_dwBytesPerPass - m_dwPassBytesRead, count - m_dwDelivered);
-      cmd->AttachData(static_cast<BYTE*>(buffer) + m_dwDelivered, m_dwChunk);
-      m_pDriverLog->WriteLabelNumber("Trying to read ", m_dwChunk);
-      cmd->SetMaxTransfer(kReadMaxTransfer);
+      PrepareReadStep(cmd.get(), buffer, count, kReadMaxTransfer);
       // Whole lines; a step shorter than one line (the request's or the
       // pass's last bytes) moves as it is.
-      const DWORD unit = std::min(m_dwBytesPerLine, m_dwChunk);
-      if (!cmd->TransferInChunks(unit, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
-                                 kScsiModeDataIn)) {
+      if (!TransferWithProgress(cmd.get(), std::min(m_dwBytesPerLine, m_dwChunk))) {
         const WORD error = LogReadFailure(cmd.get());
         if (error != kScsiErrCancelled) ThrowScsiError();
         return m_dwDelivered;
       }
       // Only what the device moved counts.
-      const DWORD moved = cmd->GetBytesMoved();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
-      if (moved == 0) {
+      if (CountMoved(cmd->GetBytesMoved()) == 0) {
         m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
         RaiseError(kExScanFailed);
       }
@@ -196,6 +187,25 @@ DWORD CScsiScanner::Read(void* buffer, DWORD count) {
     if (!KeepReadFailure(e)) throw;
     return 0;
   }
+}
+
+void CScsiScanner::PrepareReadStep(CScsiCommand* cmd, void* buffer, DWORD count, DWORD maxTransfer) {
+  m_dwChunk = std::min(m_dwBytesPerPass - m_dwPassBytesRead, count - m_dwDelivered);
+  cmd->AttachData(static_cast<BYTE*>(buffer) + m_dwDelivered, m_dwChunk);
+  m_pDriverLog->WriteLabelNumber("Trying to read ", m_dwChunk);
+  cmd->SetMaxTransfer(maxTransfer);
+}
+
+WORD CScsiScanner::TransferWithProgress(CScsiCommand* cmd, DWORD unit) {
+  return cmd->TransferInChunks(unit, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
+                               kScsiModeDataIn);
+}
+
+DWORD CScsiScanner::CountMoved(DWORD moved) {
+  m_dwDelivered += moved;
+  m_dwPassBytesRead += moved;
+  m_dwBytesRead += moved;
+  return moved;
 }
 
 void CScsiScanner::ReportProgress(LONG value, LONG range) {

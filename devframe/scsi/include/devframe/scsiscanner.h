@@ -161,6 +161,18 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   // EX_ERROR), deletes it and answers true; any other is left alone (false:
   // the caller throws it on).
   bool KeepReadFailure(CException* e);
+  // Readies one step of a read into the request's `buffer` of `count`
+  // bytes: its size (what the pass and the request have left; the caller
+  // has started the next pass when this one was complete) in m_dwChunk,
+  // the command's data block at the request's next byte, the largest
+  // transfer and the "Trying to read" line.
+  void PrepareReadStep(CScsiCommand* cmd, void* buffer, DWORD count, DWORD maxTransfer);
+  // The command's transfer in `unit`-byte pieces, reporting progress to and
+  // asking cancel of the engine's dialog through this scanner.
+  WORD TransferWithProgress(CScsiCommand* cmd, DWORD unit);
+  // Counts bytes the device moved into the request, the pass and the image;
+  // answers them.
+  DWORD CountMoved(DWORD moved);
   // Runs `make`; an out-of-memory failure on the way raises EX_MEMORY.
   template <class F>
   auto Guarded(F&& make) -> decltype(make()) {

@@ -48,6 +48,19 @@ class CFujitsuScanner : public CScsiScanner {
   void ReportScsiError();
   // The text of a sense key, code and qualifier; a family may know more.
   virtual UINT SenseText(WORD key, WORD asc, WORD ascq);
+  // A row of a sense table: key, additional code and qualifier, and the
+  // module string that explains them.
+  struct SenseEntry {
+    WORD key, asc, ascq;
+    UINT id;
+  };
+  // The string of the table's row for that sense; 0 when no row has it.
+  template <size_t N>
+  static UINT FindSense(const SenseEntry (&table)[N], WORD key, WORD asc, WORD ascq) {
+    for (const SenseEntry& e : table)
+      if (e.key == key && e.asc == asc && e.ascq == ascq) return e.id;
+    return 0;
+  }
   static void InvertBytes(BYTE* buffer, DWORD count);
 
   // Largest transfer of one READ execution.
@@ -82,6 +95,9 @@ class CFujitsuScanner : public CScsiScanner {
   // The first sheet of a feeder scan ("ADF is empty", Retry or Cancel);
   // false after Cancel (m_dwError 11).
   bool FeedFirstSheet();
+  // An empty page list for a dialog's pages: one that still holds the pages
+  // of an earlier dialog is replaced.
+  void FreshPageList();
 
  private:
   void ReadFailed(WORD error);
