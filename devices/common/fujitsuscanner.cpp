@@ -233,9 +233,7 @@ DWORD CFujitsuScanner::Read(void* buffer, DWORD count) {
     if (m_dwPassBytesRead == 0) WaitForReady();
     std::unique_ptr<CReadCmd> cmd(NewCommand<CReadCmd>());
     BYTE* const out = static_cast<BYTE*>(buffer);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
     while (m_dwDelivered < count) {
       if (!StartPassIfDue(cmd.get())) return m_dwDelivered;
       const DWORD left = m_dwBytesPerPass > m_dwPassBytesRead ? m_dwBytesPerPass - m_dwPassBytesRead : 0;

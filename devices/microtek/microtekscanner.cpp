@@ -536,9 +536,7 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
     cmd->SetOnePass(m_wPasses == 1);
     cmd->SetLineBuffer(m_pLineBuffer);
     cmd->SetLineSize(m_dwBytesPerLine);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = m_dwBytesPerPass;
+    BeginRequest(m_dwBytesPerPass);
 
     // Never more than the caller's buffer holds, even when the caller has
     // asked for the whole scan already.
@@ -597,9 +595,7 @@ DWORD CMicrotekScanner::ReadLines(void* buffer, DWORD count) {
     std::unique_ptr<CMicrotekReadCmd> cmd(NewCommand<CMicrotekReadCmd>());
     cmd->SetColor(1);
     cmd->SetOnePass(0);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
     for (;;) {
       if (m_dwPassBytesRead >= m_dwBytesPerPass) {
         // The third plane is complete: nothing is left to read.

@@ -119,21 +119,11 @@ DWORD CPanasonicScanner::GetColorInterleave() {
 WORD CPanasonicScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
   try {
-    const std::string custom = zb::GuardMemory([] { return afx::LoadString(IDS_PAN_CUSTOM); });
-    const std::string adjust = zb::GuardMemory([] { return afx::LoadString(IDS_PAN_ADJUST_PAGE); });
-    CObject* logo = CreateLogoPage(host, this, m_pfnBroadcast);
-    if (!logo) zb::ThrowMemoryException();
-    if (!m_pPageList || !m_pPageList->Add(custom.c_str(), logo)) {
-      delete logo;
-      zb::ThrowMemoryException();
-    }
+    AddTitledPage(IDS_PAN_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
     CPanasonicAdjustPage* page = zb::NewOrThrow<CPanasonicAdjustPage>(host);
     page->SetDriver(this);
     page->SetBroadcast(m_pfnBroadcast);
-    if (!m_pPageList->Add(adjust.c_str(), page)) {
-      delete page;
-      zb::ThrowMemoryException();
-    }
+    AddTitledPage(IDS_PAN_ADJUST_PAGE, page);
     m_pDriverLog->WriteDriverLine("Created pages OK.");
     return 1;
   } catch (CException* e) {
@@ -318,9 +308,7 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
     std::unique_ptr<CReadCmd> read(NewCommand<CReadCmd>());
     std::unique_ptr<CPanasonicBufferStatusCmd> status(NewCommand<CPanasonicBufferStatusCmd>());
     status->SetWait();
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
     int idle = 0;
     while (m_dwDelivered < count) {
       // Never beyond the pass: a complete image has nothing more to give.

@@ -421,9 +421,7 @@ DWORD CRicohScanner::ReadLoop(void* buffer, DWORD count) {
   try {
     cmd.reset(NewCommand<CReadCmd>());
     cmd->AttachData(buffer, count);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
     while (m_dwDelivered < count) {
       if (m_dwPassBytesRead >= m_dwBytesPerPass) {
         FinishPass();

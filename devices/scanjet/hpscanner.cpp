@@ -336,9 +336,7 @@ DWORD CHpScanner::Read(void* buffer, DWORD count) {
     // the scanner.
     const DWORD left = m_dwBytesPerPass > m_dwPassBytesRead ? m_dwBytesPerPass - m_dwPassBytesRead : 0;
     count = std::min(count, left);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
     if (count == 0) return 0;
     std::unique_ptr<CHpReadCmd> cmd(NewCommand<CHpReadCmd>());
     while (m_dwDelivered < count) {
@@ -375,19 +373,11 @@ WORD CHpScanner::CreatePages(CTabPageDialog* host) {
     CPageListNode* fresh = zb::NewOrThrow<CPageListNode>();
     delete m_pPageList;
     m_pPageList = fresh;
-    auto add = [&](UINT title, CObject* page) {
-      const std::string name = zb::GuardMemory([&] { return afx::LoadString(title); });
-      if (!page) zb::ThrowMemoryException();
-      if (!m_pPageList->Add(name.c_str(), page)) {
-        delete page;
-        zb::ThrowMemoryException();
-      }
-    };
-    add(IDS_HP_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
+    AddTitledPage(IDS_HP_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
     CHpControlsPage* controls = zb::NewOrThrow<CHpControlsPage>(host);
     controls->SetDriver(this);
     controls->SetBroadcast(m_pfnBroadcast);
-    add(IDS_HP_PAGE_COLOR, controls);
+    AddTitledPage(IDS_HP_PAGE_COLOR, controls);
     m_pDriverLog->WriteDriverLine("Created pages OK.");
     return 1;
   } catch (CException* e) {

@@ -151,9 +151,7 @@ DWORD CScsiScanner::Read(void* buffer, DWORD count) {
     cmd.reset(NewCommand<CReadCmd>());
     cmd->AttachData(buffer, count);
     cmd->SetDataTypeCode(0);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
 
     while (m_dwDelivered < count) {
       if (m_dwPassBytesRead >= m_dwBytesPerPass) {
@@ -342,15 +340,7 @@ WORD CScsiScanner::SendWindow(CSetWindowCmd* window, WORD firstWindow) {
 WORD CScsiScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
   try {
-    if (g_logoPageFactory) {
-      const std::string title = zb::GuardMemory([] { return afx::LoadString(IDS_SCSI_LOGO_TITLE); });
-      CObject* page = g_logoPageFactory(host, this, m_pfnBroadcast);
-      if (!page) zb::ThrowMemoryException();
-      if (!m_pPageList || !m_pPageList->Add(title.c_str(), page)) {
-        delete page;
-        zb::ThrowMemoryException();
-      }
-    }
+    if (g_logoPageFactory) AddTitledPage(IDS_SCSI_LOGO_TITLE, g_logoPageFactory(host, this, m_pfnBroadcast));
     m_pDriverLog->WriteDriverLine("Created common pages OK.");
     return 1;
   } catch (CException* e) {

@@ -161,6 +161,12 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   // EX_ERROR), deletes it and answers true; any other is left alone (false:
   // the caller throws it on).
   bool KeepReadFailure(CException* e);
+  // A new Read request of `count` bytes: nothing delivered, no step yet.
+  void BeginRequest(DWORD count) {
+    m_dwDelivered = 0;
+    m_dwChunk = 0;
+    m_dwRequest = count;
+  }
   // Readies one step of a read into the request's `buffer` of `count`
   // bytes: its size (what the pass and the request have left; the caller
   // has started the next pass when this one was complete) in m_dwChunk,
