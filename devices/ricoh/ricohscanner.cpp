@@ -512,7 +512,5 @@ WORD CRicohScanner::CreatePages(CTabPageDialog* host) {
     if (!IsZException(e)) throw;
     e->Delete();
   }
-  m_dwError = kExPageFailed;
-  m_pDriverLog->DumpSettings("Failed to load a page.");
-  return 0;
+  return PagesFailed();
 }

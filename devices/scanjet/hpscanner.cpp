@@ -384,7 +384,5 @@ WORD CHpScanner::CreatePages(CTabPageDialog* host) {
     if (!zb::IsMemoryException(e)) throw;
   } catch (const std::bad_alloc&) {
   }
-  m_dwError = kExPageFailed;
-  m_pDriverLog->DumpSettings("Failed to load a page.");
-  return 0;
+  return PagesFailed();
 }

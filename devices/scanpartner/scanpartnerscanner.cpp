@@ -341,7 +341,5 @@ WORD CScanPartnerScanner::CreatePages(CTabPageDialog* host) {
     if (!zb::IsMemoryException(e)) throw;
     e->Delete();
   }
-  m_dwError = kExPageFailed;
-  m_pDriverLog->DumpSettings("Failed to load a page.");
-  return 0;
+  return PagesFailed();
 }

@@ -347,6 +347,10 @@ WORD CScsiScanner::CreatePages(CTabPageDialog* host) {
     if (!zb::IsMemoryException(e)) throw;
   } catch (const std::bad_alloc&) {
   }
+  return PagesFailed();
+}
+
+WORD CScsiScanner::PagesFailed() {
   m_dwError = kExPageFailed;
   m_pDriverLog->DumpSettings("Failed to load a page.");
   return 0;

@@ -49,6 +49,9 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   DWORD Read(void* buffer, DWORD count) override;
   // The logo page on the engine's host (see CreateLogoPage).
   WORD CreatePages(CTabPageDialog* host) override;
+  // The end of a CreatePages that could not make its pages: EX_PAGE_FAILED,
+  // "Failed to load a page." with the settings in the log; answers 0.
+  WORD PagesFailed();
   // No catalogue while an error is pending.
   WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
 
