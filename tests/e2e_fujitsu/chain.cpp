@@ -72,13 +72,8 @@ std::string Chain::ModuleProfile(const std::string& section, const std::string& 
 Child Chain::Run(const std::string& args, int boxAnswer, const std::function<void(DWORD)>& whileRunning,
                  bool virtualClock) {
   for (int k = 2; k <= 3; ++k) DeleteFileA(Out(k).c_str());
-  const acqtest::ChildRun run = acqtest::RunTwacquire(s.folder().dir(), family.product, Out(),
-                                                      s.folder().Path("boxes.txt"), args, whileRunning, virtualClock,
-                                                      boxAnswer);
-  Child child;
-  child.exitCode = run.exitCode;
-  child.out = run.out;
-  return child;
+  return acqtest::RunTwacquire(s.folder().dir(), family.product, Out(), s.folder().Path("boxes.txt"), args,
+                               whileRunning, virtualClock, boxAnswer);
 }
 
 Child Chain::Scan(const char* pixel, unsigned res, const Frame& frame, const char* xfer, const std::string& more,
@@ -139,9 +134,7 @@ void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel
                               " --frame " + FrameArg(square),
                           0, [&](DWORD pid) { clicked = zbtest::ClickProgressCancel(pid) > 0 || clicked; }, false);
   EXPECT_TRUE(clicked);
-  EXPECT_EQ(1u, child.exitCode) << child.out;
-  EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  acqtest::ExpectCancelledAtTheSource(child, chain.Out());
   EXPECT_EQ("", chain.Boxes());
   EXPECT_EQ("", chain.Temp());
 }

@@ -51,6 +51,15 @@ std::string Inches(long units) {
   return b;
 }
 
+const char* PixelArg(int pixel) {
+  return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : pixel == TWPT_PALETTE ? "palette" : "rgb";
+}
+
+std::string ScanArgs(int pixel, unsigned res, const char* xfer, const Frame& f) {
+  return std::string("--xfer ") + xfer + " --pixel " + PixelArg(pixel) + " --dpi " + std::to_string(res) +
+         " --frame " + FrameArg(f);
+}
+
 std::string FrameArg(const Frame& f) {
   return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
 }

@@ -473,10 +473,8 @@ TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
                             },
                             false);
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(1u, child.exitCode) << child.out;
-    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n"))
-        << child.out << chain.s.Log().substr(chain.s.Log().size() > 8000 ? chain.s.Log().size() - 8000 : 0);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+    acqtest::ExpectCancelledAtTheSource(
+        child, chain.Out(), chain.s.Log().substr(chain.s.Log().size() > 8000 ? chain.s.Log().size() - 8000 : 0));
     EXPECT_EQ("", chain.Boxes());
     EXPECT_EQ("", chain.Temp());
     // The stop after the cancelled read sends the self-test.

@@ -73,7 +73,7 @@ class ColorPage : public acqtest::ModuleSession {
   }
 
   // 0.48 inch: the frame of the end-to-end scans, in the profile's units.
-  static constexpr Frame kFrame = {576, 1920, 2304, 1800};
+  static constexpr Frame kFrame = e2e::kChartFrame;
 };
 
 TEST_F(ColorPage, ShowsTheScannersSettingsAndItsChangesGoIntoTheNextScan) {
