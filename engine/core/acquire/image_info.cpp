@@ -417,6 +417,8 @@ BOOL CImageInfo::StartScan() {
     ComputeSizes();
     NoteScannedFrame();
     bounds.Restore();
+    // The set is left in the view of the image the device delivers: rotated
+    // unless the engine turns it afterwards.
     Views(m_wDeviceRotation != 0 || rotation == 0 ? 1 : 0, 1);
   });
   return TRUE;

@@ -261,10 +261,10 @@ class CImageInfo {
   DWORD m_dwExactLineBytes = 0;
   DWORD m_dwRowBytes = 0;
   DWORD m_dwDIBImageBytes = 0;
-  // The image as the device sends it: width and lines.
   // The scanned frame in pixels, device orientation.
   LONG m_lScanWidth = 0;
   LONG m_lScanHeight = 0;
+  // The image as the device sends it: width and lines.
   DWORD m_dwDeviceWidth = 0;
   DWORD m_dwDeviceHeight = 0;
   CEngineProgressDlg* m_pScanProgress = nullptr;
