@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "afx/catchall.h"
 #include "dib_util.h"
 #include "image_edge.h"
 #include "image_progress.h"
@@ -88,32 +89,23 @@ CImageStore::CImageStore(CErrorLog* log) {
 }
 
 CImageStore::~CImageStore() {
-  try {
+  afx::CatchAllVoid([&] {
     if (m_pFile || m_wMode != ModeClosed) CloseAndRemove();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
+  });
   delete m_pFile;
   m_pFile = nullptr;
   FreeBlock(m_buffer);
   if (m_bOwnsDialog && m_pProgress) {
-    try {
+    afx::CatchAllVoid([&] {
       m_pLog->WriteId(T::ReleasingProgress);
       DumpInfo();
-    } catch (CException* e) {
-      e->Delete();
-    } catch (...) {
-    }
+    });
     DeleteOwnDialog();
   }
-  try {
+  afx::CatchAllVoid([&] {
     m_pLog->WriteId(T::ReleasingImage);
     DumpInfo();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
+  });
   delete m_pLog;
 }
 
