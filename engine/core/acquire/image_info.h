@@ -195,6 +195,9 @@ class CImageInfo {
     bool storeProgress = false;
   };
   StoreReads PlanStoreReads();
+  // The next pass of the scan progress and one read that must bring whole
+  // lines of `unit` bytes, and more than none.
+  void ReadWholeLines(DWORD unit);
   // Reads `total` bytes into the read buffer, as many reads as the device
   // takes; a read of 0 bytes before the end fails.
   void ReadStraight(DWORD total);

@@ -299,10 +299,7 @@ void CImageInfo::ReadLinePass() {
   while (got < pass) {
     m_pReadBuffer = start + got;
     m_dwPassRemainder = pass - got;
-    ScanNextPass();
-    ReadChunk();
-    if (m_dwLastRead % m_dwPlaneLineBytes != 0) Throw(CZImageInfoException::EX_NO_INTEGRAL_LINE_READ);
-    if (m_dwLastRead == 0) Throw(CZImageInfoException::EX_SCANNER);
+    ReadWholeLines(m_dwPlaneLineBytes);
     got += m_dwLastRead < m_dwPassRemainder ? m_dwLastRead : m_dwPassRemainder;
   }
   m_dwPassRemainder = 0;
