@@ -42,25 +42,11 @@ UINT CFujitsuScanner::SenseTextId(CScsiInterface* library) {
 }
 
 UINT CFujitsuScanner::HostStatusTextId(CScsiInterface* library) {
-  ScsiStatus status = {};
-  if (library) library->GetStatus(&status);
-  switch (status.wHostStatus) {
-    case ZQ_HOST_OK: return IDS_FJ_HOST_OK;
-    case ZQ_HOST_SELECTION_TIMEOUT: return IDS_FJ_HOST_TIMEOUT;
-    case ZQ_HOST_DATA_RUN: return IDS_FJ_HOST_DATA_RUN;
-    default: return IDS_FJ_HOST_UNKNOWN;
-  }
+  return HostStatusText(library, {IDS_FJ_HOST_OK, IDS_FJ_HOST_TIMEOUT, IDS_FJ_HOST_DATA_RUN, IDS_FJ_HOST_UNKNOWN});
 }
 
 UINT CFujitsuScanner::TargetStatusTextId(CScsiInterface* library) {
-  ScsiStatus status = {};
-  if (library) library->GetStatus(&status);
-  switch (status.wTargetStatus) {
-    case ZQ_TARGET_GOOD: return IDS_FJ_TARGET_OK;
-    case ZQ_TARGET_CHECK_CONDITION: return IDS_FJ_TARGET_CHECK;
-    case ZQ_TARGET_BUSY: return IDS_FJ_TARGET_BUSY;
-    default: return IDS_FJ_TARGET_UNKNOWN;
-  }
+  return TargetStatusText(library, {IDS_FJ_TARGET_OK, IDS_FJ_TARGET_CHECK, IDS_FJ_TARGET_BUSY, IDS_FJ_TARGET_UNKNOWN});
 }
 
 void CFujitsuScanner::ReportScsiError() {

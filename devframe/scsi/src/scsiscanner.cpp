@@ -399,26 +399,35 @@ void CScsiScanner::FindScanner() {
 
 UINT CScsiScanner::GetSenseTextId() { return SenseTextId(m_pLibrary); }
 
-UINT CScsiScanner::HostStatusTextId(CScsiInterface* library) {
+UINT CScsiScanner::HostStatusText(CScsiInterface* library, const HostStatusTexts& texts) {
   ScsiStatus status = {};
   if (library) library->GetStatus(&status);
   switch (status.wHostStatus) {
-    case ZQ_HOST_OK: return IDS_SCSI_HOST_OK;
-    case ZQ_HOST_SELECTION_TIMEOUT: return IDS_SCSI_HOST_TIMEOUT;
-    case ZQ_HOST_DATA_RUN: return IDS_SCSI_HOST_DATA_RUN;
-    default: return IDS_SCSI_HOST_UNKNOWN;
+    case ZQ_HOST_OK: return texts.ok;
+    case ZQ_HOST_SELECTION_TIMEOUT: return texts.timeout;
+    case ZQ_HOST_DATA_RUN: return texts.dataRun;
+    default: return texts.unknown;
   }
 }
 
-UINT CScsiScanner::TargetStatusTextId(CScsiInterface* library) {
+UINT CScsiScanner::TargetStatusText(CScsiInterface* library, const TargetStatusTexts& texts) {
   ScsiStatus status = {};
   if (library) library->GetStatus(&status);
   switch (status.wTargetStatus) {
-    case ZQ_TARGET_GOOD: return IDS_SCSI_TARGET_OK;
-    case ZQ_TARGET_CHECK_CONDITION: return IDS_SCSI_TARGET_CHECK;
-    case ZQ_TARGET_BUSY: return IDS_SCSI_TARGET_BUSY;
-    default: return IDS_SCSI_TARGET_UNKNOWN;
+    case ZQ_TARGET_GOOD: return texts.ok;
+    case ZQ_TARGET_CHECK_CONDITION: return texts.check;
+    case ZQ_TARGET_BUSY: return texts.busy;
+    default: return texts.unknown;
   }
+}
+
+UINT CScsiScanner::HostStatusTextId(CScsiInterface* library) {
+  return HostStatusText(library, {IDS_SCSI_HOST_OK, IDS_SCSI_HOST_TIMEOUT, IDS_SCSI_HOST_DATA_RUN, IDS_SCSI_HOST_UNKNOWN});
+}
+
+UINT CScsiScanner::TargetStatusTextId(CScsiInterface* library) {
+  return TargetStatusText(library,
+                          {IDS_SCSI_TARGET_OK, IDS_SCSI_TARGET_CHECK, IDS_SCSI_TARGET_BUSY, IDS_SCSI_TARGET_UNKNOWN});
 }
 
 void CScsiScanner::LogSenseData(UINT textId) {

@@ -182,6 +182,17 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   // Counts bytes the device moved into the request, the pass and the image;
   // answers them.
   DWORD CountMoved(DWORD moved);
+  // A module's texts of the transport report, by the library's last status:
+  // host status 0, 0x11 (selection timeout), 0x12 (data run), any other;
+  // target status 0, 2 (check condition), 8 (busy), any other.
+  struct HostStatusTexts {
+    UINT ok, timeout, dataRun, unknown;
+  };
+  struct TargetStatusTexts {
+    UINT ok, check, busy, unknown;
+  };
+  static UINT HostStatusText(CScsiInterface* library, const HostStatusTexts& texts);
+  static UINT TargetStatusText(CScsiInterface* library, const TargetStatusTexts& texts);
   // Runs `make`; an out-of-memory failure on the way raises EX_MEMORY.
   template <class F>
   auto Guarded(F&& make) -> decltype(make()) {
