@@ -40,7 +40,6 @@ CPanasonicScanner::CPanasonicScanner(const char* engineName)
       m_byEdgeEmphasis(0),
       m_dwFeederBedSize(kBed),
       m_status(),
-      m_bReadFailed(0),
       m_dwBufferedBytes(0) {
   if (m_dwError != 0) return;
   ConstructGuarded([this] { Construct(); });

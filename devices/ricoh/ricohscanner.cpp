@@ -60,7 +60,6 @@ CRicohScanner::CRicohScanner(const char* engineName)
     : CScsiScanner(engineName),
       m_nGammaPattern(0),
       m_bFS2(0),
-      m_bReadFailed(0),
       m_bIS50or60(0),
       m_bHasFeeder(0),
       m_dwMaxLinePixels(0),
