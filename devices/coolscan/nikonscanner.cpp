@@ -105,9 +105,7 @@ void CNikonScanner::Construct() {
     group->SetScsiLibrary(m_pLibrary);
 
   m_pUnitGroup->ReadError();
-  const CScsiDeviceInfo* device = search->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
   LoadVendorName(IDS_NK_VENDOR);
   InitCapabilities();
   if (product != kProduct) {

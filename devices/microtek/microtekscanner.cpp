@@ -120,9 +120,7 @@ void CMicrotekScanner::Construct() {
   m_byGrain = static_cast<BYTE>(ReadInt(0, IDS_MTK_GRAIN_KEY));
 
   FindScanner();
-  const CScsiDeviceInfo* device = GetSearch()->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
   LoadVendorName(IDS_MTK_VENDOR);
   InitCapabilities();
 

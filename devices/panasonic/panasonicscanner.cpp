@@ -54,9 +54,7 @@ void CPanasonicScanner::Construct() {
   m_byEdgeEmphasis = LimitEdgeEmphasis(static_cast<short>(ReadInt(0, IDS_PAN_EDEMP)));
 
   FindScanner();
-  const CScsiDeviceInfo* device = GetSearch()->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
   InitCapabilities();
 
   if (product == kFlatbed) {

@@ -80,9 +80,7 @@ void CRicohScanner::Construct() {
   for (const char* product : kWantedProducts) GetSearch()->AddWantedProduct(product);
   FindScanner();
   if (!SelectDevice()) RaiseError(kExNotSupported);
-  const CScsiDeviceInfo* device = GetSearch()->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
 
   m_wScannerType = 1;
   m_dwBWDepth = 2;

@@ -72,9 +72,7 @@ void CHpScanner::Construct() {
 
   FindScanner();
   if (!SelectDevice()) RaiseError(kExNotSupported);
-  const CScsiDeviceInfo* device = GetSearch()->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
   LoadVendorName(IDS_HP_VENDOR);
 
   m_pSettings = NewCommand<CHpSettingsCommand>();

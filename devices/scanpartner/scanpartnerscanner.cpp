@@ -74,9 +74,7 @@ void CScanPartnerScanner::Construct() {
   search->AddWantedVendor("FCPA");
   for (const char* product : kProducts) search->AddWantedProduct(product);
   FindScanner();
-  const CScsiDeviceInfo* device = search->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
   if (product == kJr) {
     SetupJunior();
   } else if (product == k10) {

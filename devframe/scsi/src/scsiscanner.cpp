@@ -396,6 +396,12 @@ void CScsiScanner::FindScanner() {
   }
 }
 
+std::string CScsiScanner::ChosenProduct() {
+  const CScsiDeviceInfo* device = m_pSearch ? m_pSearch->GetDevice(m_wSelectedIndex) : nullptr;
+  if (!device) RaiseError(kExNotSupported);
+  return device->m_strProduct;
+}
+
 // --- the SCSI failure report ---------------------------------------------------------
 
 UINT CScsiScanner::GetSenseTextId() { return SenseTextId(m_pLibrary); }

@@ -18,6 +18,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "devframe/aspilibrary.h"
 #include "devframe/device_errors.h"
 #include "devframe/devicedriver.h"
@@ -83,6 +85,9 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   virtual void ReportProgress(LONG value, LONG range);
   // The bus search; sets host, target and LUN or raises EX_NOT_SUPPORTED.
   virtual void FindScanner();
+  // The INQUIRY product string of the scanner FindScanner chose; raises
+  // EX_NOT_SUPPORTED when the search holds none.
+  std::string ChosenProduct();
   virtual void InitCapabilities() = 0;
   // The module string that describes the sense data of the library's last
   // command.
