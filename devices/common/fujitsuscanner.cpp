@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "devcommon/fujitsu_ids.h"
+#include "devcommon/readybussearch.h"
 #include "devframe/driverlog.h"
 
 namespace {
@@ -253,4 +254,11 @@ void CFujitsuScanner::FreshPageList() {
     m_pPageList = nullptr;
   }
   if (!m_pPageList) m_pPageList = zb::NewOrThrow<CPageListNode>();
+}
+
+CScsiDeviceSearch* CFujitsuScanner::UseReadyBusSearch() {
+  CReadyBusSearch* search = zb::NewOrThrow<CReadyBusSearch>(IDS_FJ_SCSI_ERROR, IDS_FJ_INIT_FAILED, IDS_FJ_NO_SCANNER);
+  delete m_pSearch;
+  m_pSearch = search;
+  return search;
 }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "devcommon/readybussearch.h"
 #include "devframe/driverlog.h"
 #include "except/driver_exception.h"
 #include "scanpartner_ids.h"
@@ -66,10 +65,7 @@ void CScanPartnerScanner::Construct() {
   CDeviceCapabilityNegotiator* negotiator = zb::NewOrThrow<CScanPartnerCapabilityNegotiator>(this);
   delete m_pNegotiator;
   m_pNegotiator = negotiator;
-  // The module's search: only scanners that answer TEST UNIT READY.
-  CReadyBusSearch* search = zb::NewOrThrow<CReadyBusSearch>(IDS_FJ_SCSI_ERROR, IDS_FJ_INIT_FAILED, IDS_FJ_NO_SCANNER);
-  delete m_pSearch;
-  m_pSearch = search;
+  CScsiDeviceSearch* search = UseReadyBusSearch();
   search->AddWantedVendor("FUJITSU");
   search->AddWantedVendor("FCPA");
   for (const char* product : kProducts) search->AddWantedProduct(product);

@@ -95,6 +95,9 @@ class CFujitsuScanner : public CScsiScanner {
   // The first sheet of a feeder scan ("ADF is empty", Retry or Cancel);
   // false after Cancel (m_dwError 11).
   bool FeedFirstSheet();
+  // The family's search in place of the framework's: only scanners that
+  // answer TEST UNIT READY, with the Fujitsu boxes. Answers it.
+  CScsiDeviceSearch* UseReadyBusSearch();
   // An empty page list for a dialog's pages: one that still holds the pages
   // of an earlier dialog is replaced.
   void FreshPageList();
