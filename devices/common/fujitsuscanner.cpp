@@ -183,10 +183,6 @@ void CFujitsuScanner::CorrectWidth(long* width, long* left, long available, long
 
 // --- reading ----------------------------------------------------------------------
 
-void CFujitsuScanner::InvertBytes(BYTE* buffer, DWORD count) {
-  for (DWORD i = 0; i < count; ++i) buffer[i] = static_cast<BYTE>(~buffer[i]);
-}
-
 void CFujitsuScanner::ReadFailureText(WORD error, UINT* text, DWORD* code, bool* box) {
   *code = kExError;
   *box = true;

@@ -499,9 +499,7 @@ WORD CMicrotekScanner::ReadDiagnosticResult() {
 
 // --- reading ---------------------------------------------------------------------------
 
-void CMicrotekScanner::InvertData(BYTE* buffer, DWORD count) {
-  for (DWORD i = 0; i < count; ++i) buffer[i] = static_cast<BYTE>(~buffer[i]);
-}
+void CMicrotekScanner::InvertData(BYTE* buffer, DWORD count) { InvertBytes(buffer, count); }
 
 void CMicrotekScanner::ReadError(WORD error) {
   static const TransferErrorTexts kTexts = {IDS_MTK_NO_STATUS,    IDS_MTK_NO_MEMORY,   IDS_MTK_LOW_MEMORY,

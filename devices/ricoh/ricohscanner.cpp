@@ -471,7 +471,7 @@ DWORD CRicohScanner::Read(void* buffer, DWORD count) {
         for (BYTE* p = data; p < data + k; p += line) std::swap_ranges(p, p + third, p + 2 * third);
       }
     } else if (m_wColorMode == kColorModeGray) {
-      for (DWORD i = 0; i < k; ++i) data[i] = static_cast<BYTE>(~data[i]);
+      InvertBytes(data, k);
     }
     return n;
   } catch (CException* e) {

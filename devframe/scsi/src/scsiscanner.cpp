@@ -87,6 +87,10 @@ void CScsiScanner::LogAndRaiseError(DWORD code, const char* detail) {
 
 bool CScsiScanner::IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
+void CScsiScanner::InvertBytes(BYTE* buffer, DWORD count) {
+  for (DWORD i = 0; i < count; ++i) buffer[i] = static_cast<BYTE>(~buffer[i]);
+}
+
 bool CScsiScanner::KeepReadFailure(CException* e) {
   if (!IsZException(e)) return false;
   if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;

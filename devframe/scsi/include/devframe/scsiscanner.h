@@ -120,6 +120,9 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   [[noreturn]] void LogAndRaiseError(DWORD code, const char* detail = nullptr);
   // True for an exception of the program's own family (CZException).
   static bool IsZException(CException* e);
+  // Inverts `count` bytes in place: image data of the device's sense into
+  // the engine's.
+  static void InvertBytes(BYTE* buffer, DWORD count);
 
   CAspiLibrary* GetLibrary() const { return m_pLibrary; }
   CScsiDeviceSearch* GetSearch() const { return m_pSearch; }

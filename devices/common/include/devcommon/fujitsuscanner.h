@@ -61,7 +61,6 @@ class CFujitsuScanner : public CScsiScanner {
       if (e.key == key && e.asc == asc && e.ascq == ascq) return e.id;
     return 0;
   }
-  static void InvertBytes(BYTE* buffer, DWORD count);
 
   // Largest transfer of one READ execution.
   DWORD m_dwMaxTransfer;
