@@ -258,3 +258,13 @@ CScsiDeviceSearch* CFujitsuScanner::UseReadyBusSearch() {
   m_pSearch = search;
   return search;
 }
+
+bool CFujitsuScanner::AddressScan(CFujitsuWindowCmd& window) {
+  if (m_nHost == -1) {
+    m_dwError = kExError;
+    return false;
+  }
+  window.SetScsiLibrary(m_pLibrary);
+  SelectDevice();
+  return true;
+}

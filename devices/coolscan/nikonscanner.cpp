@@ -240,9 +240,7 @@ WORD CNikonScanner::StartScan() {
   m_carry.clear();
   if (!SelectDevice()) RaiseError(kExScanFailed);
   StartPass();
-  m_pLibrary->SetMode(m_wScsiMode);
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  return 1;
+  return ScanStarted();
 }
 
 WORD CNikonScanner::StartPass() {

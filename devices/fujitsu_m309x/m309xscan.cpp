@@ -74,12 +74,7 @@ bool CM309xScanner::FitWindowToResolution() {
 }
 
 WORD CM309xScanner::StartScan() {
-  if (m_nHost == -1) {
-    m_dwError = kExError;
-    return 0;
-  }
-  m_windowCmd.SetScsiLibrary(m_pLibrary);
-  SelectDevice();
+  if (!AddressScan(m_windowCmd)) return 0;
   m_windowCmd.SetDtcSelect(0);
   if (!FitWindowToResolution()) return 0;
 

@@ -264,9 +264,7 @@ WORD CMicrotekScanner::StartScan() {
   m_byColorPass = 3;
   if (m_pLineBuffer) m_pLineBuffer->ClearWaiting();
   StartPass();
-  m_pLibrary->SetMode(m_wScsiMode);
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  return 1;
+  return ScanStarted();
 }
 
 WORD CMicrotekScanner::StartNextPass(WORD) { return StartPass(); }

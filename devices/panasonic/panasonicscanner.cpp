@@ -182,9 +182,7 @@ WORD CPanasonicScanner::StartScan() {
   m_dwError = 0;
   if (!SelectDevice()) LogAndRaiseError(kExScanFailed);
   ScanSequence();
-  m_pLibrary->SetMode(m_wScsiMode);
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  return 1;
+  return ScanStarted();
 }
 
 WORD CPanasonicScanner::StartNextPass(WORD) { return ScanSequence(); }

@@ -268,9 +268,7 @@ WORD CRicohScanner::StartScan() {
   m_dwError = 0;
   if (!SelectDevice()) FailScan();
   StartNextPass(0);
-  m_pLibrary->SetMode(m_wScsiMode);
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  return 1;
+  return ScanStarted();
 }
 
 WORD CRicohScanner::StartNextPass(WORD) {

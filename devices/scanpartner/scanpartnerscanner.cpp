@@ -196,12 +196,7 @@ WORD CScanPartnerScanner::SendFeedWindow() {
 
 WORD CScanPartnerScanner::StartScan() {
   m_pLibrary->SetMode(m_wScsiMode);
-  if (m_nHost == -1) {
-    m_dwError = kExError;
-    return 0;
-  }
-  m_windowCmd.SetScsiLibrary(m_pLibrary);
-  SelectDevice();
+  if (!AddressScan(m_windowCmd)) return 0;
   m_windowCmd.SetXResolution(HIWORD(m_dwResolution));
   m_windowCmd.SetYResolution(LOWORD(m_dwResolution));
   long left = m_window.left;

@@ -147,6 +147,12 @@ WORD CScsiScanner::ObjectPosition(BYTE positionType) {
 
 void CScsiScanner::Delay(DWORD ms) { ScsiBusyWait(ms); }
 
+WORD CScsiScanner::ScanStarted() {
+  m_pLibrary->SetMode(m_wScsiMode);
+  m_pDriverLog->DumpSettings("Starting a scan.");
+  return 1;
+}
+
 // --- reading ---------------------------------------------------------------------
 
 DWORD CScsiScanner::Read(void* buffer, DWORD count) {

@@ -173,6 +173,9 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   // EX_ERROR), deletes it and answers true; any other is left alone (false:
   // the caller throws it on).
   bool KeepReadFailure(CException* e);
+  // The end of a family's StartScan: the library in the engine's SCSI mode
+  // again, "Starting a scan." with the settings in the log; answers 1.
+  WORD ScanStarted();
   // A new Read request of `count` bytes: nothing delivered, no step yet.
   void BeginRequest(DWORD count) {
     m_dwDelivered = 0;

@@ -94,6 +94,9 @@ class CFujitsuScanner : public CScsiScanner {
   // The first sheet of a feeder scan ("ADF is empty", Retry or Cancel);
   // false after Cancel (m_dwError 11).
   bool FeedFirstSheet();
+  // The start of a scan: without an address m_dwError 10 and false; else
+  // the window on this scanner's library and the device selected.
+  bool AddressScan(CFujitsuWindowCmd& window);
   // The family's search in place of the framework's: only scanners that
   // answer TEST UNIT READY, with the Fujitsu boxes. Answers it.
   CScsiDeviceSearch* UseReadyBusSearch();
