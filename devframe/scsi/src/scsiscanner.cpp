@@ -350,15 +350,9 @@ WORD CScsiScanner::SendWindow(CSetWindowCmd* window, WORD firstWindow) {
 
 WORD CScsiScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  try {
+  return MakePages("Created common pages OK.", [&] {
     if (g_logoPageFactory) AddTitledPage(IDS_SCSI_LOGO_TITLE, g_logoPageFactory(host, this, m_pfnBroadcast));
-    m_pDriverLog->WriteDriverLine("Created common pages OK.");
-    return 1;
-  } catch (CException* e) {
-    if (!zb::IsMemoryException(e)) throw;
-  } catch (const std::bad_alloc&) {
-  }
-  return PagesFailed();
+  });
 }
 
 WORD CScsiScanner::PagesFailed() {

@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <new>
 #include <string>
 
 #include "devframe/aspilibrary.h"
@@ -194,6 +195,20 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   // Counts bytes the device moved into the request, the pass and the image;
   // answers them.
   DWORD CountMoved(DWORD moved);
+  // Runs the body of a CreatePages: `done` in the log and 1; a body that ran
+  // out of memory ends in PagesFailed. Any other exception passes.
+  template <class Body>
+  WORD MakePages(const char* done, Body&& body) {
+    try {
+      body();
+      m_pDriverLog->WriteDriverLine(done);
+      return 1;
+    } catch (CException* e) {
+      if (!zb::IsMemoryException(e)) throw;
+    } catch (const std::bad_alloc&) {
+    }
+    return PagesFailed();
+  }
   // A module's texts of the transport report, by the library's last status:
   // host status 0, 0x11 (selection timeout), 0x12 (data run), any other;
   // target status 0, 2 (check condition), 8 (busy), any other.
