@@ -164,9 +164,7 @@ WORD CFujitsuScanner::StopScan() {
   m_dwInterleave = 1;
   WaitForReady();
   if (m_wADFMode) PositionPaper(0);
-  if (m_dwError != 0) return 0;
-  m_pDriverLog->WriteDriverLine("Stopped the scan.");
-  return 1;
+  return ScanStopped();
 }
 
 void CFujitsuScanner::CorrectWidth(long* width, long* left, long available, long decrement) {

@@ -429,9 +429,7 @@ WORD CNikonScanner::StopScan() {
     m_pUnitGroup->Move(0);
     WaitReady();
   }
-  if (m_dwError != 0) return 0;
-  m_pDriverLog->WriteDriverLine("Stopped the scan.");
-  return 1;
+  return ScanStopped();
 }
 
 WORD CNikonScanner::AbortScan() {

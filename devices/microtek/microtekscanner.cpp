@@ -479,14 +479,11 @@ WORD CMicrotekScanner::ReadScanStatus() {
 
 WORD CMicrotekScanner::StopScan() {
   if (!StartScanner(0)) RaiseError(kExError);
-  if (m_dwError != 0) return 0;
-  m_pDriverLog->WriteDriverLine("Stopped the scan.");
-  return 1;
+  return ScanStopped();
 }
 
 WORD CMicrotekScanner::SelfTest() {
-  std::unique_ptr<CSendDiagnosticCmd> cmd(NewCommand<CSendDiagnosticCmd>());
-  return cmd->Send();
+  return SendCommand<CSendDiagnosticCmd>();
 }
 
 WORD CMicrotekScanner::ReadDiagnosticResult() {

@@ -271,16 +271,13 @@ WORD CPanasonicScanner::SendScan() {
 
 WORD CPanasonicScanner::SendSelfTest() {
   if (!m_bReadFailed) return 1;
-  std::unique_ptr<CSendDiagnosticCmd> cmd(NewCommand<CSendDiagnosticCmd>());
-  return cmd->Send();
+  return SendCommand<CSendDiagnosticCmd>();
 }
 
 WORD CPanasonicScanner::StopScan() {
   if (!SendSelfTest()) LogAndRaiseError(kExError);
   if (!CheckReady()) LogAndRaiseError(kExError);
-  if (m_dwError != 0) return 0;
-  m_pDriverLog->WriteDriverLine("Stopped the scan.");
-  return 1;
+  return ScanStopped();
 }
 
 // --- reading ----------------------------------------------------------------------------

@@ -371,21 +371,15 @@ WORD CRicohScanner::StopScan() {
   if (!WaitUntilReady()) RaiseError(kExError);
   if (!ResetAfterReadError()) RaiseError(kExError);
   if (!WaitUntilReady()) RaiseError(kExError);
-  if (m_dwError != 0) return 0;
-  m_pDriverLog->WriteDriverLine("Stopped the scan.");
-  return 1;
+  return ScanStopped();
 }
 
 WORD CRicohScanner::ResetAfterReadError() {
   if (!m_bFS2 || !m_bReadFailed) return 1;
   try {
-    std::unique_ptr<CSendDiagnosticCmd> selfTest(NewCommand<CSendDiagnosticCmd>());
-    if (!selfTest->Send()) return 0;
-    selfTest.reset();
+    if (!SendCommand<CSendDiagnosticCmd>()) return 0;
     if (!WaitUntilReady()) FailScan();
-    std::unique_ptr<CReceiveDiagnosticCmd> result(NewCommand<CReceiveDiagnosticCmd>());
-    if (!result->Send()) return 0;
-    result.reset();
+    if (!SendCommand<CReceiveDiagnosticCmd>()) return 0;
     if (!WaitUntilReady()) FailScan();
   } catch (CException* e) {
     if (!IsZException(e)) throw;

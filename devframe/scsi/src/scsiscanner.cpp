@@ -107,8 +107,7 @@ WORD CScsiScanner::SelectDevice() {
 }
 
 WORD CScsiScanner::TestUnitReady() {
-  std::unique_ptr<CTestUnitReadyCmd> cmd(NewCommand<CTestUnitReadyCmd>());
-  return cmd->Send();
+  return SendCommand<CTestUnitReadyCmd>();
 }
 
 WORD CScsiScanner::WaitUntilReady() {
@@ -121,13 +120,11 @@ WORD CScsiScanner::WaitUntilReady() {
 }
 
 WORD CScsiScanner::ReserveUnit() {
-  std::unique_ptr<CReserveUnitCmd> cmd(NewCommand<CReserveUnitCmd>());
-  return cmd->Send();
+  return SendCommand<CReserveUnitCmd>();
 }
 
 WORD CScsiScanner::ReleaseUnit() {
-  std::unique_ptr<CReleaseUnitCmd> cmd(NewCommand<CReleaseUnitCmd>());
-  return cmd->Send();
+  return SendCommand<CReleaseUnitCmd>();
 }
 
 WORD CScsiScanner::Scan(BYTE windowId) {
@@ -146,6 +143,12 @@ WORD CScsiScanner::ObjectPosition(BYTE positionType) {
 }
 
 void CScsiScanner::Delay(DWORD ms) { ScsiBusyWait(ms); }
+
+WORD CScsiScanner::ScanStopped() {
+  if (m_dwError != 0) return 0;
+  m_pDriverLog->WriteDriverLine("Stopped the scan.");
+  return 1;
+}
 
 WORD CScsiScanner::ScanStarted() {
   m_pLibrary->SetMode(m_wScsiMode);

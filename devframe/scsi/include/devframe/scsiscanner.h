@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -177,6 +178,9 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   // The end of a family's StartScan: the library in the engine's SCSI mode
   // again, "Starting a scan." with the settings in the log; answers 1.
   WORD ScanStarted();
+  // The end of a family's StopScan: 0 while an error is pending, else
+  // "Stopped the scan." in the log and 1.
+  WORD ScanStopped();
   // A new Read request of `count` bytes: nothing delivered, no step yet.
   void BeginRequest(DWORD count) {
     m_dwDelivered = 0;
@@ -236,6 +240,13 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
     Cmd* cmd = Guarded([] { return new Cmd; });
     cmd->SetScsiLibrary(m_pLibrary);
     return cmd;
+  }
+  // A command as it is built, sent once on this scanner's library; answers
+  // its Send.
+  template <class Cmd>
+  WORD SendCommand() {
+    std::unique_ptr<Cmd> cmd(NewCommand<Cmd>());
+    return cmd->Send();
   }
 };
 
