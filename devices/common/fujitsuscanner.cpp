@@ -114,6 +114,12 @@ bool CFujitsuScanner::PositionForScan(CFujitsuWindowCmd& window, bool feeder) {
   return CheckFlatbedFeeder();
 }
 
+void CFujitsuScanner::FitLineArtWidth(long* width, long* left, long available) {
+  CorrectWidth(width, left, available, 32);
+  *width -= *width % 8;
+  m_dwBytesPerLine = static_cast<DWORD>(*width / 8);
+}
+
 void CFujitsuScanner::PlaceWindow(CFujitsuWindowCmd& window, long left, long width, long length) {
   m_window.left = static_cast<int16_t>(left);
   m_window.right = static_cast<int16_t>(left + width);

@@ -255,13 +255,9 @@ WORD CScanPartnerScanner::StartScan() {
     }
     m_windowCmd.SetBitsPerPixel(1);
     m_windowCmd.SetVendorExtension(0);
-    CorrectWidth(&width, &left, available, 32);
-    // Whole bytes a line: the scanner pads a line's last byte, the engine
-    // counts width / 8 bytes.
-    width -= width % 8;
+    FitLineArtWidth(&width, &left, available);
     m_windowCmd.SetContrast(0);
     m_windowCmd.SetPaddingType(0);
-    m_dwBytesPerLine = static_cast<DWORD>(width / 8);
   }
 
   PlaceWindow(m_windowCmd, left, width, length);

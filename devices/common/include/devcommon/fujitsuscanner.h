@@ -76,6 +76,10 @@ class CFujitsuScanner : public CScsiScanner {
   // narrows by whole decrements (as many as it takes) and moves right by
   // half of what it gave up beyond the excess, so it always ends on the bed.
   static void CorrectWidth(long* width, long* left, long available, long decrement);
+  // A line-art window's width: corrected by decrements of 32, then cut to
+  // whole bytes (the scanner pads a line's last byte, the engine counts
+  // width / 8 bytes), which m_dwBytesPerLine takes.
+  void FitLineArtWidth(long* width, long* left, long available);
   // Flatbed: no sheet may wait in the feeder ("Please remove paper", Retry
   // or Cancel); false after Cancel (m_dwError 11).
   bool CheckFlatbedFeeder();
