@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "dib_util.h"
 #include "image_edge.h"
 #include "image_progress.h"
 #include "image_quantize.h"
@@ -282,17 +283,7 @@ void CImageStore::BuildFileHeader(uint8_t* header) {
 }
 
 void CImageStore::BuildInfoHeader(uint8_t* header) {
-  BITMAPINFOHEADER h = {};
-  h.biSize = sizeof h;
-  h.biWidth = (LONG)m_dwWidth;
-  h.biHeight = (LONG)m_dwLength;
-  h.biPlanes = 1;
-  h.biBitCount = m_wBitsPerPixel;
-  h.biCompression = BI_RGB;
-  h.biSizeImage = m_dwEnd - m_dwBegin;
-  h.biXPelsPerMeter = (LONG)(m_dwXRes * 3937 / 100);
-  h.biYPelsPerMeter = (LONG)(m_dwYRes * 3937 / 100);
-  std::memcpy(header, &h, sizeof h);
+  WriteDIBInfoHeader(header, m_dwWidth, m_dwLength, m_wBitsPerPixel, m_dwEnd - m_dwBegin, m_dwXRes, m_dwYRes);
 }
 
 void CImageStore::BuildColorTable(uint8_t* table) {

@@ -247,6 +247,12 @@ class CImageStore {
   // The common start of both dither operations, and their buffer sizing.
   void BeginDither();
   void GrowForDither(uint32_t pixelBytes);
+  // Reads the image's 24-bit rows from the read position in chunks of whole
+  // rows, as the buffer holds them, and quantizes each chunk's rows (of
+  // outLine bytes) to place(rows done so far); delivered(rows at, rows)
+  // follows each chunk.
+  template <class Place, class Delivered>
+  void QuantizeChunks(uint16_t method, uint32_t outLine, Place place, Delivered delivered);
   void ZeroPadding(uint8_t* row, uint32_t used);
   void EnsureBuffer(uint32_t size);
   void ResetAppendState();

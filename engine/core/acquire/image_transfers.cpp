@@ -262,7 +262,8 @@ DWORD CImageInfo::ReadStripDirectly(void* buffer, DWORD size) {
 
 void CImageInfo::BeginLinePasses() {
   FreeReadBuffer();
-  const DWORD chunk = LineChunkSize();
+  // The reads a scan of these lines into the store would make.
+  const DWORD chunk = PlanStoreReads().chunk;
   // Less memory than one row of three colour lines.
   if (chunk < m_dwExactLineBytes) Throw(kExMemory);
   AllocateReadBuffer(chunk);
