@@ -177,20 +177,30 @@ int CDIBUtil::Create(uint32_t width, uint32_t height, uint16_t bitsPerPixel) {
   return 1;
 }
 
-int32_t CDIBUtil::GetWidth() {
+void CDIBUtil::GetSize(int32_t* width, int32_t* height) {
   Locked p(m_hDIB);
   if (!m_hDIB) Raise(X::EX_DIB_NOT_EXIST);
   if (!p.get()) Raise(X::EX_MEMORY);
-  return InfoHeader(p.get()) ? Info(p.get()).biWidth
-                             : reinterpret_cast<const BITMAPCOREHEADER*>(p.get())->bcWidth;
+  if (InfoHeader(p.get())) {
+    *width = Info(p.get()).biWidth;
+    *height = Info(p.get()).biHeight;
+  } else {
+    const BITMAPCOREHEADER* core = reinterpret_cast<const BITMAPCOREHEADER*>(p.get());
+    *width = core->bcWidth;
+    *height = core->bcHeight;
+  }
+}
+
+int32_t CDIBUtil::GetWidth() {
+  int32_t width, height;
+  GetSize(&width, &height);
+  return width;
 }
 
 int32_t CDIBUtil::GetHeight() {
-  Locked p(m_hDIB);
-  if (!m_hDIB) Raise(X::EX_DIB_NOT_EXIST);
-  if (!p.get()) Raise(X::EX_MEMORY);
-  return InfoHeader(p.get()) ? Info(p.get()).biHeight
-                             : reinterpret_cast<const BITMAPCOREHEADER*>(p.get())->bcHeight;
+  int32_t width, height;
+  GetSize(&width, &height);
+  return height;
 }
 
 uint32_t CDIBUtil::NumColors(const uint8_t* block) const {

@@ -101,6 +101,8 @@ class CDIBUtil {
   // it cannot be locked. Unlock with GlobalUnlock(m_hDIB).
   uint8_t* Lock();
   uint8_t* LockForRows();
+  // Width and height from the header of either kind.
+  void GetSize(int32_t* width, int32_t* height);
   // Header size + colour table of a locked block.
   uint32_t BitsOffset(const uint8_t* block) const;
   uint32_t NumColors(const uint8_t* block) const;

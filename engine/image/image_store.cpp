@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "afx/catchall.h"
 #include "dib_util.h"
 #include "image_edge.h"
 #include "image_progress.h"
@@ -88,32 +89,23 @@ CImageStore::CImageStore(CErrorLog* log) {
 }
 
 CImageStore::~CImageStore() {
-  try {
+  afx::CatchAllVoid([&] {
     if (m_pFile || m_wMode != ModeClosed) CloseAndRemove();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
+  });
   delete m_pFile;
   m_pFile = nullptr;
   FreeBlock(m_buffer);
   if (m_bOwnsDialog && m_pProgress) {
-    try {
+    afx::CatchAllVoid([&] {
       m_pLog->WriteId(T::ReleasingProgress);
       DumpInfo();
-    } catch (CException* e) {
-      e->Delete();
-    } catch (...) {
-    }
+    });
     DeleteOwnDialog();
   }
-  try {
+  afx::CatchAllVoid([&] {
     m_pLog->WriteId(T::ReleasingImage);
     DumpInfo();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
+  });
   delete m_pLog;
 }
 
@@ -149,15 +141,19 @@ void CImageStore::ResetAppendState() {
   m_qwInputDone = 0;
 }
 
+void CImageStore::OpenFile(const char* name, bool write, bool* opened) {
+  if (m_wMode == ModeRead || m_wMode == ModeReading) Close();
+  CheckMode(ModeClosed);
+  *opened = true;
+  m_pFile = new CImageFile(name, write);
+  CheckFile(m_pFile);
+}
+
 BOOL CImageStore::OpenWrite(const char* name) {
   bool opened = false;
   return Edge(
       [&] {
-        if (m_wMode == ModeRead || m_wMode == ModeReading) Close();
-        CheckMode(ModeClosed);
-        opened = true;
-        m_pFile = new CImageFile(name, true);
-        CheckFile(m_pFile);
+        OpenFile(name, true, &opened);
         m_wMode = ModeWrite;
         m_strFileName = name;
         // A store used before starts from an empty image.
@@ -415,11 +411,7 @@ BOOL CImageStore::OpenRead(const char* name) {
   try {
     return Edge(
         [&] {
-          if (m_wMode == ModeRead || m_wMode == ModeReading) Close();
-          CheckMode(ModeClosed);
-          opened = true;
-          m_pFile = new CImageFile(name, false);
-          CheckFile(m_pFile);
+          OpenFile(name, false, &opened);
           ReadHeader(m_pFile->Size());
           m_wMode = ModeRead;
           m_strFileName = name;

@@ -244,6 +244,9 @@ class CImageStore {
   bool TakeIntoCarry(const uint8_t*& data, uint32_t& count, uint32_t unit);
   void KeepInCarry(const uint8_t* data, uint32_t count, uint32_t unit);
   void DropFile();
+  // The file of OpenWrite and OpenRead on a closed store (one still open
+  // for reading is closed first); *opened from the moment a file may exist.
+  void OpenFile(const char* name, bool write, bool* opened);
   // The common start of both dither operations, and their buffer sizing.
   void BeginDither();
   void GrowForDither(uint32_t pixelBytes);

@@ -714,4 +714,31 @@ TEST_F(Transfer, EachWayOfTheImageReadsInTheSizesMemoryAllows) {
   }
 }
 
+// A device read of no whole lines fails the scan in each transfer that puts
+// colour lines or planes together, stops the device once and leaves no file.
+TEST_F(Transfer, AReadOfNoWholeLinesFailsEveryTransferOfLinesAndPlanes) {
+  for (const char* interleave : {"2", "4"}) {
+    for (int xfer = 0; xfer < 3; ++xfer) {
+      const std::string name = std::string("interleave ") + interleave + ", xfer " + std::to_string(xfer);
+      Source t;
+      t.Device("ReadChunk", "1001");
+      t.Device("Interleave", interleave);
+      t.Frame(2, 3, 100, 40);
+      t.Final("FINALPixelType", std::to_string(TWPT_RGB));
+      ASSERT_TRUE(t.Open()) << name;
+      ASSERT_TRUE(t.Enable()) << name << "\n" << t.Log();
+      Image image;
+      TW_UINT16 rc = xfer == 0 ? t.Native(&image) : xfer == 1 ? t.Memory(&image) : t.File(&image);
+      EXPECT_EQ(TWRC_FAILURE, rc) << name;
+      EXPECT_EQ(TWCC_OPERATIONERROR, t.ConditionCode()) << name;
+      EXPECT_NE(std::string::npos, t.Log().find("** exception EX_NO_INTEGRAL_LINE_READ in Loc_2_1!")) << name << "\n"
+                                                                                                   << t.Log();
+      EXPECT_EQ(1, Count(t.Trace(), "StopScan")) << name;
+      EXPECT_TRUE(t.TempFiles().empty()) << name;
+      t.EndXfer();
+      t.Close();
+    }
+  }
+}
+
 }  // namespace

@@ -282,6 +282,13 @@ DWORD CImageInfo::ReadChunk() {
   return m_dwLastRead;
 }
 
+void CImageInfo::ReadWholeLines(DWORD unit) {
+  ScanNextPass();
+  ReadChunk();
+  if (unit == 0 || m_dwLastRead % unit != 0) Throw(CZImageInfoException::EX_NO_INTEGRAL_LINE_READ);
+  if (m_dwLastRead == 0) Throw(CZImageInfoException::EX_SCANNER);
+}
+
 void CImageInfo::ReadStraight(DWORD total) {
   BYTE* start = static_cast<BYTE*>(m_pReadBuffer);
   DWORD done = 0;
@@ -417,6 +424,8 @@ BOOL CImageInfo::StartScan() {
     ComputeSizes();
     NoteScannedFrame();
     bounds.Restore();
+    // The set is left in the view of the image the device delivers: rotated
+    // unless the engine turns it afterwards.
     Views(m_wDeviceRotation != 0 || rotation == 0 ? 1 : 0, 1);
   });
   return TRUE;
@@ -662,10 +671,7 @@ void CImageInfo::ReadIntoStore(bool storeProgress) {
       if (pass == 0) pass = chunk;
       m_dwPassRemainder = pass < total - done ? pass : total - done;
     }
-    ScanNextPass();
-    ReadChunk();
-    if (check == 0 || m_dwLastRead % check != 0) Throw(CZImageInfoException::EX_NO_INTEGRAL_LINE_READ);
-    if (m_dwLastRead == 0) Throw(CZImageInfoException::EX_SCANNER);
+    ReadWholeLines(check);
     if (m_dwLastRead > m_dwPassRemainder) m_dwLastRead = m_dwPassRemainder;
     done += m_dwLastRead;
     m_dwPassRemainder -= m_dwLastRead;

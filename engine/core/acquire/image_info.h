@@ -195,6 +195,9 @@ class CImageInfo {
     bool storeProgress = false;
   };
   StoreReads PlanStoreReads();
+  // The next pass of the scan progress and one read that must bring whole
+  // lines of `unit` bytes, and more than none.
+  void ReadWholeLines(DWORD unit);
   // Reads `total` bytes into the read buffer, as many reads as the device
   // takes; a read of 0 bytes before the end fails.
   void ReadStraight(DWORD total);
@@ -210,7 +213,10 @@ class CImageInfo {
   void ReplaceImageFile(const std::string& target);
   // Notes a file the current scan makes: on failure it goes again.
   void Created(const std::string& path);
-  // Direct paths.
+  // Direct paths. The DIB of the delivered image (size, resolution) that
+  // they fill, and its handle handed over to the caller.
+  CDIBUtil& NewDeliveredDIB(WORD bitsPerPixel);
+  HGLOBAL HandOverDIB();
   HGLOBAL BuildDIBDirectly();
   DWORD ReadStripDirectly(void* buffer, DWORD size);
   DWORD ReadStripFromStore(void* buffer, DWORD size);
@@ -258,10 +264,10 @@ class CImageInfo {
   DWORD m_dwExactLineBytes = 0;
   DWORD m_dwRowBytes = 0;
   DWORD m_dwDIBImageBytes = 0;
-  // The image as the device sends it: width and lines.
   // The scanned frame in pixels, device orientation.
   LONG m_lScanWidth = 0;
   LONG m_lScanHeight = 0;
+  // The image as the device sends it: width and lines.
   DWORD m_dwDeviceWidth = 0;
   DWORD m_dwDeviceHeight = 0;
   CEngineProgressDlg* m_pScanProgress = nullptr;
