@@ -20,11 +20,7 @@ CMicrotekBalancingPage::CMicrotekBalancingPage(CTabPageDialog* host)
   SetPageName(IDS_MTK_PAGE_COLOR);
   SetRestoreSection(IDS_MTK_ADJUST);
   SetButtons(IDC_MTK_DEFAULTS, IDC_MTK_RESTORE);
-  struct Row {
-    SliderSpec spec;
-    WORD CDeviceDriver::*field;
-  };
-  static const Row kRows[] = {
+  static const DeviceSlider kRows[] = {
       {{IDC_MTK_RED_SLIDER, IDC_MTK_RED_EDIT, 0, 255, 128, IDS_MTK_RED}, &CDeviceDriver::m_nRed},
       {{IDC_MTK_GREEN_SLIDER, IDC_MTK_GREEN_EDIT, 0, 255, 128, IDS_MTK_GREEN}, &CDeviceDriver::m_nGreen},
       {{IDC_MTK_BLUE_SLIDER, IDC_MTK_BLUE_EDIT, 0, 255, 128, IDS_MTK_BLUE}, &CDeviceDriver::m_nBlue},
@@ -32,12 +28,7 @@ CMicrotekBalancingPage::CMicrotekBalancingPage(CTabPageDialog* host)
        &CDeviceDriver::m_nBrightness},
       {{IDC_MTK_CONTRAST_SLIDER, IDC_MTK_CONTRAST_EDIT, 0, 255, 128, IDS_MTK_CONTRAST}, &CDeviceDriver::m_nContrast},
   };
-  for (const Row& row : kRows) {
-    WORD CDeviceDriver::*field = row.field;
-    AddSlider(
-        row.spec, [this, field] { return static_cast<short>(LOBYTE(m_pDriver->*field)); },
-        [this, field](short v) { m_pDriver->*field = static_cast<WORD>(v); });
-  }
+  for (const DeviceSlider& row : kRows) AddLowByteSlider(row.spec, row.field);
 }
 
 void CMicrotekBalancingPage::SetGrayOnly() {
