@@ -67,34 +67,17 @@ CMicrotekScanner* CMicrotekAdjustPage::Scanner() const { return static_cast<CMic
 
 WORD CMicrotekScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  try {
-    auto add = [&](UINT titleId, CObject* page) {
-      if (!page) zb::ThrowMemoryException();
-      const std::string title = zb::GuardMemory([&] { return afx::LoadString(titleId); });
-      if (!m_pPageList || !m_pPageList->Add(title.c_str(), page)) {
-        delete page;
-        zb::ThrowMemoryException();
-      }
-    };
-    auto own = [&](CDevicePage* page) {
-      page->SetDriver(this);
-      page->SetBroadcast(m_pfnBroadcast);
-      return page;
-    };
-    add(IDS_MTK_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
+  auto own = [&](CDevicePage* page) {
+    page->SetDriver(this);
+    page->SetBroadcast(m_pfnBroadcast);
+    return page;
+  };
+  return MakePages("Created pages OK.", [&] {
+    AddTitledPage(IDS_MTK_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
     CMicrotekBalancingPage* balancing = zb::NewOrThrow<CMicrotekBalancingPage>(host);
     own(balancing);
     if (m_wColorSetup == 0) balancing->SetGrayOnly();
-    add(IDS_MTK_PAGE_COLOR, balancing);
-    add(IDS_MTK_PAGE_ADJUST, own(zb::NewOrThrow<CMicrotekAdjustPage>(host)));
-    m_pDriverLog->WriteDriverLine("Created pages OK.");
-    return 1;
-  } catch (CException* e) {
-    if (!zb::IsMemoryException(e)) throw;
-    if (e) e->Delete();
-  } catch (const std::bad_alloc&) {
-  }
-  m_dwError = kExPageFailed;
-  m_pDriverLog->DumpSettings("Failed to load a page.");
-  return 0;
+    AddTitledPage(IDS_MTK_PAGE_COLOR, balancing);
+    AddTitledPage(IDS_MTK_PAGE_ADJUST, own(zb::NewOrThrow<CMicrotekAdjustPage>(host)));
+  });
 }
