@@ -8,8 +8,6 @@ namespace zqsim {
 
 namespace {
 
-uint32_t Be16(const uint8_t* p) { return (p[0] << 8) | p[1]; }
-uint32_t Be32(const uint8_t* p) { return ((uint32_t)p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 void Put16(uint8_t* p, uint32_t v) {
   p[0] = (uint8_t)(v >> 8);
   p[1] = (uint8_t)v;

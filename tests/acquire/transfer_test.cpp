@@ -510,7 +510,7 @@ TEST_F(Transfer, ADeviceThatEndsEarlyFailsEveryTransferWithoutDoneAndWithoutFile
     EXPECT_EQ(TWRC_FAILURE, rc) << xfer;
     EXPECT_EQ(TWCC_OPERATIONERROR, s.ConditionCode()) << xfer;
     for (const Strip& strip : strips) EXPECT_NE(TWRC_XFERDONE, strip.rc);
-    if (xfer == 1) EXPECT_EQ(2u, strips.size());  // 30 rows, then the failed strip
+    if (xfer == 1) { EXPECT_EQ(2u, strips.size()); }  // 30 rows, then the failed strip
     EXPECT_TRUE(s.TempFiles().empty()) << xfer;
     s.EndXfer();
     s.Disable();

@@ -450,7 +450,7 @@ TEST(Attached, WellFormedContainers) {
   for (const Case& c : cases) {
     AppCap app = c.make();
     EXPECT_EQ(c.wellFormed, IsWellFormedContainer(app->record)) << c.what;
-    if (app->record.hContainer) EXPECT_EQ(0u, app->block.LockCount()) << c.what;
+    if (app->record.hContainer) { EXPECT_EQ(0u, app->block.LockCount()) << c.what; }
   }
 }
 

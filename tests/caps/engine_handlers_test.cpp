@@ -327,7 +327,7 @@ TEST_F(Engine, SetMessages) {
     EXPECT_EQ(c.rc == TWRC_SUCCESS ? TWCC_SUCCESS : TWCC_BADVALUE, Code()) << c.what;
     EXPECT_EQ(0u, app->block.LockCount()) << c.what;
     EXPECT_EQ(app->block.handle(), app->record.hContainer) << c.what;
-    if (c.after) EXPECT_TRUE(c.after(this, host)) << c.what;
+    if (c.after) { EXPECT_TRUE(c.after(this, host)) << c.what; }
   }
 }
 

@@ -348,7 +348,7 @@ TEST_P(FailingHandler, LeavesNoLockedBlockAndNoReply) {
   EXPECT_EQ(originalType, app->record.ConType);
   EXPECT_EQ(0u, app->block.LockCount());
   EXPECT_NE(0u, GlobalSize(app->block.handle()));
-  if (made) EXPECT_TRUE(IsFreed(made));
+  if (made) { EXPECT_TRUE(IsFreed(made)); }
 }
 
 WORD ThrowFamily(CScripted*, pTW_CAPABILITY) { throw new CZException(nullptr, 10); }

@@ -524,7 +524,7 @@ TEST_F(CoolScanTest, AnAnswerIsNeverWrittenPastTheCallersBuffer) {
     for (DWORD i = 0; i < c.placed; ++i) ASSERT_EQ(BYTE(i), buffer[i]) << i;
     // Past what was placed: the closing byte at most, and only inside the room.
     for (DWORD i = c.placed; i < buffer.size(); ++i)
-      if (i >= c.room || i > c.placed) EXPECT_EQ(0xA5, buffer[i]) << i;
+      if (i >= c.room || i > c.placed) { EXPECT_EQ(0xA5, buffer[i]) << i; }
     for (size_t i = 0; i < reader.GetOverflow().size(); ++i) EXPECT_EQ(BYTE(c.placed + i), reader.GetOverflow()[i]);
   }
   // Nothing pending: the READ fails, no answer.

@@ -19,8 +19,6 @@ using namespace zbtest::sense;
 
 namespace {
 
-using Library = zbtest::ZqLibrary;
-Library& L() { return zbtest::TheZqLibrary(); }
 
 const uint16_t kTarget = 1;
 

@@ -45,7 +45,7 @@ TEST(LayoutUnits, TypedNumbersBecomeLengths) {
   for (const Case& c : cases) {
     LONG v = -1;
     EXPECT_EQ(c.ok, ParseLength(c.text, c.units, c.dpi, &v)) << c.text;
-    if (c.ok) EXPECT_EQ(c.length, v) << c.text;
+    if (c.ok) { EXPECT_EQ(c.length, v) << c.text; }
   }
 }
 

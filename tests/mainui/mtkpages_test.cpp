@@ -179,7 +179,7 @@ TEST_F(MicrotekPages, PageSettingsAreTheModeSelectOfTheNextScan) {
       ASSERT_EQ(static_cast<int>(want.size()), sent[k].cdb.size() > 4 ? sent[k].cdb[4] : -1) << "list " << k;
       ASSERT_EQ(want.size(), sent[k].data.size()) << sent[k].text;
       for (size_t b = 0; b < want.size(); ++b)
-        if (want[b] >= 0) EXPECT_EQ(want[b], sent[k].data[b]) << "list " << k << " byte " << b << ": " << sent[k].text;
+        if (want[b] >= 0) { EXPECT_EQ(want[b], sent[k].data[b]) << "list " << k << " byte " << b << ": " << sent[k].text; }
     }
     // The scanner kept the last list it accepted.
     const std::vector<int>& last = c.lists.back();
@@ -195,7 +195,7 @@ TEST_F(MicrotekPages, PageSettingsAreTheModeSelectOfTheNextScan) {
         EXPECT_EQ(10, l.cdb[4]);
         EXPECT_EQ(std::vector<int>(10, 0), l.data) << l.text;
       }
-      if (l.cdb[0] == 0x10) EXPECT_EQ((std::vector<int>{0x10, 0, 0, 0, 0xFA, 0}), l.cdb) << l.text;
+      if (l.cdb[0] == 0x10) { EXPECT_EQ((std::vector<int>{0x10, 0, 0, 0, 0xFA, 0}), l.cdb) << l.text; }
     }
     // The device object goes with the source: the module profile keeps the
     // Adjust page's values.

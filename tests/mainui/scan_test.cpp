@@ -159,8 +159,9 @@ TEST_F(MainScan, TwoHundredFiftySixColoursFromA24BitScannerAreTheEnginesKernelOn
       imagepx::QuantizeRow(&want.rows[size_t(y) * want.RowBytes()], &colour.rows[size_t(y) * colour.RowBytes()],
                            want.width, method, want.height - 1 - y, false);
     EXPECT_EQ("", acqtest::ComparePixels(got, want)) << s.Log();
-    if (method == imagepx::MethodReduce)
+    if (method == imagepx::MethodReduce) {
       EXPECT_EQ("", acqtest::ComparePixels(got, Expected(120, 90, TWPT_PALETTE, 0, true)));
+    }
   }
 }
 

@@ -119,7 +119,7 @@ TEST_F(MicrotekTest, EveryModeAtTwoResolutionsMatchesTheChart) {
       EXPECT_EQ(want.size(), got.size());
       EXPECT_TRUE(want == got);
       EXPECT_EQ(0u, Code([&] { Ds().StopScan(); }));
-      if (c.model == &kII && c.mode == 2) EXPECT_EQ(0u, Query("start.flags") & 0x20);
+      if (c.model == &kII && c.mode == 2) { EXPECT_EQ(0u, Query("start.flags") & 0x20); }
       EXPECT_EQ("", Boxes());
       Fresh();
     }

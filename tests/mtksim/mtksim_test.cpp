@@ -27,9 +27,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // The library, bound by name as the framework binds it.
 
-using Library = zbtest::ZqLibrary;
 
-Library& Lib() { return zbtest::TheZqLibrary(); }
 
 // ---------------------------------------------------------------------------
 // The bed and the image rules, computed from their documentation.

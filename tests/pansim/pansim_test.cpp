@@ -21,8 +21,6 @@ namespace {
 
 using zbtest::Chart;
 using zbtest::Colour;
-using Library = zbtest::ZqLibrary;
-Library& L() { return zbtest::TheZqLibrary(); }
 
 const uint16_t kTarget = 4;
 

@@ -236,7 +236,7 @@ TEST_F(RicohTest, TheFeederPageSizesSetTheBedAndNoneGivesTheFullBedBack) {
     SCOPED_TRACE(r.index);
     EXPECT_EQ(r.result, Device().SetADFPageSize(r.index));
     EXPECT_EQ(r.bed, Device().m_dwBedSize);
-    if (r.index < 6) EXPECT_EQ(r.index, Device().m_nPaperSize);
+    if (r.index < 6) { EXPECT_EQ(r.index, Device().m_nPaperSize); }
   }
 }
 

@@ -28,9 +28,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // The library, bound as a caller binds it.
 
-using Library = zbtest::ZqLibrary;
 
-Library& Lib() { return zbtest::TheZqLibrary(); }
 
 // A scratch folder of the test's own, removed with everything in it.
 class Scratch {
