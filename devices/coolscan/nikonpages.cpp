@@ -162,11 +162,7 @@ void CNikonToolsPage::OnEject() {
 
 WORD CNikonScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  auto own = [&](CDevicePage* page) {
-    page->SetDriver(this);
-    page->SetBroadcast(m_pfnBroadcast);
-    return page;
-  };
+  auto own = [&](auto* page) { return CDevicePage::Attach(page, this, m_pfnBroadcast); };
   return MakePages("Created pages OK.", [&] {
     // Each dialog gets pages of its own: the pages of an earlier dialog
     // belonged to its host.

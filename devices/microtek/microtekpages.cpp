@@ -67,11 +67,7 @@ CMicrotekScanner* CMicrotekAdjustPage::Scanner() const { return static_cast<CMic
 
 WORD CMicrotekScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  auto own = [&](CDevicePage* page) {
-    page->SetDriver(this);
-    page->SetBroadcast(m_pfnBroadcast);
-    return page;
-  };
+  auto own = [&](auto* page) { return CDevicePage::Attach(page, this, m_pfnBroadcast); };
   return MakePages("Created pages OK.", [&] {
     AddTitledPage(IDS_MTK_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
     CMicrotekBalancingPage* balancing = zb::NewOrThrow<CMicrotekBalancingPage>(host);

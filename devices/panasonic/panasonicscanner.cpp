@@ -117,10 +117,8 @@ WORD CPanasonicScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
   try {
     AddTitledPage(IDS_PAN_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
-    CPanasonicAdjustPage* page = zb::NewOrThrow<CPanasonicAdjustPage>(host);
-    page->SetDriver(this);
-    page->SetBroadcast(m_pfnBroadcast);
-    AddTitledPage(IDS_PAN_ADJUST_PAGE, page);
+    AddTitledPage(IDS_PAN_ADJUST_PAGE,
+                  CDevicePage::Attach(zb::NewOrThrow<CPanasonicAdjustPage>(host), this, m_pfnBroadcast));
     m_pDriverLog->WriteDriverLine("Created pages OK.");
     return 1;
   } catch (CException* e) {

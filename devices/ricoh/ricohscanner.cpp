@@ -481,8 +481,7 @@ WORD CRicohScanner::CreatePages(CTabPageDialog* host) {
     // The pages of an earlier dialog are gone already (FUNC9 clears the
     // list before each dialog's pages are made).
     CRicohAdjustPage* adjust = Guarded([&] { return new CRicohAdjustPage(host); });
-    adjust->SetDriver(this);
-    adjust->SetBroadcast(m_pfnBroadcast);
+    CDevicePage::Attach(adjust, this, m_pfnBroadcast);
     const std::string adjustTitle = Guarded([] { return afx::LoadString(IDS_RICOH_ADJUST); });
     if (!m_pPageList->Add(adjustTitle.c_str(), adjust)) {
       delete adjust;

@@ -372,9 +372,7 @@ WORD CHpScanner::CreatePages(CTabPageDialog* host) {
     delete m_pPageList;
     m_pPageList = fresh;
     AddTitledPage(IDS_HP_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
-    CHpControlsPage* controls = zb::NewOrThrow<CHpControlsPage>(host);
-    controls->SetDriver(this);
-    controls->SetBroadcast(m_pfnBroadcast);
-    AddTitledPage(IDS_HP_PAGE_COLOR, controls);
+    AddTitledPage(IDS_HP_PAGE_COLOR,
+                  CDevicePage::Attach(zb::NewOrThrow<CHpControlsPage>(host), this, m_pfnBroadcast));
   });
 }

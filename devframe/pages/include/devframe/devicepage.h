@@ -88,6 +88,14 @@ class CDevicePage : public CTABPage, public CProfileSection, public CPageEntryTa
   // --- other operations ------------------------------------------------------------
   CDeviceDriver* GetDriver() const { return m_pDriver; }
   void SetBroadcast(EXBROADCASTPROC broadcast) { m_pfnBroadcast = broadcast; }
+  // A module's new page: its device object and the host's broadcast, both at
+  // once; answers the page.
+  template <class Page>
+  static Page* Attach(Page* page, CDeviceDriver* driver, EXBROADCASTPROC broadcast) {
+    page->SetDriver(driver);
+    page->SetBroadcast(broadcast);
+    return page;
+  }
   // The page name: a text of the module's string table.
   void SetPageName(UINT id);
   const std::string& GetPageName() const { return m_strPageName; }
