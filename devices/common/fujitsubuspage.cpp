@@ -24,12 +24,7 @@ CFujitsuScsiBusPage::CFujitsuScsiBusPage(const FujitsuBusPageIds& ids, CTabPageD
 CFujitsuScsiBusPage::~CFujitsuScsiBusPage() { delete m_pLogoButton; }
 
 void CFujitsuScsiBusPage::OnInitPage() {
-  if (m_dwPageError != kPageGood) return;
-  if (!m_pHost || !m_pHost->m_hWnd || !IsWindow(m_pHost->m_hWnd)) {
-    m_dwPageError = kPageNoParent;
-    Log("No parent.");
-    return;
-  }
+  if (!HostWindowReady()) return;
   CDevicePageEx::OnInitPage();
   if (!m_pLogoButton) return;
   // The button of an earlier showing went with its control.

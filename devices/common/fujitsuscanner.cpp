@@ -14,12 +14,7 @@ const char kCancelled[] = "User has cancelled the Scan";
 constexpr UINT kWaiting = IDS_FJ_SENSE_NOT_READY;
 constexpr UINT kReady = IDS_FJ_SENSE_NONE;
 
-struct SenseEntry {
-  WORD key, asc, ascq;
-  UINT id;
-};
-
-const SenseEntry kSense[] = {
+const CFujitsuScanner::SenseEntry kSense[] = {
     {2, 0x00, 0x00, IDS_FJ_SENSE_NOT_READY},  {3, 0x80, 0x01, IDS_FJ_SENSE_JAM},
     {3, 0x80, 0x02, IDS_FJ_SENSE_OPEN},       {3, 0x80, 0x03, IDS_FJ_SENSE_EMPTY},
     {4, 0x44, 0x00, IDS_FJ_SENSE_TARGET},     {4, 0x47, 0x00, IDS_FJ_SENSE_PARITY},
@@ -36,9 +31,8 @@ CFujitsuScanner::CFujitsuScanner(const char* engineName) : CScsiScanner(engineNa
 
 UINT CFujitsuScanner::SenseText(WORD key, WORD asc, WORD ascq) {
   if (key == 0) return IDS_FJ_SENSE_NONE;
-  for (const SenseEntry& e : kSense)
-    if (e.key == key && e.asc == asc && e.ascq == ascq) return e.id;
-  return IDS_FJ_SENSE_UNKNOWN;
+  const UINT id = FindSense(kSense, key, asc, ascq);
+  return id ? id : IDS_FJ_SENSE_UNKNOWN;
 }
 
 UINT CFujitsuScanner::SenseTextId(CScsiInterface* library) {
@@ -239,9 +233,7 @@ DWORD CFujitsuScanner::Read(void* buffer, DWORD count) {
     if (m_dwPassBytesRead == 0) WaitForReady();
     std::unique_ptr<CReadCmd> cmd(NewCommand<CReadCmd>());
     BYTE* const out = static_cast<BYTE*>(buffer);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
     while (m_dwDelivered < count) {
       if (!StartPassIfDue(cmd.get())) return m_dwDelivered;
       const DWORD left = m_dwBytesPerPass > m_dwPassBytesRead ? m_dwBytesPerPass - m_dwPassBytesRead : 0;
@@ -251,22 +243,14 @@ DWORD CFujitsuScanner::Read(void* buffer, DWORD count) {
       cmd->AttachData(out + m_dwDelivered, m_dwChunk);
       cmd->SetMaxTransfer(m_dwMaxTransfer);
       m_pDriverLog->WriteLabelNumber("Trying to read ", m_dwChunk);
-      if (!cmd->TransferInChunks(std::min(m_dwBytesPerLine, m_dwChunk), ScsiProgressCallback, ScsiAbortCallback,
-                                 static_cast<void*>(this), kScsiModeDataIn)) {
+      if (!TransferWithProgress(cmd.get(), std::min(m_dwBytesPerLine, m_dwChunk))) {
         // What came before the failure is delivered.
-        const DWORD moved = cmd->GetBytesMoved();
-        m_dwDelivered += moved;
-        m_dwPassBytesRead += moved;
-        m_dwBytesRead += moved;
+        CountMoved(cmd->GetBytesMoved());
         ReadFailed(LogReadFailure(cmd.get()));
         return m_dwDelivered;
       }
-      const DWORD moved = cmd->GetBytesMoved();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
       // The scanner ended the image early.
-      if (moved < m_dwChunk) break;
+      if (CountMoved(cmd->GetBytesMoved()) < m_dwChunk) break;
     }
     if (m_dwColorBits == 2) InvertBytes(out, m_dwDelivered);
     return m_dwDelivered;
@@ -275,4 +259,12 @@ DWORD CFujitsuScanner::Read(void* buffer, DWORD count) {
     if (e) e->Delete();
     return 0;
   }
+}
+
+void CFujitsuScanner::FreshPageList() {
+  if (m_pPageList && m_pPageList->m_nCount != 0) {
+    delete m_pPageList;
+    m_pPageList = nullptr;
+  }
+  if (!m_pPageList) m_pPageList = zb::NewOrThrow<CPageListNode>();
 }

@@ -18,7 +18,6 @@ const char kVendor[] = "Nikon   ";
 const char kProduct[] = "COOLSCAN        ";
 const char kCancelled[] = "User has cancelled the Scan";
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
 WORD Clamp(WORD value, WORD low, WORD high) { return value < low ? low : value > high ? high : value; }
 
@@ -112,9 +111,7 @@ void CNikonScanner::Construct() {
   LoadVendorName(IDS_NK_VENDOR);
   InitCapabilities();
   if (product != kProduct) {
-    CZDriverException* e = CreateException(kExUnknownModel, "Unknown scanner model.", nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExUnknownModel, "Unknown scanner model.");
   }
   LoadProductName(IDS_NK_PRODUCT);
 }
@@ -156,9 +153,7 @@ void CNikonScanner::InitCapabilities() {
   if (m_pUnitGroup) m_pUnitGroup->ReadMachineInfo(&f0, &f1, &f2);
   // Without a usable answer there is no scan area to offer.
   if (f0 == 0 || f0 > 0xFFFF || f1 < 3 || f2 < 2 || f1 > 0xFFFF || f2 > 0xFFFF) {
-    CZDriverException* e = CreateException(kExUnusable, "No scan area from the scanner.", nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExUnusable, "No scan area from the scanner.");
   }
   m_wMaxWidth = static_cast<WORD>(f2 - 1);
   m_wMaxLength = static_cast<WORD>(f1 - 2);
@@ -380,9 +375,7 @@ DWORD CNikonScanner::Read(void* buffer, DWORD count) {
     m_dwRequest = (count / m_dwBytesPerLine) * m_dwBytesPerLine;
 
     auto delivered = [&](DWORD n) {
-      m_dwDelivered += n;
-      m_dwPassBytesRead += n;
-      m_dwBytesRead += n;
+      CountMoved(n);
       const DWORD lines = (m_dwRequest / m_dwBytesPerLine) / 2;
       if (lines != 0) ReportProgress(static_cast<LONG>(((m_dwBytesRead / m_dwBytesPerLine) / 2 * 100) / lines), 100);
     };
@@ -425,9 +418,7 @@ DWORD CNikonScanner::Read(void* buffer, DWORD count) {
       delivered(placed);
     }
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     m_dwDelivered = 0;
   }
   return m_dwDelivered;

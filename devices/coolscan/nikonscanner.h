@@ -37,17 +37,13 @@ class CNikonScanner : public CScsiScanner {
   explicit CNikonScanner(const char* engineName);
   ~CNikonScanner() override;
 
-  WORD GetNumPages() override { return 0; }
   DWORD GetColorInterleave() override;
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
   WORD StartScan() override;
-  DWORD GetAvailBytes() override { return 0; }
   DWORD Read(void* buffer, DWORD count) override;
   WORD StopScan() override;
   WORD SetADFPageSize(WORD index) override;
   WORD CreatePages(CTabPageDialog* host) override;
   WORD StartNextPass(WORD) override { return StartPass(); }
-  WORD FinishPass() override { return 1; }
   void InitCapabilities() override;
   UINT SenseTextId(CScsiInterface* library) override;
 

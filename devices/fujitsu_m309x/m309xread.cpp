@@ -6,12 +6,7 @@
 
 namespace {
 
-struct SenseEntry {
-  WORD key, asc, ascq;
-  UINT id;
-};
-
-const SenseEntry kM309xSense[] = {
+const CFujitsuScanner::SenseEntry kM309xSense[] = {
     {4, 0x80, 0x01, IDS_M309X_SENSE_FUSE_CARRIER}, {4, 0x80, 0x02, IDS_M309X_SENSE_FUSE_HEATER},
     {4, 0x80, 0x04, IDS_M309X_SENSE_FUSE_ADF},     {4, 0x80, 0x05, IDS_M309X_SENSE_TRANSPORT},
     {4, 0x80, 0x06, IDS_M309X_SENSE_LIGHT},        {5, 0x2C, 0x02, IDS_M309X_SENSE_WINDOWS},
@@ -21,7 +16,6 @@ const SenseEntry kM309xSense[] = {
 }  // namespace
 
 UINT CM309xScanner::SenseText(WORD key, WORD asc, WORD ascq) {
-  for (const SenseEntry& e : kM309xSense)
-    if (e.key == key && e.asc == asc && e.ascq == ascq) return e.id;
-  return CFujitsuScanner::SenseText(key, asc, ascq);
+  const UINT id = FindSense(kM309xSense, key, asc, ascq);
+  return id ? id : CFujitsuScanner::SenseText(key, asc, ascq);
 }

@@ -233,12 +233,7 @@ WORD CM309xScanner::SetADFPageSize(WORD index) {
 WORD CM309xScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
   try {
-    if (m_pPageList && m_pPageList->m_nCount != 0) {
-      delete m_pPageList;
-      m_pPageList = nullptr;
-      m_pPageList = zb::NewOrThrow<CPageListNode>();
-    }
-    if (!m_pPageList) m_pPageList = zb::NewOrThrow<CPageListNode>();
+    FreshPageList();
     CreateM309xPages(this, host);
     m_pDriverLog->WriteDriverLine("Created pages OK.");
     return 1;

@@ -100,6 +100,24 @@ WORD CMicrotekReadCmd::ExecuteSorted(BYTE* raw, DWORD length, WORD mode) {
   return 1;
 }
 
+CMicrotekReadCmd::SortedReadScope::~SortedReadScope() {
+  cmd->CScsiCommand::AttachData(start, length);
+  cmd->m_pLibrary->ReleaseTransfer();
+}
+
+DWORD CMicrotekReadCmd::OpenSorted(DWORD unit, DWORD length, std::unique_ptr<BYTE[]>& raw) {
+  const DWORD rawUnit = unit + kHeaderBytes;
+  if (!m_pLibrary->SetCdb(m_pCdb, m_dwCdbLength)) return m_wError = kScsiErrCdbRefused, 0;
+  const DWORD wanted = m_dwMaxTransfer != 0 && m_dwMaxTransfer < length ? m_dwMaxTransfer : length;
+  const DWORD offer = std::min(m_pLibrary->AllocTransferBuffer(wanted), wanted);
+  if (offer == 0) return m_wError = kScsiErrNoBuffer, 0;
+  if (offer < rawUnit) return m_wError = kScsiErrSmallBuffer, 0;
+  const DWORD size = rawUnit * (offer / rawUnit);
+  raw.reset(new (std::nothrow) BYTE[size]);
+  if (!raw) return m_wError = kScsiErrNoBuffer, 0;
+  return size;
+}
+
 WORD CMicrotekReadCmd::TransferInChunks(DWORD unit, SCSIPROGRESSPROC progress, SCSICANCELPROC cancel, void* context,
                                         WORD mode) {
   m_dwTransferred = 0;
@@ -112,32 +130,18 @@ WORD CMicrotekReadCmd::TransferInChunks(DWORD unit, SCSIPROGRESSPROC progress, S
   }
   m_dwMoved = 0;
   if (!afx::IsReadable(m_pLibrary, sizeof(CScsiInterface)) || !m_pLineBuffer) return 0;
-  BYTE* const start = m_pData;
   const DWORD length = m_dwDataLength;
-  struct Restore {
-    CMicrotekReadCmd* cmd;
-    BYTE* start;
-    DWORD length;
-    ~Restore() {
-      cmd->CScsiCommand::AttachData(start, length);
-      cmd->m_pLibrary->ReleaseTransfer();
-    }
-  } restore{this, start, length};
+  const SortedReadScope scope{this, m_pData, length};
 
   m_dwLineSize = unit;
   const DWORD rawUnit = unit + kHeaderBytes;
   const DWORD total = rawUnit * (length / rawUnit);
   if (total == 0) return 1;
-  if (!m_pLibrary->SetCdb(m_pCdb, m_dwCdbLength)) return m_wError = kScsiErrCdbRefused, 0;
-  const DWORD wanted = m_dwMaxTransfer != 0 && m_dwMaxTransfer < total ? m_dwMaxTransfer : total;
-  DWORD offer = std::min(m_pLibrary->AllocTransferBuffer(wanted), wanted);
-  if (offer == 0) return m_wError = kScsiErrNoBuffer, 0;
-  if (offer < rawUnit) return m_wError = kScsiErrSmallBuffer, 0;
-  const DWORD lines = offer / rawUnit;
-  const DWORD piece = lines * rawUnit;
+  std::unique_ptr<BYTE[]> raw;
+  const DWORD piece = OpenSorted(unit, total, raw);
+  if (piece == 0) return 0;
+  const DWORD lines = piece / rawUnit;
   const DWORD n = total / piece;
-  std::unique_ptr<BYTE[]> raw(new (std::nothrow) BYTE[piece]);
-  if (!raw) return m_wError = kScsiErrNoBuffer, 0;
 
   bool ask = cancel != nullptr;
   for (DWORD k = 0; k < n; ++k) {
@@ -167,28 +171,12 @@ WORD CMicrotekReadCmd::ReadExtraLines(DWORD unit, SCSIPROGRESSPROC, SCSICANCELPR
   if (!OnePassColor() || !m_pLineBuffer || m_pLineBuffer->IsComplete()) return 0;
   if (!afx::IsReadable(m_pLibrary, sizeof(CScsiInterface))) return 0;
   m_dwTransferred = 0;
-  BYTE* const start = m_pData;
-  const DWORD length = m_dwDataLength;
-  struct Restore {
-    CMicrotekReadCmd* cmd;
-    BYTE* start;
-    DWORD length;
-    ~Restore() {
-      cmd->CScsiCommand::AttachData(start, length);
-      cmd->m_pLibrary->ReleaseTransfer();
-    }
-  } restore{this, start, length};
+  const SortedReadScope scope{this, m_pData, m_dwDataLength};
 
   m_dwLineSize = unit;
-  const DWORD rawUnit = unit + kHeaderBytes;
-  if (!m_pLibrary->SetCdb(m_pCdb, m_dwCdbLength)) return m_wError = kScsiErrCdbRefused, 0;
-  const DWORD wanted = m_dwMaxTransfer != 0 && m_dwMaxTransfer < m_dwExtraLength ? m_dwMaxTransfer : m_dwExtraLength;
-  const DWORD offer = std::min(m_pLibrary->AllocTransferBuffer(wanted), wanted);
-  if (offer == 0) return m_wError = kScsiErrNoBuffer, 0;
-  if (offer < rawUnit) return m_wError = kScsiErrSmallBuffer, 0;
-  const DWORD size = rawUnit * (offer / rawUnit);
-  std::unique_ptr<BYTE[]> raw(new (std::nothrow) BYTE[size]);
-  if (!raw) return m_wError = kScsiErrNoBuffer, 0;
+  std::unique_ptr<BYTE[]> raw;
+  const DWORD size = OpenSorted(unit, m_dwExtraLength, raw);
+  if (size == 0) return 0;
   bool ask = cancel != nullptr;
   if (!CheckCancel(cancel, context, &ask)) return m_wError = kScsiErrCancelled, 0;
   if (!ExecuteSorted(raw.get(), size, mode)) return 0;

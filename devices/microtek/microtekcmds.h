@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "devframe/scsicommand.h"
 #include "devframe/setwindowcmd.h"
 
@@ -59,6 +61,20 @@ class CMicrotekReadCmd : public CReadCmd {
   // One execution of `length` bytes into `raw`, sorted into the line
   // buffer; 0 with the error word set when it failed.
   WORD ExecuteSorted(BYTE* raw, DWORD length, WORD mode);
+  // Readies a sorted read of at most `length` raw bytes: the CDB to the
+  // library, the library's transfer buffer and `raw`, a block of whole raw
+  // lines (`unit` image bytes and the line header) no larger than that
+  // buffer. Answers the block's size; 0 with the error word set when any of
+  // them is refused.
+  DWORD OpenSorted(DWORD unit, DWORD length, std::unique_ptr<BYTE[]>& raw);
+  // However a sorted read ends: the command's own data block back, the
+  // library's transfer buffer let go.
+  struct SortedReadScope {
+    CMicrotekReadCmd* cmd;
+    BYTE* start;
+    DWORD length;
+    ~SortedReadScope();
+  };
 
   WORD m_wColor;
   WORD m_wOnePass;

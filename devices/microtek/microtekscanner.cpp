@@ -23,7 +23,6 @@ const char kProductIII[] = "ScanMakerIII    ";
 const char kProductII[] = "ScanMaker II    ";
 const char kCancelled[] = "User has cancelled the Scan";
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
 // The scanner's SCSI library. The scanner tells its sense story with a
 // REQUEST SENSE of its own, which would replace the status of the command
@@ -155,9 +154,7 @@ void CMicrotekScanner::Construct() {
     m_wMaxRes = 600;
     m_wBaseResolution = 300;
   } else {
-    CZDriverException* e = CreateException(kExUnknownModel, "Unknown scanner model.", nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExUnknownModel, "Unknown scanner model.");
   }
 }
 
@@ -280,9 +277,7 @@ WORD CMicrotekScanner::StartPass() {
   try {
     auto step = [&](WORD ok) {
       if (!ok) {
-        CZDriverException* e = CreateException(kExScanFailed, nullptr, nullptr);
-        e->Log();
-        zb::Raise(e);
+        LogAndRaiseError(kExScanFailed);
       }
     };
     step(WaitUntilReady());
@@ -431,9 +426,7 @@ WORD CMicrotekScanner::StartScanner(WORD start) {
   }
   if (!result) {
     if (!SelfTest() || !WaitUntilReady() || !ReadDiagnosticResult() || !WaitUntilReady()) {
-      CZDriverException* e = CreateException(kExScanFailed, nullptr, nullptr);
-      e->Log();
-      zb::Raise(e);
+      LogAndRaiseError(kExScanFailed);
     }
   }
   return result;
@@ -543,9 +536,7 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
     cmd->SetOnePass(m_wPasses == 1);
     cmd->SetLineBuffer(m_pLineBuffer);
     cmd->SetLineSize(m_dwBytesPerLine);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = m_dwBytesPerPass;
+    BeginRequest(m_dwBytesPerPass);
 
     // Never more than the caller's buffer holds, even when the caller has
     // asked for the whole scan already.
@@ -559,8 +550,7 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
     cmd->SetTransferBuffer(out, block);
     m_pDriverLog->WriteLabelNumber("Trying to read ", block);
     cmd->SetMaxTransfer(m_dwMaxChunk);
-    if (!cmd->TransferInChunks(m_dwBytesPerLine, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
-                               kScsiModeDataIn)) {
+    if (!TransferWithProgress(cmd.get(), m_dwBytesPerLine)) {
       ReadError(LogReadFailure(cmd.get()));
       m_dwDelivered = 0;
       return 0;
@@ -593,9 +583,7 @@ DWORD CMicrotekScanner::Read(void* buffer, DWORD count) {
     // What was written, never more.
     return m_dwDelivered;
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return 0;
   }
 }
@@ -607,9 +595,7 @@ DWORD CMicrotekScanner::ReadLines(void* buffer, DWORD count) {
     std::unique_ptr<CMicrotekReadCmd> cmd(NewCommand<CMicrotekReadCmd>());
     cmd->SetColor(1);
     cmd->SetOnePass(0);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
     for (;;) {
       if (m_dwPassBytesRead >= m_dwBytesPerPass) {
         // The third plane is complete: nothing is left to read.
@@ -623,8 +609,7 @@ DWORD CMicrotekScanner::ReadLines(void* buffer, DWORD count) {
       cmd->SetTransferBuffer(out + m_dwDelivered, block);
       m_pDriverLog->WriteLabelNumber("Trying to read ", block);
       cmd->SetMaxTransfer(m_dwMaxChunk);
-      if (!cmd->TransferInChunks(m_dwBytesPerLine, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
-                                 kScsiModeDataIn)) {
+      if (!TransferWithProgress(cmd.get(), m_dwBytesPerLine)) {
         const WORD error = LogReadFailure(cmd.get());
         if (error != kScsiErrCancelled) ThrowScsiError();
         // A cancelled plane ends the scan as a cancel.
@@ -632,17 +617,12 @@ DWORD CMicrotekScanner::ReadLines(void* buffer, DWORD count) {
         m_dwError = kExUserCancel;
         return m_dwDelivered;
       }
-      const DWORD moved = cmd->GetTransferredBytes();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
+      const DWORD moved = CountMoved(cmd->GetTransferredBytes());
       // Less than a line cannot be read.
       if (moved == 0 || m_dwDelivered >= count) return m_dwDelivered;
     }
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return 0;
   }
 }

@@ -28,15 +28,11 @@ class CMicrotekScanner : public CScsiScanner {
   explicit CMicrotekScanner(const char* engineName);
   ~CMicrotekScanner() override;
 
-  WORD GetNumPages() override { return 0; }
   DWORD GetColorInterleave() override;
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
   WORD StartScan() override;
-  DWORD GetAvailBytes() override { return 0; }
   DWORD Read(void* buffer, DWORD count) override;
   WORD StopScan() override;
   WORD StartNextPass(WORD passNumber) override;
-  WORD FinishPass() override { return 1; }
   void InitCapabilities() override;
   UINT SenseTextId(CScsiInterface* library) override;
   // The logo page ("Custom"), "Color" and "Adjust" (microtekpages.cpp).

@@ -30,7 +30,6 @@ constexpr DWORD kBed = MAKELONG(16799, 10199);
 constexpr DWORD kSenseDetail = 18;
 constexpr BYTE kSenseHardware = 4;
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
 }  // namespace
 
@@ -67,9 +66,7 @@ void CPanasonicScanner::Construct() {
     LoadPaperSizeNames();
     LoadProductName(IDS_PAN_PRODUCT_ADF);
   } else {
-    CZDriverException* e = CreateException(kExUnknownModel, "Unknown scanner model.", nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExUnknownModel, "Unknown scanner model.");
   }
 }
 
@@ -122,21 +119,11 @@ DWORD CPanasonicScanner::GetColorInterleave() {
 WORD CPanasonicScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
   try {
-    const std::string custom = zb::GuardMemory([] { return afx::LoadString(IDS_PAN_CUSTOM); });
-    const std::string adjust = zb::GuardMemory([] { return afx::LoadString(IDS_PAN_ADJUST_PAGE); });
-    CObject* logo = CreateLogoPage(host, this, m_pfnBroadcast);
-    if (!logo) zb::ThrowMemoryException();
-    if (!m_pPageList || !m_pPageList->Add(custom.c_str(), logo)) {
-      delete logo;
-      zb::ThrowMemoryException();
-    }
+    AddTitledPage(IDS_PAN_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
     CPanasonicAdjustPage* page = zb::NewOrThrow<CPanasonicAdjustPage>(host);
     page->SetDriver(this);
     page->SetBroadcast(m_pfnBroadcast);
-    if (!m_pPageList->Add(adjust.c_str(), page)) {
-      delete page;
-      zb::ThrowMemoryException();
-    }
+    AddTitledPage(IDS_PAN_ADJUST_PAGE, page);
     m_pDriverLog->WriteDriverLine("Created pages OK.");
     return 1;
   } catch (CException* e) {
@@ -193,16 +180,10 @@ UINT CPanasonicScanner::SenseTextId(CScsiInterface* library) {
 
 // --- the scan sequence ----------------------------------------------------------------
 
-void CPanasonicScanner::Fail(DWORD code) {
-  CZDriverException* e = CreateException(code, nullptr, nullptr);
-  e->Log();
-  zb::Raise(e);
-}
-
 WORD CPanasonicScanner::StartScan() {
   // A new scan: the code a cancelled or failed one left has no meaning now.
   m_dwError = 0;
-  if (!SelectDevice()) Fail(kExScanFailed);
+  if (!SelectDevice()) LogAndRaiseError(kExScanFailed);
   ScanSequence();
   m_pLibrary->SetMode(m_wScsiMode);
   m_pDriverLog->DumpSettings("Starting a scan.");
@@ -223,7 +204,7 @@ WORD CPanasonicScanner::ScanSequence() {
       LogTransportInfo();
       ShowSenseMessage(text);
     }
-    Fail(kExScanFailed);
+    LogAndRaiseError(kExScanFailed);
   };
   step(CheckReady(), true);
   step(CheckReady(), true);
@@ -300,8 +281,8 @@ WORD CPanasonicScanner::SendSelfTest() {
 }
 
 WORD CPanasonicScanner::StopScan() {
-  if (!SendSelfTest()) Fail(kExError);
-  if (!CheckReady()) Fail(kExError);
+  if (!SendSelfTest()) LogAndRaiseError(kExError);
+  if (!CheckReady()) LogAndRaiseError(kExError);
   if (m_dwError != 0) return 0;
   m_pDriverLog->WriteDriverLine("Stopped the scan.");
   return 1;
@@ -316,7 +297,7 @@ void CPanasonicScanner::ReadError(WORD error) {
   const DWORD code = ReportTransferError(*this, error, kTexts);
   m_dwDelivered = 0;
   m_bReadFailed = 1;
-  Fail(code);
+  LogAndRaiseError(code);
 }
 
 DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
@@ -327,9 +308,7 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
     std::unique_ptr<CReadCmd> read(NewCommand<CReadCmd>());
     std::unique_ptr<CPanasonicBufferStatusCmd> status(NewCommand<CPanasonicBufferStatusCmd>());
     status->SetWait();
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
     int idle = 0;
     while (m_dwDelivered < count) {
       // Never beyond the pass: a complete image has nothing more to give.
@@ -355,13 +334,8 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
       m_pDriverLog->WriteLabelNumber("Trying to read ", block);
       read->SetMaxTransfer(0xFFFFFFFF);
       const DWORD unit = std::min(m_dwBytesPerLine ? m_dwBytesPerLine : block, block);
-      if (!read->TransferInChunks(unit, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
-                                  kScsiModeDataIn))
-        ReadError(LogReadFailure(read.get()));
-      const DWORD moved = read->GetBytesMoved();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
+      if (!TransferWithProgress(read.get(), unit)) ReadError(LogReadFailure(read.get()));
+      const DWORD moved = CountMoved(read->GetBytesMoved());
       // A scanner that said it had data and sent none counts as one that
       // had none.
       if (moved == 0)
@@ -371,9 +345,7 @@ DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
     }
     return m_dwDelivered;
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return m_dwDelivered;
   }
 }
@@ -391,7 +363,7 @@ void CPanasonicScanner::IdleRound(CScsiCommand* read, int& idle) {
   if (++idle > kIdleStatusRounds) {
     m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
     m_bReadFailed = 1;
-    Fail(kExError);
+    LogAndRaiseError(kExError);
   }
   Delay(kIdleStatusWaitMs);
 }

@@ -34,17 +34,13 @@ class CPanasonicScanner : public CScsiScanner {
   explicit CPanasonicScanner(const char* engineName);
   ~CPanasonicScanner() override;
 
-  WORD GetNumPages() override { return 0; }
   DWORD GetColorInterleave() override;
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
   WORD StartScan() override;
-  DWORD GetAvailBytes() override { return 0; }
   DWORD Read(void* buffer, DWORD count) override;
   WORD StopScan() override;
   WORD SetADFPageSize(WORD index) override;
   WORD CreatePages(CTabPageDialog* host) override;
   WORD StartNextPass(WORD passNumber) override;
-  WORD FinishPass() override { return 1; }
   void InitCapabilities() override;
   UINT SenseTextId(CScsiInterface* library) override;
 
@@ -72,7 +68,6 @@ class CPanasonicScanner : public CScsiScanner {
   // Logs the failed transfer's report and sets the error code by its error
   // word (with a box for the memory and unknown errors).
   void ReadError(WORD error);
-  [[noreturn]] void Fail(DWORD code);
   // A status round that moved nothing: the cancel check, the bound on such
   // rounds (EX_ERROR past it), then a short wait.
   void IdleRound(CScsiCommand* read, int& idle);

@@ -67,8 +67,7 @@ void CRicohAdjustPage::OnInitPage() {
     // The object of an earlier showing named a list that is gone.
     if (m_pGammaList->m_hWnd) m_pGammaList->UnsubclassWindow();
     if (!m_pGammaList->SubclassDlgItem(IDC_RICOH_GAMMA, m_pHost)) {
-      m_dwPageError = kPageNoControl;
-      Log("Failed to access visual item.");
+      ControlMissing();
       return;
     }
     FillGammaPatterns();

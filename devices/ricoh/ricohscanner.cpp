@@ -21,7 +21,6 @@ namespace {
 
 constexpr WORD kNoPageSize = 0xFFFF;
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
 struct ModelEntry {
   const char* product;  // INQUIRY product, blank-padded to 16
@@ -109,9 +108,7 @@ void CRicohScanner::Construct() {
       break;
     }
   if (!model) {
-    CZDriverException* e = CreateException(kExUnknownModel, nullptr, nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExUnknownModel);
   }
   LoadProductName(model->productText);
   if (model->vendorText) LoadVendorName(model->vendorText);
@@ -266,9 +263,7 @@ UINT CRicohScanner::SenseTextId(CScsiInterface* library) {
 // --- the scan sequence ------------------------------------------------------------------------
 
 void CRicohScanner::FailScan() {
-  CZDriverException* e = CreateException(kExScanFailed, nullptr, nullptr);
-  e->Log();
-  zb::Raise(e);
+  LogAndRaiseError(kExScanFailed);
 }
 
 WORD CRicohScanner::StartScan() {
@@ -426,9 +421,7 @@ DWORD CRicohScanner::ReadLoop(void* buffer, DWORD count) {
   try {
     cmd.reset(NewCommand<CReadCmd>());
     cmd->AttachData(buffer, count);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
     while (m_dwDelivered < count) {
       if (m_dwPassBytesRead >= m_dwBytesPerPass) {
         FinishPass();
@@ -437,26 +430,17 @@ DWORD CRicohScanner::ReadLoop(void* buffer, DWORD count) {
         // bytes would never end.
         if (m_dwBytesPerPass == 0 || m_dwBytesPerLine == 0) FailScan();
       }
-      m_dwChunk = std::min(m_dwBytesPerPass - m_dwPassBytesRead, count - m_dwDelivered);
-      cmd->AttachData(static_cast<BYTE*>(buffer) + m_dwDelivered, m_dwChunk);
-      m_pDriverLog->WriteLabelNumber("Trying to read ", m_dwChunk);
-      cmd->SetMaxTransfer(kReadMaxTransfer);
+      PrepareReadStep(cmd.get(), buffer, count, kReadMaxTransfer);
       // Whole lines; a step shorter than a line (the request's last bytes)
       // moves as it is.
-      const DWORD unit = std::min(m_dwBytesPerLine, m_dwChunk);
-      if (!cmd->TransferInChunks(unit, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
-                                 kScsiModeDataIn)) {
+      if (!TransferWithProgress(cmd.get(), std::min(m_dwBytesPerLine, m_dwChunk))) {
         ReadError(LogReadFailure(cmd.get()));
         m_dwDelivered = 0;
         return 0;
       }
-      const DWORD moved = cmd->GetBytesMoved();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
       // A scanner that sends nothing for a whole step would keep the loop
       // going for ever.
-      if (moved == 0) {
+      if (CountMoved(cmd->GetBytesMoved()) == 0) {
         m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
         m_dwError = kExError;
         return 0;
@@ -464,9 +448,7 @@ DWORD CRicohScanner::ReadLoop(void* buffer, DWORD count) {
     }
     return m_dwDelivered;
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return 0;
   }
 }
@@ -481,9 +463,7 @@ DWORD CRicohScanner::Read(void* buffer, DWORD count) {
       m_bReadFailed = 1;
       // A read that got nothing is never reported as success.
       if (m_dwError == 0) m_dwError = kExError;
-      CZDriverException* e = CreateException(m_dwError, nullptr, nullptr);
-      e->Log();
-      zb::Raise(e);
+      LogAndRaiseError(m_dwError);
     }
     DWORD k = std::min(count, n);
     BYTE* data = static_cast<BYTE*>(buffer);
@@ -532,7 +512,5 @@ WORD CRicohScanner::CreatePages(CTabPageDialog* host) {
     if (!IsZException(e)) throw;
     e->Delete();
   }
-  m_dwError = kExPageFailed;
-  m_pDriverLog->DumpSettings("Failed to load a page.");
-  return 0;
+  return PagesFailed();
 }

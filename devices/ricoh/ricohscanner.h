@@ -25,7 +25,6 @@ class CRicohScanner : public CScsiScanner {
 
   WORD GetNumPages() override;
   DWORD GetColorInterleave() override;
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
   WORD StartScan() override;
   DWORD GetAvailBytes() override;
   DWORD Read(void* buffer, DWORD count) override;
@@ -33,7 +32,6 @@ class CRicohScanner : public CScsiScanner {
   WORD SetADFPageSize(WORD index) override;
   WORD CreatePages(CTabPageDialog* host) override;
   WORD StartNextPass(WORD passNumber) override;
-  WORD FinishPass() override { return 1; }
   WORD Scan(BYTE windowId) override;
   void InitCapabilities() override;
   UINT SenseTextId(CScsiInterface* library) override;

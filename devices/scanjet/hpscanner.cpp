@@ -35,7 +35,6 @@ const ModelEntry kModels[] = {
 };
 constexpr DWORD kDefaultCeiling = 80000;
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
 // 1/300 inch to 1/1200 inch, in the scanner's integer steps.
 DWORD ExtentUnits(LONG value) { return ((static_cast<DWORD>(value) * 100) / 300 * 1200) / 100; }
@@ -123,9 +122,7 @@ void CHpScanner::InitCapabilities() {
   // Without a resolution nothing can be scanned (and the window could not
   // be worked out).
   if (minimum == 0 || maximum == 0) {
-    CZDriverException* e = CreateException(kExUnusable, "The scanner reports no resolution.", nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExUnusable, "The scanner reports no resolution.");
   }
 
   const WORD low = static_cast<WORD>(minimum), high = static_cast<WORD>(std::max(minimum, maximum));
@@ -193,9 +190,7 @@ WORD CHpScanner::StartScan() {
   // A new scan: what the last one left behind has no meaning any more.
   m_dwError = 0;
   if (!SelectDevice()) {
-    CZDriverException* e = CreateException(kExScanFailed, nullptr, nullptr);
-    e->Log();
-    zb::Raise(e);
+    LogAndRaiseError(kExScanFailed);
   }
   OnScanStarting();
   m_pLibrary->SetMode(m_wScsiMode);
@@ -341,30 +336,20 @@ DWORD CHpScanner::Read(void* buffer, DWORD count) {
     // the scanner.
     const DWORD left = m_dwBytesPerPass > m_dwPassBytesRead ? m_dwBytesPerPass - m_dwPassBytesRead : 0;
     count = std::min(count, left);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
     if (count == 0) return 0;
     std::unique_ptr<CHpReadCmd> cmd(NewCommand<CHpReadCmd>());
     while (m_dwDelivered < count) {
       m_pDriverLog->WriteLabelNumber("Requested Read ", count);
-      m_dwChunk = std::min(m_dwBytesPerPass - m_dwPassBytesRead, count - m_dwDelivered);
-      cmd->AttachData(out + m_dwDelivered, m_dwChunk);
-      m_pDriverLog->WriteLabelNumber("Trying to read ", m_dwChunk);
-      cmd->SetMaxTransfer(kReadMaxTransfer);
-      if (!cmd->TransferInChunks(m_dwBytesPerLine, ScsiProgressCallback, ScsiAbortCallback,
-                                 static_cast<void*>(this), kScsiModeDataIn)) {
+      PrepareReadStep(cmd.get(), out, count, kReadMaxTransfer);
+      if (!TransferWithProgress(cmd.get(), m_dwBytesPerLine)) {
         ReadError(LogReadFailure(cmd.get()));
         m_dwDelivered = 0;
         return 0;
       }
       // Only what the scanner sent counts; a scanner that sends nothing more
       // ends the image here.
-      const DWORD moved = cmd->GetBytesMoved();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
-      if (moved == 0) {
+      if (CountMoved(cmd->GetBytesMoved()) == 0) {
         if (m_dwDelivered) break;
         m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
         m_dwError = kExScanFailed;
@@ -373,9 +358,7 @@ DWORD CHpScanner::Read(void* buffer, DWORD count) {
     }
     return m_dwDelivered;
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return 0;
   }
 }
@@ -390,26 +373,16 @@ WORD CHpScanner::CreatePages(CTabPageDialog* host) {
     CPageListNode* fresh = zb::NewOrThrow<CPageListNode>();
     delete m_pPageList;
     m_pPageList = fresh;
-    auto add = [&](UINT title, CObject* page) {
-      const std::string name = zb::GuardMemory([&] { return afx::LoadString(title); });
-      if (!page) zb::ThrowMemoryException();
-      if (!m_pPageList->Add(name.c_str(), page)) {
-        delete page;
-        zb::ThrowMemoryException();
-      }
-    };
-    add(IDS_HP_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
+    AddTitledPage(IDS_HP_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
     CHpControlsPage* controls = zb::NewOrThrow<CHpControlsPage>(host);
     controls->SetDriver(this);
     controls->SetBroadcast(m_pfnBroadcast);
-    add(IDS_HP_PAGE_COLOR, controls);
+    AddTitledPage(IDS_HP_PAGE_COLOR, controls);
     m_pDriverLog->WriteDriverLine("Created pages OK.");
     return 1;
   } catch (CException* e) {
     if (!zb::IsMemoryException(e)) throw;
   } catch (const std::bad_alloc&) {
   }
-  m_dwError = kExPageFailed;
-  m_pDriverLog->DumpSettings("Failed to load a page.");
-  return 0;
+  return PagesFailed();
 }

@@ -33,16 +33,13 @@ class CHpScanner : public CScsiScanner {
 
   WORD GetNumPages() override;
   DWORD GetColorInterleave() override;
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
   WORD StartScan() override;
-  DWORD GetAvailBytes() override { return 0; }
   DWORD Read(void* buffer, DWORD count) override;
   WORD StopScan() override;
   WORD SetADFPageSize(WORD index) override;
   WORD CreatePages(CTabPageDialog* host) override;
   // This class reads through its own Read, which needs no passes.
   WORD StartNextPass(WORD) override { return 1; }
-  WORD FinishPass() override { return 1; }
   void InitCapabilities() override;
   UINT SenseTextId(CScsiInterface* library) override;
 

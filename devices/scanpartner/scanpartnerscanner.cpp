@@ -169,14 +169,7 @@ WORD CScanPartnerScanner::GetNumPages() {
   return CFujitsuScanner::GetNumPages();
 }
 
-WORD CScanPartnerScanner::SendFeedWindow() {
-  m_windowCmd.SetScsiLibrary(m_pLibrary);
-  SelectDevice();
-  SetFeederPaperSize();
-  m_windowCmd.SetXResolution(100);
-  m_windowCmd.SetYResolution(100);
-  m_windowCmd.SetBaseUnits(1200);
-  m_windowCmd.SetWindowId(0);
+void CScanPartnerScanner::SetPlainGreyWindow() {
   m_windowCmd.SetImageComposition(2);
   m_windowCmd.SetBitsPerPixel(8);
   m_windowCmd.SetVendorExtension(0);
@@ -185,6 +178,17 @@ WORD CScanPartnerScanner::SendFeedWindow() {
   m_windowCmd.SetContrast(0);
   m_windowCmd.SetThreshold(0);
   m_windowCmd.SetPaddingType(0);
+}
+
+WORD CScanPartnerScanner::SendFeedWindow() {
+  m_windowCmd.SetScsiLibrary(m_pLibrary);
+  SelectDevice();
+  SetFeederPaperSize();
+  m_windowCmd.SetXResolution(100);
+  m_windowCmd.SetYResolution(100);
+  m_windowCmd.SetBaseUnits(1200);
+  m_windowCmd.SetWindowId(0);
+  SetPlainGreyWindow();
   m_windowCmd.SetUpperLeftY(0);
   m_windowCmd.SetUpperLeftX(0);
   m_windowCmd.SetWidth(20);
@@ -243,15 +247,8 @@ WORD CScanPartnerScanner::StartScan() {
   } else if (m_dwColorBits == 256) {
     m_dwInterleave = m_dwInterleaveCaps = 1;
     m_wPasses = 1;
-    m_windowCmd.SetImageComposition(2);
-    m_windowCmd.SetBitsPerPixel(8);
+    SetPlainGreyWindow();
     CorrectWidth(&width, &left, available, 2);
-    m_windowCmd.SetVendorExtension(0);
-    m_windowCmd.SetHalftonePattern(0);
-    m_windowCmd.SetBrightness(0);
-    m_windowCmd.SetContrast(0);
-    m_windowCmd.SetThreshold(0);
-    m_windowCmd.SetPaddingType(0);
     m_dwBytesPerLine = static_cast<DWORD>(width);
   } else if (m_dwColorBits == 2) {
     m_dwInterleave = m_dwInterleaveCaps = 1;
@@ -336,11 +333,7 @@ void CScanPartnerScanner::ReadFailureText(WORD error, UINT* text, DWORD* code, b
 WORD CScanPartnerScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
   try {
-    if (m_pPageList && m_pPageList->m_nCount != 0) {
-      delete m_pPageList;
-      m_pPageList = nullptr;
-    }
-    if (!m_pPageList) m_pPageList = zb::NewOrThrow<CPageListNode>();
+    FreshPageList();
     CreateScanPartnerPages(this, host);
     m_pDriverLog->WriteDriverLine("Created pages OK.");
     return 1;
@@ -348,7 +341,5 @@ WORD CScanPartnerScanner::CreatePages(CTabPageDialog* host) {
     if (!zb::IsMemoryException(e)) throw;
     e->Delete();
   }
-  m_dwError = kExPageFailed;
-  m_pDriverLog->DumpSettings("Failed to load a page.");
-  return 0;
+  return PagesFailed();
 }

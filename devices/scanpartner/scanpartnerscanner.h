@@ -43,6 +43,10 @@ class CScanPartnerScanner : public CFujitsuScanner {
 
  private:
   void Construct();
+  // Grey, 8 bits, and none of the scanner's adjustments (vendor extension,
+  // halftone, brightness, contrast, threshold, padding): the feed window's
+  // and the grey scan's settings.
+  void SetPlainGreyWindow();
   void CommonSetup();
   void SetupJunior();
   void Setup10(bool probe);

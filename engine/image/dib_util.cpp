@@ -144,7 +144,8 @@ void CDIBUtil::SetResolution(uint16_t xDpi, uint16_t yDpi) {
 // ---------------------------------------------------------------------------
 // Creating and describing
 
-void CDIBUtil::FillHeader(uint8_t* block, uint32_t width, uint32_t height, uint16_t bitCount) {
+void WriteDIBInfoHeader(uint8_t* header, uint32_t width, uint32_t height, uint16_t bitCount, uint32_t imageBytes,
+                        uint32_t xDpi, uint32_t yDpi) {
   BITMAPINFOHEADER h = {};
   h.biSize = sizeof h;
   h.biWidth = (LONG)width;
@@ -152,10 +153,10 @@ void CDIBUtil::FillHeader(uint8_t* block, uint32_t width, uint32_t height, uint1
   h.biPlanes = 1;
   h.biBitCount = bitCount;
   h.biCompression = BI_RGB;
-  h.biSizeImage = (DWORD)(((width * (uint64_t)bitCount + 31) >> 5 << 2) * height);
-  h.biXPelsPerMeter = (LONG)(m_dwXRes * 3937 / 100);
-  h.biYPelsPerMeter = (LONG)(m_dwYRes * 3937 / 100);
-  std::memcpy(block, &h, sizeof h);
+  h.biSizeImage = imageBytes;
+  h.biXPelsPerMeter = (LONG)(xDpi * 3937 / 100);
+  h.biYPelsPerMeter = (LONG)(yDpi * 3937 / 100);
+  std::memcpy(header, &h, sizeof h);
 }
 
 int CDIBUtil::Create(uint32_t width, uint32_t height, uint16_t bitsPerPixel) {
@@ -170,25 +171,36 @@ int CDIBUtil::Create(uint32_t width, uint32_t height, uint16_t bitsPerPixel) {
   if (!h) Raise(X::EX_MEMORY);
   m_hDIB = h;
   uint8_t* p = Lock();
-  FillHeader(p, width, height, bitCount);
+  WriteDIBInfoHeader(p, width, height, bitCount, (uint32_t)(((width * (uint64_t)bitCount + 31) >> 5 << 2) * height),
+                     m_dwXRes, m_dwYRes);
   GlobalUnlock(h);
   return 1;
 }
 
-int32_t CDIBUtil::GetWidth() {
+void CDIBUtil::GetSize(int32_t* width, int32_t* height) {
   Locked p(m_hDIB);
   if (!m_hDIB) Raise(X::EX_DIB_NOT_EXIST);
   if (!p.get()) Raise(X::EX_MEMORY);
-  return InfoHeader(p.get()) ? Info(p.get()).biWidth
-                             : reinterpret_cast<const BITMAPCOREHEADER*>(p.get())->bcWidth;
+  if (InfoHeader(p.get())) {
+    *width = Info(p.get()).biWidth;
+    *height = Info(p.get()).biHeight;
+  } else {
+    const BITMAPCOREHEADER* core = reinterpret_cast<const BITMAPCOREHEADER*>(p.get());
+    *width = core->bcWidth;
+    *height = core->bcHeight;
+  }
+}
+
+int32_t CDIBUtil::GetWidth() {
+  int32_t width, height;
+  GetSize(&width, &height);
+  return width;
 }
 
 int32_t CDIBUtil::GetHeight() {
-  Locked p(m_hDIB);
-  if (!m_hDIB) Raise(X::EX_DIB_NOT_EXIST);
-  if (!p.get()) Raise(X::EX_MEMORY);
-  return InfoHeader(p.get()) ? Info(p.get()).biHeight
-                             : reinterpret_cast<const BITMAPCOREHEADER*>(p.get())->bcHeight;
+  int32_t width, height;
+  GetSize(&width, &height);
+  return height;
 }
 
 uint32_t CDIBUtil::NumColors(const uint8_t* block) const {

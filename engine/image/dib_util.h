@@ -101,7 +101,8 @@ class CDIBUtil {
   // it cannot be locked. Unlock with GlobalUnlock(m_hDIB).
   uint8_t* Lock();
   uint8_t* LockForRows();
-  void FillHeader(uint8_t* block, uint32_t width, uint32_t height, uint16_t bitCount);
+  // Width and height from the header of either kind.
+  void GetSize(int32_t* width, int32_t* height);
   // Header size + colour table of a locked block.
   uint32_t BitsOffset(const uint8_t* block) const;
   uint32_t NumColors(const uint8_t* block) const;
@@ -125,6 +126,11 @@ class CDIBUtil {
 HPALETTE CreateDisplayPaletteFor(int rasterCaps, int sizePalette, int numReserved);
 // The same for the desktop's screen.
 HPALETTE CreateDisplayPalette();
+// Writes the BITMAPINFOHEADER of an uncompressed DIB at `header`: width x
+// height pixels of bitCount bits, imageBytes of rows, the resolution (dots
+// per inch) as pels per metre.
+void WriteDIBInfoHeader(uint8_t* header, uint32_t width, uint32_t height, uint16_t bitCount, uint32_t imageBytes,
+                        uint32_t xDpi, uint32_t yDpi);
 // Writes size bytes in pieces of 32767 bytes; a short write raises
 // EX_FILE. Answers size.
 uint32_t WriteHuge(HANDLE file, const void* block, uint32_t size);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "afx/seams.h"
+#include "dib_util.h"
 #include "image_quantize.h"
 #include "image_edge.h"
 #include "image_store.h"
@@ -32,6 +33,25 @@ void CImageStore::GrowForDither(uint32_t pixelBytes) {
   GrowBuffer((uint32_t)std::min<uint64_t>({quarter, pixelBytes, kMaxDIB}));
 }
 
+template <class Place, class Delivered>
+void CImageStore::QuantizeChunks(uint16_t method, uint32_t outLine, Place place, Delivered delivered) {
+  const uint32_t chunk = (m_dwBufferSize / m_dwLineSize) * m_dwLineSize;
+  uint32_t remaining = m_dwEnd - m_dwBegin;
+  uint32_t done = 0;
+  while (remaining > 0) {
+    uint32_t take = std::min(chunk, remaining);
+    uint32_t rows = take / m_dwLineSize;
+    ShowWorkCaption(true);
+    ReadBytes(m_buffer.data, take);
+    RestoreCaption();
+    uint8_t* at = place(done);
+    QuantizeBufferRows(at, rows, outLine, method, done);
+    delivered(at, rows);
+    remaining -= take;
+    done += rows;
+  }
+}
+
 BOOL CImageStore::DitherToFile(const char* name, uint16_t method) {
   CImageStore* out = nullptr;
   ImageBlock outBuffer;
@@ -53,27 +73,17 @@ BOOL CImageStore::DitherToFile(const char* name, uint16_t method) {
       out->SetProgressMode(0);
 
       m_dwPosition = m_dwBegin;
-      uint32_t remaining = m_dwEnd - m_dwBegin;
-      GrowForDither(remaining);
-      const uint32_t rowsPerChunk = m_dwBufferSize / m_dwLineSize;
-      const uint32_t chunk = rowsPerChunk * m_dwLineSize;
+      GrowForDither(m_dwEnd - m_dwBegin);
       const uint32_t outLine = OutputLine(m_dwWidth);
-      outBuffer = AllocateBlock(rowsPerChunk * outLine);
+      outBuffer = AllocateBlock(m_dwBufferSize / m_dwLineSize * outLine);
       SeekRead(m_dwPosition);
-      uint32_t done = 0;
-      while (remaining > 0) {
-        uint32_t take = std::min(chunk, remaining);
-        uint32_t rows = take / m_dwLineSize;
-        ShowWorkCaption(true);
-        ReadBytes(m_buffer.data, take);
-        RestoreCaption();
-        QuantizeBufferRows(outBuffer.data, rows, outLine, method, done);
-        ShowWorkCaption(false);
-        out->Append(outBuffer.data, rows * outLine);
-        RestoreCaption();
-        remaining -= take;
-        done += rows;
-      }
+      QuantizeChunks(
+          method, outLine, [&](uint32_t) { return outBuffer.data; },
+          [&](uint8_t* rows, uint32_t count) {
+            ShowWorkCaption(false);
+            out->Append(rows, count * outLine);
+            RestoreCaption();
+          });
       ResetBuffer();
       out->Close();
       EndProgress();
@@ -101,17 +111,7 @@ HGLOBAL CImageStore::DitherToMemory(uint16_t method) {
     if (40 + 1024 + imageSize > 0xFFFFFFFFull) Raise(E::EX_ILLEGAL_SIZE);
     block = AllocateBlock((uint32_t)(40 + 1024 + imageSize));
 
-    BITMAPINFOHEADER h = {};
-    h.biSize = sizeof h;
-    h.biWidth = (LONG)m_dwWidth;
-    h.biHeight = (LONG)m_dwLength;
-    h.biPlanes = 1;
-    h.biBitCount = 8;
-    h.biCompression = BI_RGB;
-    h.biSizeImage = (DWORD)imageSize;
-    h.biXPelsPerMeter = (LONG)(m_dwXRes * 3937 / 100);
-    h.biYPelsPerMeter = (LONG)(m_dwYRes * 3937 / 100);
-    std::memcpy(block.data, &h, sizeof h);
+    WriteDIBInfoHeader(block.data, m_dwWidth, m_dwLength, 8, (uint32_t)imageSize, m_dwXRes, m_dwYRes);
     uint16_t depth = m_wBitsPerPixel;
     m_wBitsPerPixel = 8;
     BuildColorTable(block.data + 40);
@@ -119,22 +119,10 @@ HGLOBAL CImageStore::DitherToMemory(uint16_t method) {
 
     m_dwPosition = m_dwBegin;
     SeekRead(m_dwPosition);
-    uint32_t remaining = m_dwEnd - m_dwBegin;
-    GrowForDither(remaining);
-    const uint32_t chunk = (m_dwBufferSize / m_dwLineSize) * m_dwLineSize;
-    uint8_t* row = block.data + 40 + 1024;
-    uint32_t done = 0;
-    while (remaining > 0) {
-      uint32_t take = std::min(chunk, remaining);
-      uint32_t rows = take / m_dwLineSize;
-      ShowWorkCaption(true);
-      ReadBytes(m_buffer.data, take);
-      RestoreCaption();
-      QuantizeBufferRows(row, rows, outLine, method, done);
-      remaining -= take;
-      done += rows;
-      row += (size_t)rows * outLine;
-    }
+    GrowForDither(m_dwEnd - m_dwBegin);
+    uint8_t* const rows = block.data + 40 + 1024;
+    QuantizeChunks(
+        method, outLine, [&](uint32_t done) { return rows + (size_t)done * outLine; }, [](uint8_t*, uint32_t) {});
     ResetBuffer();
     EndProgress();
     HGLOBAL handle = ReleaseBlock(block);

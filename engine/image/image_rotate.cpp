@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "afx/seams.h"
+#include "dib_util.h"
 #include "image_guard.h"
 #include "image_orient.h"
 #include "image_store.h"
@@ -337,18 +338,8 @@ HGLOBAL CImageStore::QuarterTurnToMemory(uint16_t code) {
     if (40 + table + image > 0xFFFFFFFFull) Raise(E::EX_ILLEGAL_SIZE);
     block = AllocateBlock((uint32_t)(40 + table + image));
 
-    BITMAPINFOHEADER h = {};
-    h.biSize = sizeof h;
-    h.biWidth = (LONG)H;
-    h.biHeight = (LONG)W;
-    h.biPlanes = 1;
-    h.biBitCount = (WORD)b;
-    h.biCompression = BI_RGB;
-    h.biSizeImage = (DWORD)image;
     // The resolutions stay where they were: X is still the source's X.
-    h.biXPelsPerMeter = (LONG)(m_dwXRes * 3937 / 100);
-    h.biYPelsPerMeter = (LONG)(m_dwYRes * 3937 / 100);
-    std::memcpy(block.data, &h, sizeof h);
+    WriteDIBInfoHeader(block.data, H, W, (uint16_t)b, (uint32_t)image, m_dwXRes, m_dwYRes);
     if (table) {
       std::memset(block.data + 40, 0, table);
       SeekRead(54);

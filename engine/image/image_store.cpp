@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "afx/catchall.h"
+#include "dib_util.h"
 #include "image_edge.h"
 #include "image_progress.h"
 #include "image_quantize.h"
@@ -87,32 +89,23 @@ CImageStore::CImageStore(CErrorLog* log) {
 }
 
 CImageStore::~CImageStore() {
-  try {
+  afx::CatchAllVoid([&] {
     if (m_pFile || m_wMode != ModeClosed) CloseAndRemove();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
+  });
   delete m_pFile;
   m_pFile = nullptr;
   FreeBlock(m_buffer);
   if (m_bOwnsDialog && m_pProgress) {
-    try {
+    afx::CatchAllVoid([&] {
       m_pLog->WriteId(T::ReleasingProgress);
       DumpInfo();
-    } catch (CException* e) {
-      e->Delete();
-    } catch (...) {
-    }
+    });
     DeleteOwnDialog();
   }
-  try {
+  afx::CatchAllVoid([&] {
     m_pLog->WriteId(T::ReleasingImage);
     DumpInfo();
-  } catch (CException* e) {
-    e->Delete();
-  } catch (...) {
-  }
+  });
   delete m_pLog;
 }
 
@@ -148,15 +141,19 @@ void CImageStore::ResetAppendState() {
   m_qwInputDone = 0;
 }
 
+void CImageStore::OpenFile(const char* name, bool write, bool* opened) {
+  if (m_wMode == ModeRead || m_wMode == ModeReading) Close();
+  CheckMode(ModeClosed);
+  *opened = true;
+  m_pFile = new CImageFile(name, write);
+  CheckFile(m_pFile);
+}
+
 BOOL CImageStore::OpenWrite(const char* name) {
   bool opened = false;
   return Edge(
       [&] {
-        if (m_wMode == ModeRead || m_wMode == ModeReading) Close();
-        CheckMode(ModeClosed);
-        opened = true;
-        m_pFile = new CImageFile(name, true);
-        CheckFile(m_pFile);
+        OpenFile(name, true, &opened);
         m_wMode = ModeWrite;
         m_strFileName = name;
         // A store used before starts from an empty image.
@@ -282,17 +279,7 @@ void CImageStore::BuildFileHeader(uint8_t* header) {
 }
 
 void CImageStore::BuildInfoHeader(uint8_t* header) {
-  BITMAPINFOHEADER h = {};
-  h.biSize = sizeof h;
-  h.biWidth = (LONG)m_dwWidth;
-  h.biHeight = (LONG)m_dwLength;
-  h.biPlanes = 1;
-  h.biBitCount = m_wBitsPerPixel;
-  h.biCompression = BI_RGB;
-  h.biSizeImage = m_dwEnd - m_dwBegin;
-  h.biXPelsPerMeter = (LONG)(m_dwXRes * 3937 / 100);
-  h.biYPelsPerMeter = (LONG)(m_dwYRes * 3937 / 100);
-  std::memcpy(header, &h, sizeof h);
+  WriteDIBInfoHeader(header, m_dwWidth, m_dwLength, m_wBitsPerPixel, m_dwEnd - m_dwBegin, m_dwXRes, m_dwYRes);
 }
 
 void CImageStore::BuildColorTable(uint8_t* table) {
@@ -424,11 +411,7 @@ BOOL CImageStore::OpenRead(const char* name) {
   try {
     return Edge(
         [&] {
-          if (m_wMode == ModeRead || m_wMode == ModeReading) Close();
-          CheckMode(ModeClosed);
-          opened = true;
-          m_pFile = new CImageFile(name, false);
-          CheckFile(m_pFile);
+          OpenFile(name, false, &opened);
           ReadHeader(m_pFile->Size());
           m_wMode = ModeRead;
           m_strFileName = name;

@@ -244,9 +244,18 @@ class CImageStore {
   bool TakeIntoCarry(const uint8_t*& data, uint32_t& count, uint32_t unit);
   void KeepInCarry(const uint8_t* data, uint32_t count, uint32_t unit);
   void DropFile();
+  // The file of OpenWrite and OpenRead on a closed store (one still open
+  // for reading is closed first); *opened from the moment a file may exist.
+  void OpenFile(const char* name, bool write, bool* opened);
   // The common start of both dither operations, and their buffer sizing.
   void BeginDither();
   void GrowForDither(uint32_t pixelBytes);
+  // Reads the image's 24-bit rows from the read position in chunks of whole
+  // rows, as the buffer holds them, and quantizes each chunk's rows (of
+  // outLine bytes) to place(rows done so far); delivered(rows at, rows)
+  // follows each chunk.
+  template <class Place, class Delivered>
+  void QuantizeChunks(uint16_t method, uint32_t outLine, Place place, Delivered delivered);
   void ZeroPadding(uint8_t* row, uint32_t used);
   void EnsureBuffer(uint32_t size);
   void ResetAppendState();

@@ -116,13 +116,8 @@ uint8_t CSimPanasonic::OnSetWindow(CRequest& r) {
   if (length != kListLength) return InvalidCdbField(8);
   std::vector<uint8_t> list;
   if (!r.Receive(length, list)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
-  if (Be16(&list[6]) != kDescriptorLength) return InvalidParameter(6);
-  Window w;
-  const uint8_t status = ParseWindow(&list[8], kDescriptorLength, 8, w);
+  const uint8_t status = TakeSingleWindow(list, kDescriptorLength);
   if (status != kGood) return status;
-  m_windows[w.id] = w;
-  m_lastWindow = w.id;
-  m_haveLast = true;
   m_list = list;
   m_scan.active = false;
   m_ready = 0;

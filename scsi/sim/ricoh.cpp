@@ -275,13 +275,8 @@ uint8_t CSimRicoh::OnSetWindow(CRequest& r) {
   std::vector<uint8_t> list;
   if (length && !r.Receive(length, list)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
   if (length < kListLength) return CheckCondition(kIllegalRequest, 0x1A, 0x00);
-  if (Be16(&list[6]) != kDescriptorLength) return InvalidParameter(6);
-  Window w;
-  const uint8_t status = ParseWindow(&list[8], kDescriptorLength, 8, w);
+  const uint8_t status = TakeSingleWindow(list, kDescriptorLength);
   if (status != kGood) return status;
-  m_windows[w.id] = w;
-  m_lastWindow = w.id;
-  m_haveLast = true;
   m_gamma = list[52] & 0x7F;
   m_list = list;
   m_scan.active = false;

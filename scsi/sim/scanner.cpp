@@ -231,6 +231,17 @@ void CSimScanner::ReadWindowFields(const uint8_t* d, size_t n, Window& w) {
   if (n > 40) w.vendor.assign(d + 40, d + n);
 }
 
+uint8_t CSimScanner::TakeSingleWindow(const std::vector<uint8_t>& list, uint16_t descriptorLength) {
+  if (Be16(&list[6]) != descriptorLength) return InvalidParameter(6);
+  Window w;
+  const uint8_t status = ParseWindow(&list[8], descriptorLength, 8, w);
+  if (status != kGood) return status;
+  m_windows[w.id] = w;
+  m_lastWindow = w.id;
+  m_haveLast = true;
+  return kGood;
+}
+
 uint8_t CSimScanner::ParseWindow(const uint8_t* d, size_t n, size_t offset, Window& w) {
   const uint16_t at = (uint16_t)offset;
   ReadWindowFields(d, n, w);

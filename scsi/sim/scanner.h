@@ -67,6 +67,10 @@ class CSimScanner : public CSimTarget {
   // Answers kGood, or the status after setting the sense; offset is the
   // descriptor's place in the parameter list, for the field pointer.
   virtual uint8_t ParseWindow(const uint8_t* desc, size_t length, size_t offset, Window& w);
+  // A SET WINDOW list of exactly one descriptor of descriptorLength bytes
+  // (the list's header must say so, else 5/26/00 at byte 6): parsed at
+  // offset 8 and kept as the last window. Answers kGood or the status.
+  uint8_t TakeSingleWindow(const std::vector<uint8_t>& list, uint16_t descriptorLength);
   // The SCSI-2 fields of one descriptor (length bytes from desc) into w,
   // fields beyond its end as 0; nothing checked.
   static void ReadWindowFields(const uint8_t* desc, size_t length, Window& w);

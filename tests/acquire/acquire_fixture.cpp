@@ -142,6 +142,43 @@ std::string ComparePixels(const Image& got, const Image& want) {
   return "";
 }
 
+Image BlankImage(uint32_t width, uint32_t height, int pixelType) {
+  Image image;
+  image.ok = true;
+  image.width = width;
+  image.height = height;
+  image.bits = pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : 24;
+  image.rows.assign(size_t(image.RowBytes()) * height, 0);
+  if (pixelType == TWPT_BW) {
+    image.table = {0, 0, 0, 0, 255, 255, 255, 0};
+  } else if (pixelType == TWPT_GRAY) {
+    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
+  }
+  return image;
+}
+
+Image SampledImage(uint32_t width, uint32_t height, int pixelType,
+                   const std::function<Sample(uint32_t i, uint32_t j)>& at) {
+  Image image = BlankImage(width, height, pixelType);
+  const uint32_t rowBytes = image.RowBytes();
+  for (uint32_t j = 0; j < height; ++j) {
+    uint8_t* row = &image.rows[size_t(height - 1 - j) * rowBytes];
+    for (uint32_t i = 0; i < width; ++i) {
+      const Sample s = at(i, j);
+      if (pixelType == TWPT_BW) {
+        if (s.white) row[i / 8] |= uint8_t(0x80 >> (i % 8));
+      } else if (pixelType == TWPT_GRAY) {
+        row[i] = uint8_t(s.grey);
+      } else {
+        row[3 * i] = uint8_t(s.b);
+        row[3 * i + 1] = uint8_t(s.g);
+        row[3 * i + 2] = uint8_t(s.r);
+      }
+    }
+  }
+  return image;
+}
+
 uint32_t TransformCode(int rotation, int mirror) {
   static const uint32_t kRotation[] = {0, 1, 2, 4};
   return kRotation[rotation & 3] | (mirror ? 0x80 : 0);

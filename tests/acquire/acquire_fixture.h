@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,21 @@ std::string ComparePixels(const Image& got, const Image& want);
 // colour (fixed-palette reduction), else a palette image is the device's
 // own 8-bit picture.
 Image Expected(uint32_t width, uint32_t height, int pixelType, uint32_t transform, bool reduced);
+
+// An image of width x height pixels, every pixel 0: TWPT_BW 1 bit with
+// black and white (index 1 white), TWPT_GRAY 8 bits with a grey ramp,
+// TWPT_RGB 24 bits.
+Image BlankImage(uint32_t width, uint32_t height, int pixelType);
+
+// What a simulated scanner sends for one pixel: its colour, its grey, and
+// for line art whether it is white.
+struct Sample {
+  int r, g, b, grey;
+  bool white;
+};
+// BlankImage with every pixel (i, j from the top) as `at` samples it.
+Image SampledImage(uint32_t width, uint32_t height, int pixelType,
+                   const std::function<Sample(uint32_t i, uint32_t j)>& at);
 
 // The TWAIN rotation (quarter turns) and mirror as a TransformCode.
 uint32_t TransformCode(int rotation, int mirror);

@@ -667,4 +667,78 @@ TEST_F(Transfer, TheJobsImageFileGoesWhenTheSourceCloses) {
   EXPECT_TRUE(s.TempFiles().empty());
 }
 
+// How a scan sizes its device reads by the memory left, for each way the
+// image comes: planes that do not fit a third at a time, pixels and colour
+// lines of more than 1 MB. Colour lines are read the same way whether they
+// go through the store (file) or straight into the application's rows
+// (native, memory).
+struct ReadSizeCase {
+  const char* interleave;
+  int width, height;
+  const char* free;
+  int xfer;  // 0 native, 1 memory, 2 file
+  const char* firstRead;
+  size_t reads;
+};
+
+TEST_F(Transfer, EachWayOfTheImageReadsInTheSizesMemoryAllows) {
+  const ReadSizeCase cases[] = {
+      // 3 planes of 8000 bytes, 2000 bytes free: five plane lines of 16 bytes
+      // a read, cut to whole pixel lines of 48.
+      {"4", 16, 500, "2000", 2, "Read 48 -> 48", 500},
+      // 1 200 000 bytes of pixels, 1 100 000 free: 1 MB cut to whole lines of
+      // 2400 bytes, the rest in the second read.
+      {"1", 800, 500, "1100000", 2, "Read 1046400 -> 1046400", 2},
+      {"2", 800, 500, "1100000", 2, "Read 1046400 -> 1046400", 2},
+      {"2", 800, 500, "1100000", 1, "Read 1046400 -> 1046400", 2},
+      {"2", 800, 500, "1100000", 0, "Read 1046400 -> 1046400", 2},
+  };
+  for (const ReadSizeCase& c : cases) {
+    const std::string name = std::string("interleave ") + c.interleave + ", xfer " + std::to_string(c.xfer);
+    FreeMemory free(c.free);
+    Source t;
+    t.Device("Interleave", c.interleave);
+    t.Frame(0, 0, c.width, c.height);
+    t.Final("FINALPixelType", std::to_string(TWPT_RGB));
+    ASSERT_TRUE(t.Open()) << name;
+    ASSERT_TRUE(t.Enable()) << name << "\n" << t.Log();
+    Image want = Expected(c.width, c.height, TWPT_RGB, 0, false), image;
+    TW_UINT16 rc = c.xfer == 0 ? t.Native(&image) : c.xfer == 1 ? t.Memory(&image) : t.File(&image);
+    EXPECT_EQ(TWRC_XFERDONE, rc) << name << "\n" << t.Log();
+    EXPECT_EQ("", acqtest::ComparePixels(image, want)) << name;
+    const std::vector<std::string> reads = Lines(t.Trace(), "Read ");
+    ASSERT_EQ(c.reads, reads.size()) << name;
+    EXPECT_EQ(c.firstRead, reads.front()) << name;
+    t.EndXfer();
+    t.Close();
+  }
+}
+
+// A device read of no whole lines fails the scan in each transfer that puts
+// colour lines or planes together, stops the device once and leaves no file.
+TEST_F(Transfer, AReadOfNoWholeLinesFailsEveryTransferOfLinesAndPlanes) {
+  for (const char* interleave : {"2", "4"}) {
+    for (int xfer = 0; xfer < 3; ++xfer) {
+      const std::string name = std::string("interleave ") + interleave + ", xfer " + std::to_string(xfer);
+      Source t;
+      t.Device("ReadChunk", "1001");
+      t.Device("Interleave", interleave);
+      t.Frame(2, 3, 100, 40);
+      t.Final("FINALPixelType", std::to_string(TWPT_RGB));
+      ASSERT_TRUE(t.Open()) << name;
+      ASSERT_TRUE(t.Enable()) << name << "\n" << t.Log();
+      Image image;
+      TW_UINT16 rc = xfer == 0 ? t.Native(&image) : xfer == 1 ? t.Memory(&image) : t.File(&image);
+      EXPECT_EQ(TWRC_FAILURE, rc) << name;
+      EXPECT_EQ(TWCC_OPERATIONERROR, t.ConditionCode()) << name;
+      EXPECT_NE(std::string::npos, t.Log().find("** exception EX_NO_INTEGRAL_LINE_READ in Loc_2_1!")) << name << "\n"
+                                                                                                   << t.Log();
+      EXPECT_EQ(1, Count(t.Trace(), "StopScan")) << name;
+      EXPECT_TRUE(t.TempFiles().empty()) << name;
+      t.EndXfer();
+      t.Close();
+    }
+  }
+}
+
 }  // namespace

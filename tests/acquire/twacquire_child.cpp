@@ -1,5 +1,7 @@
 #include "twacquire_child.h"
 
+#include <gtest/gtest.h>
+
 #include "zbtest/child.h"
 
 namespace acqtest {
@@ -22,6 +24,12 @@ ChildRun RunTwacquire(const std::string& folder, const std::string& product, con
   child.exitCode = r.exitCode;
   child.out = r.out + r.err;
   return child;
+}
+
+void ExpectCancelledAtTheSource(const ChildRun& child, const std::string& out, const std::string& context) {
+  EXPECT_EQ(1u, child.exitCode) << child.out << context;
+  EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out << context;
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(out.c_str()));
 }
 
 }  // namespace acqtest

@@ -25,4 +25,9 @@ ChildRun RunTwacquire(const std::string& folder, const std::string& product, con
                       const std::function<void(DWORD)>& whileRunning = nullptr, bool virtualClock = true,
                       int boxAnswer = 0);
 
+// A run the user cancelled at the source's progress dialog: twacquire ended
+// with 1 and its line for the cancelled image, and wrote no image to `out`.
+// `context` goes with a failure.
+void ExpectCancelledAtTheSource(const ChildRun& child, const std::string& out, const std::string& context = "");
+
 }  // namespace acqtest

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "acquire_fixture.h"
 #include "coolscan_ids.h"
 #include "dialog_helpers.h"
+#include "module_session.h"
 #include "screenshot.h"
 #include "sim.h"
 #include "trace_text.h"
@@ -23,29 +23,14 @@ using mainuitest::Pump;
 constexpr int kTabList = 4642;
 constexpr int kScan = 4416;
 
-class CoolScanDialog : public ::testing::Test {
+class CoolScanDialog : public acqtest::ModuleSession {
  protected:
-  CoolScanDialog() : m_trace(s.folder().Path("bus.trc")) {
+  CoolScanDialog() : ModuleSession("devorla.dll"), m_trace(s.folder().Path("bus.trc")) {
     fwscsi::TheSim().SimReset();
     EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(0, 1, 0, "CoolScan", ""));
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    // The CoolScan module in place of the tests' module behind the stub.
-    s.folder().Copy(devtest::BinDir() + "devorla.dll", acqtest::Source::kDevice);
-    s.Final("FINALPixelType", std::to_string(TWPT_RGB));
-    s.Final("FINALXResolution", "300");
-    s.Final("FINALYResolution", "300");
-    s.Final("FINALXOrigin", "120");
-    s.Final("FINALYOrigin", "240");
-    s.Final("FINALImageWidth", "480");
-    s.Final("FINALImageHeight", "480");
+    Final({TWPT_RGB, 300, 120, 240, 480, 480});
   }
-  ~CoolScanDialog() override {
-    Pump();
-    s.Close();
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-  }
+  ~CoolScanDialog() override { Pump(); }
   // Right-arrow on the tab strip until the control shows; false when the
   // last tab comes first.
   bool ShowTabWith(HWND dialog, int control) {
@@ -67,7 +52,6 @@ class CoolScanDialog : public ::testing::Test {
     return false;
   }
 
-  acqtest::Source s;
   fwscsi::Trace m_trace;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/bus_connection.h"
 #include "zbtest/sense_keys.h"
 #include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
@@ -23,36 +24,13 @@ Library& L() { return zbtest::TheZqLibrary(); }
 
 const uint16_t kTarget = 1;
 
-struct Result {
-  bool ok = false;
-  ScsiStatus status = {};
-};
+using Result = zbtest::BusCommand;
 
-class CoolScanSim : public ::testing::Test {
+class CoolScanSim : public zbtest::BusConnectionTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(L().module || L().Load()) << "ZQJASP16.DLL or one of its exports is missing";
-    ASSERT_EQ(1, L().SimReset());
-    m_conn = L().Open();
-    ASSERT_NE(0u, m_conn);
-  }
-  void TearDown() override {
-    if (m_conn) L().Close(m_conn);
-    L().SimReset();
-  }
-  void Add(const std::string& settings = "") {
-    ASSERT_EQ(1, L().SimAddTarget(0, kTarget, 0, "CoolScan", settings.c_str())) << L().LastError();
-    ScsiAddress a{0, kTarget, 0};
-    ASSERT_EQ(1, L().Select(&a, m_conn));
-  }
+  void Add(const std::string& settings = "") { AddSelected(0, kTarget, "CoolScan", settings); }
   Result Run(const std::vector<uint8_t>& cdb, void* buffer, uint32_t length, uint16_t mode) {
-    Result r;
-    EXPECT_EQ(1, L().SetCdb(cdb.data(), (uint32_t)cdb.size(), m_conn));
-    L().SetBuffer(buffer, length, m_conn);
-    r.ok = L().Execute(mode, m_conn) != 0;
-    EXPECT_EQ(1, L().GetStatus(&r.status, m_conn));
-    L().Release(m_conn);
-    return r;
+    return Execute(cdb, buffer, length, mode);
   }
   // A command text as the data of SEND(10), CR LF appended.
   Result Send(const std::string& text) {
@@ -94,7 +72,6 @@ class CoolScanSim : public ::testing::Test {
     EXPECT_EQ(asc, r.status.wAdditionalSenseCode) << what;
   }
 
-  uint32_t m_conn = 0;
 };
 
 TEST_F(CoolScanSim, IdentifiesItselfAndIsReady) {

@@ -50,29 +50,12 @@ Image CoolScanImage(unsigned res, const Frame& f, int pixelType) {
   const unsigned x0 = std::min(left * step, kMaxWidth - 1), y0 = std::min(top * step, kMaxLength - 1);
   width = std::min(width, kMaxWidth / step);
   height = std::min(height, kMaxLength / step);
-  Image image;
-  image.ok = true;
-  image.width = width;
-  image.height = height;
-  image.bits = pixelType == TWPT_GRAY ? 8 : 24;
-  const uint32_t rowBytes = image.RowBytes();
-  image.rows.assign(size_t(rowBytes) * height, 0);
-  for (unsigned j = 0; j < height; ++j) {
-    uint8_t* row = &image.rows[size_t(height - 1 - j) * rowBytes];
-    for (unsigned i = 0; i < width; ++i) {
-      const fwscsi::Rgb c = fwscsi::Chart((x0 + i * step) * 1200 / kBase, (y0 + j * step) * 1200 / kBase);
-      if (pixelType == TWPT_GRAY) {
-        row[i] = uint8_t((77 * c.r + 150 * c.g + 29 * c.b) / 256);
-      } else {
-        row[3 * i] = uint8_t(c.b);
-        row[3 * i + 1] = uint8_t(c.g);
-        row[3 * i + 2] = uint8_t(c.r);
-      }
-    }
-  }
-  if (pixelType == TWPT_GRAY)
-    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
-  return image;
+  // A scanner of grey and colour only.
+  const int type = pixelType == TWPT_GRAY ? TWPT_GRAY : TWPT_RGB;
+  return acqtest::SampledImage(width, height, type, [&](uint32_t i, uint32_t j) {
+    const fwscsi::Rgb c = fwscsi::Chart((x0 + i * step) * 1200 / kBase, (y0 + j * step) * 1200 / kBase);
+    return acqtest::Sample{c.r, c.g, c.b, (77 * c.r + 150 * c.g + 29 * c.b) / 256, false};
+  });
 }
 
 using Child = acqtest::ChildRun;
@@ -375,9 +358,7 @@ TEST(CoolScan, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
                             [&](DWORD pid) { clicked = zbtest::ClickProgressCancel(pid) > 0 || clicked; },
                             false);
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(1u, child.exitCode) << child.out;
-    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+    acqtest::ExpectCancelledAtTheSource(child, chain.Out());
     EXPECT_EQ("", chain.Boxes());
     EXPECT_EQ("", chain.Temp());
     const std::string log = chain.Log();

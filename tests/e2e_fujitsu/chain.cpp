@@ -72,13 +72,8 @@ std::string Chain::ModuleProfile(const std::string& section, const std::string& 
 Child Chain::Run(const std::string& args, int boxAnswer, const std::function<void(DWORD)>& whileRunning,
                  bool virtualClock) {
   for (int k = 2; k <= 3; ++k) DeleteFileA(Out(k).c_str());
-  const acqtest::ChildRun run = acqtest::RunTwacquire(s.folder().dir(), family.product, Out(),
-                                                      s.folder().Path("boxes.txt"), args, whileRunning, virtualClock,
-                                                      boxAnswer);
-  Child child;
-  child.exitCode = run.exitCode;
-  child.out = run.out;
-  return child;
+  return acqtest::RunTwacquire(s.folder().dir(), family.product, Out(), s.folder().Path("boxes.txt"), args,
+                               whileRunning, virtualClock, boxAnswer);
 }
 
 Child Chain::Scan(const char* pixel, unsigned res, const Frame& frame, const char* xfer, const std::string& more,
@@ -139,9 +134,7 @@ void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel
                               " --frame " + FrameArg(square),
                           0, [&](DWORD pid) { clicked = zbtest::ClickProgressCancel(pid) > 0 || clicked; }, false);
   EXPECT_TRUE(clicked);
-  EXPECT_EQ(1u, child.exitCode) << child.out;
-  EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  acqtest::ExpectCancelledAtTheSource(child, chain.Out());
   EXPECT_EQ("", chain.Boxes());
   EXPECT_EQ("", chain.Temp());
 }
@@ -171,25 +164,14 @@ acqtest::Image ChartImage(const Frame& f, unsigned res, int pixelType) {
   const std::vector<BYTE> raw =
       fwscsi::Expected(units(left), units(top), units(width), units(height), res, res, bw ? 0 : rgb ? 5 : 2,
                        bw ? 1 : rgb ? 24 : 8);
-  acqtest::Image image;
-  image.ok = true;
-  image.width = width;
-  image.height = height;
-  image.bits = bw ? 1 : rgb ? 24 : 8;
+  acqtest::Image image = acqtest::BlankImage(width, height, bw ? TWPT_BW : rgb ? TWPT_RGB : TWPT_GRAY);
   const uint32_t rowBytes = image.RowBytes();
   const uint32_t lineBytes = bw ? width / 8 : rgb ? 3 * width : width;
-  image.rows.assign(size_t(rowBytes) * height, 0);
   for (unsigned j = 0; j < height && (j + 1) * lineBytes <= raw.size(); ++j) {
     uint8_t* row = &image.rows[size_t(height - 1 - j) * rowBytes];
     std::copy(raw.begin() + j * lineBytes, raw.begin() + (j + 1) * lineBytes, row);
     if (rgb)
       for (unsigned i = 0; i < width; ++i) std::swap(row[3 * i], row[3 * i + 2]);
-  }
-  if (rgb) return image;
-  if (bw) {
-    image.table = {0, 0, 0, 0, 255, 255, 255, 0};
-  } else {
-    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
   }
   return image;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "twacquire_child.h"
 
 namespace fujitsu {
 
@@ -31,10 +32,7 @@ struct Frame {
   long left, top, width, height;
 };
 
-struct Child {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out;  // stdout and stderr
-};
+using Child = acqtest::ChildRun;
 
 class Chain {
  public:

@@ -14,6 +14,7 @@
 #include "acquire_fixture.h"
 #include "devtest_fixture.h"
 #include "expected.h"
+#include "twacquire_child.h"
 #include "zbtest/child.h"
 
 namespace e2e {
@@ -29,10 +30,6 @@ struct Settings {
   unsigned res;   // dpi, both axes
   Frame frame;    // 1/1200 inch
 };
-
-inline const char* PixelArg(int pixel) {
-  return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : pixel == TWPT_PALETTE ? "palette" : "rgb";
-}
 
 // The frame the source scans for `f`: through the capabilities the inches of
 // --frame as the source converts them (0.48 inch is 575 units, not 576);
@@ -54,11 +51,7 @@ inline std::string Apply(acqtest::Source& s, const Settings& c) {
   return "";
 }
 
-
-struct Child {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out;  // stdout and stderr
-};
+using Child = acqtest::ChildRun;
 
 // A source folder with the whole chain and a bus of one Microtek at 0:4:0.
 class Chain {

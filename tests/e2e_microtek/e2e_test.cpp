@@ -195,9 +195,7 @@ TEST_P(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
                           },
                           false);
   EXPECT_TRUE(clicked);
-  EXPECT_EQ(1u, child.exitCode) << child.out;
-  EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+  acqtest::ExpectCancelledAtTheSource(child, chain.Out());
   EXPECT_EQ("", chain.Boxes());
   EXPECT_EQ("", chain.Temp());
   NextScanWorks(chain, *c.model);

@@ -38,41 +38,26 @@ acqtest::Image MicrotekImage(const Model& m, unsigned res, const Frame& f, int p
   const unsigned N = (y2 - y1) * D / U;
   if (pixelType == TWPT_BW) P = P / 8 * 8;  // whole bytes of a line only
 
-  acqtest::Image image;
-  image.ok = true;
-  image.width = P;
-  image.height = N;
-  image.bits = pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : 24;
-  const uint32_t rowBytes = image.RowBytes();
-  image.rows.assign(size_t(rowBytes) * N, 0);
-  for (unsigned j = 0; j < N; ++j) {
-    uint8_t* row = &image.rows[size_t(N - 1 - j) * rowBytes];
-    for (unsigned i = 0; i < P; ++i) {
-      const fwscsi::Rgb c = fwscsi::Chart(x1 * 1200 / U + i * 1200 / D, y1 * 1200 / U + j * 1200 / D);
-      const int grey = (77 * c.r + 150 * c.g + 29 * c.b) / 256;
-      if (pixelType == TWPT_BW) {
-        if (grey >= 128) row[i / 8] |= uint8_t(0x80 >> (i % 8));  // index 1 = white
-      } else if (pixelType == TWPT_GRAY) {
-        row[i] = uint8_t(grey);
-      } else {
-        row[3 * i] = uint8_t(c.b);
-        row[3 * i + 1] = uint8_t(c.g);
-        row[3 * i + 2] = uint8_t(c.r);
-      }
-    }
-  }
-  if (pixelType == TWPT_BW) {
-    image.table = {0, 0, 0, 0, 255, 255, 255, 0};
-  } else if (pixelType == TWPT_GRAY) {
-    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
-  }
-  return image;
+  return acqtest::SampledImage(P, N, pixelType, [&](uint32_t i, uint32_t j) {
+    const fwscsi::Rgb c = fwscsi::Chart(x1 * 1200 / U + i * 1200 / D, y1 * 1200 / U + j * 1200 / D);
+    const int grey = (77 * c.r + 150 * c.g + 29 * c.b) / 256;
+    return acqtest::Sample{c.r, c.g, c.b, grey, grey >= 128};
+  });
 }
 
 std::string Inches(long units) {
   char b[32];
   std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
   return b;
+}
+
+const char* PixelArg(int pixel) {
+  return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : pixel == TWPT_PALETTE ? "palette" : "rgb";
+}
+
+std::string ScanArgs(int pixel, unsigned res, const char* xfer, const Frame& f) {
+  return std::string("--xfer ") + xfer + " --pixel " + PixelArg(pixel) + " --dpi " + std::to_string(res) +
+         " --frame " + FrameArg(f);
 }
 
 std::string FrameArg(const Frame& f) {

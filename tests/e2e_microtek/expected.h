@@ -40,6 +40,15 @@ std::string Inches(long units);
 std::string FrameArg(const Frame& f);
 Frame FrameForArg(const Frame& f);
 
+// 1.92 x 1.5 inches from (0.48, 1.6): over the chart's ramps, patches and
+// lines.
+constexpr Frame kChartFrame = {576, 1920, 2304, 1800};
+
+// twacquire's --pixel for a TWAIN pixel type.
+const char* PixelArg(int pixel);
+// twacquire's arguments for a scan of `f` at `res` dpi by that transfer.
+std::string ScanArgs(int pixel, unsigned res, const char* xfer, const Frame& f = kChartFrame);
+
 // The DIB for a scan of `frame` at `res` dpi (both axes), pixel type
 // TWPT_BW, TWPT_GRAY or TWPT_RGB.
 acqtest::Image MicrotekImage(const Model& model, unsigned res, const Frame& frame, int pixelType);

@@ -63,35 +63,11 @@ Image PanasonicImage(unsigned res, const Frame& f, int pixelType) {
   const unsigned height = unsigned(f.height) * res / 1200;
   width -= width % (pixelType == TWPT_BW ? 16 : 2);
   const unsigned x0 = (left * 1200 + res - 1) / res, y0 = (top * 1200 + res - 1) / res;
-  Image image;
-  image.ok = true;
-  image.width = width;
-  image.height = height;
-  image.bits = pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : 24;
-  const uint32_t rowBytes = image.RowBytes();
-  image.rows.assign(size_t(rowBytes) * height, 0);
-  for (unsigned j = 0; j < height; ++j) {
-    uint8_t* row = &image.rows[size_t(height - 1 - j) * rowBytes];
-    for (unsigned i = 0; i < width; ++i) {
-      const fwscsi::Rgb c = fwscsi::Chart(x0 + i * 1200 / res, y0 + j * 1200 / res);
-      const int grey = (77 * c.r + 150 * c.g + 29 * c.b) / 256;
-      if (pixelType == TWPT_BW) {
-        if (grey >= 128) row[i / 8] |= uint8_t(0x80 >> (i % 8));
-      } else if (pixelType == TWPT_GRAY) {
-        row[i] = uint8_t(grey);
-      } else {
-        row[3 * i] = uint8_t(c.b);
-        row[3 * i + 1] = uint8_t(c.g);
-        row[3 * i + 2] = uint8_t(c.r);
-      }
-    }
-  }
-  if (pixelType == TWPT_BW) {
-    image.table = {0, 0, 0, 0, 255, 255, 255, 0};
-  } else if (pixelType == TWPT_GRAY) {
-    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
-  }
-  return image;
+  return acqtest::SampledImage(width, height, pixelType, [&](uint32_t i, uint32_t j) {
+    const fwscsi::Rgb c = fwscsi::Chart(x0 + i * 1200 / res, y0 + j * 1200 / res);
+    const int grey = (77 * c.r + 150 * c.g + 29 * c.b) / 256;
+    return acqtest::Sample{c.r, c.g, c.b, grey, grey >= 128};
+  });
 }
 
 const char* PixelArg(int pixel) { return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : "rgb"; }
@@ -497,10 +473,8 @@ TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
                             },
                             false);
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(1u, child.exitCode) << child.out;
-    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n"))
-        << child.out << chain.s.Log().substr(chain.s.Log().size() > 8000 ? chain.s.Log().size() - 8000 : 0);
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+    acqtest::ExpectCancelledAtTheSource(
+        child, chain.Out(), chain.s.Log().substr(chain.s.Log().size() > 8000 ? chain.s.Log().size() - 8000 : 0));
     EXPECT_EQ("", chain.Boxes());
     EXPECT_EQ("", chain.Temp());
     // The stop after the cancelled read sends the self-test.

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "acquire_fixture.h"
 #include "dialog_helpers.h"
+#include "module_session.h"
 #include "screenshot.h"
 #include "sim.h"
 
@@ -26,29 +26,14 @@ std::string TextOf(HWND dialog, int id) {
   return text;
 }
 
-class AdjustPage : public ::testing::Test {
+class AdjustPage : public acqtest::ModuleSession {
  protected:
-  AdjustPage() {
+  AdjustPage() : ModuleSession("devkelm.dll") {
     fwscsi::TheSim().SimReset();
     EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(0, 2, 0, "Ricoh", "Model=IS410;"));
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    // The Ricoh module in place of the tests' module.
-    s.folder().Copy(devtest::BinDir() + "devkelm.dll", acqtest::Source::kDevice);
-    s.Final("FINALPixelType", std::to_string(TWPT_GRAY));
-    s.Final("FINALXResolution", "150");
-    s.Final("FINALYResolution", "150");
-    s.Final("FINALXOrigin", "1200");
-    s.Final("FINALYOrigin", "1200");
-    s.Final("FINALImageWidth", "1200");
-    s.Final("FINALImageHeight", "600");
+    Final({TWPT_GRAY, 150, 1200, 1200, 1200, 600});
   }
-  ~AdjustPage() override {
-    mainuitest::Pump();
-    s.Close();
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-  }
+  ~AdjustPage() override { mainuitest::Pump(); }
   // Arrow keys on the tab strip until the Adjust page's controls are on the
   // host; false when no tab shows them.
   static bool ShowAdjust(HWND dialog) {
@@ -67,8 +52,6 @@ class AdjustPage : public ::testing::Test {
     mainuitest::Pump();
   }
   DWORD Sent(const char* key) { return fwscsi::TheSim().Value(0, 2, 0, key); }
-
-  acqtest::Source s;
 };
 
 TEST_F(AdjustPage, ItsSettingsGoOutInTheNextScansWindow) {

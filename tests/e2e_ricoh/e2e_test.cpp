@@ -22,19 +22,12 @@
 namespace ricohe2e {
 namespace {
 
-const char* PixelArg(int pixel) { return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : "rgb"; }
-
 using e2e::FrameArg;
+using e2e::ScanArgs;
 // The frame the source keeps for the inches of --frame.
 Frame Held(const Frame& f) { return e2e::FrameForArg(f); }
 
-// 1.92 x 1.5 inches from (0.48, 1.6): over the ramps, the patches and the lines.
-constexpr Frame kFrame = {576, 1920, 2304, 1800};
-
-std::string ScanArgs(int pixel, unsigned res, const char* xfer, const Frame& f = kFrame) {
-  return std::string("--xfer ") + xfer + " --pixel " + PixelArg(pixel) + " --dpi " + std::to_string(res) +
-         " --frame " + FrameArg(f);
-}
+constexpr Frame kFrame = e2e::kChartFrame;
 
 const char kIS410[] = "Model=IS410\r\n";
 const char kIS50[] = "Model=IS50\r\nSheets=2\r\n";
@@ -350,9 +343,7 @@ TEST(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
                             },
                             false);
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(1u, child.exitCode) << child.out;
-    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+    acqtest::ExpectCancelledAtTheSource(child, chain.Out());
     EXPECT_EQ("", chain.Boxes());
     EXPECT_EQ("", chain.Temp());
     EXPECT_NE(std::string::npos, chain.Log().find("User has cancelled the Scan"));

@@ -20,35 +20,11 @@ acqtest::Image RicohImage(unsigned res, const Frame& f, int pixelType, const Bed
   const unsigned P = unsigned(width), N = unsigned(height);
   auto adjust = [&](int v) { return std::clamp(brightness + (v - 128) * contrast / 128, 0, 255); };
 
-  acqtest::Image image;
-  image.ok = true;
-  image.width = P;
-  image.height = N;
-  image.bits = pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : 24;
-  const uint32_t rowBytes = image.RowBytes();
-  image.rows.assign(size_t(rowBytes) * N, 0);
-  for (unsigned j = 0; j < N; ++j) {
-    uint8_t* row = &image.rows[size_t(N - 1 - j) * rowBytes];
-    for (unsigned i = 0; i < P; ++i) {
-      const fwscsi::Rgb c = fwscsi::Chart(unsigned((left + i) * 1200 / res), unsigned((top + j) * 1200 / res));
-      const int grey = adjust((77 * c.r + 150 * c.g + 29 * c.b) / 256);
-      if (pixelType == TWPT_BW) {
-        if (grey >= threshold) row[i / 8] |= uint8_t(0x80 >> (i % 8));  // index 1 = white
-      } else if (pixelType == TWPT_GRAY) {
-        row[i] = uint8_t(grey);
-      } else {
-        row[3 * i] = uint8_t(adjust(c.b));
-        row[3 * i + 1] = uint8_t(adjust(c.g));
-        row[3 * i + 2] = uint8_t(adjust(c.r));
-      }
-    }
-  }
-  if (pixelType == TWPT_BW) {
-    image.table = {0, 0, 0, 0, 255, 255, 255, 0};
-  } else if (pixelType == TWPT_GRAY) {
-    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
-  }
-  return image;
+  return acqtest::SampledImage(P, N, pixelType, [&](uint32_t i, uint32_t j) {
+    const fwscsi::Rgb c = fwscsi::Chart(unsigned((left + i) * 1200 / res), unsigned((top + j) * 1200 / res));
+    const int grey = adjust((77 * c.r + 150 * c.g + 29 * c.b) / 256);
+    return acqtest::Sample{adjust(c.r), adjust(c.g), adjust(c.b), grey, grey >= threshold};
+  });
 }
 
 Chain::Chain() : FamilyChain({"ricohe2e", "dskelm.ds", kProduct, "devkelm.dll", kDevice}) {}

@@ -20,21 +20,12 @@
 namespace hpe2e {
 namespace {
 
-const char* PixelArg(int pixel) {
-  return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : pixel == TWPT_PALETTE ? "palette" : "rgb";
-}
-
 using e2e::FrameArg;
+using e2e::ScanArgs;
 // The frame the source keeps for the inches of --frame.
 Frame Held(const Frame& f) { return e2e::FrameForArg(f); }
 
-// 1.92 x 1.5 inches from (0.48, 1.6): over the ramps, the patches and the lines.
-constexpr Frame kFrame = {576, 1920, 2304, 1800};
-
-std::string ScanArgs(int pixel, unsigned res, const char* xfer, const Frame& f = kFrame) {
-  return std::string("--xfer ") + xfer + " --pixel " + PixelArg(pixel) + " --dpi " + std::to_string(res) +
-         " --frame " + FrameArg(f);
-}
+constexpr Frame kFrame = e2e::kChartFrame;
 
 // ---------------------------------------------------------------------------
 // Scans by every transfer, with and without the feeder
@@ -346,9 +337,7 @@ TEST(ScanJet, CancelInTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
                             },
                             false);
     EXPECT_TRUE(clicked);
-    EXPECT_EQ(1u, child.exitCode) << child.out;
-    EXPECT_NE(std::string::npos, child.out.find("twacquire: image 1 was cancelled at the source\n")) << child.out;
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(chain.Out().c_str()));
+    acqtest::ExpectCancelledAtTheSource(child, chain.Out());
     EXPECT_EQ("", chain.Boxes());
     EXPECT_EQ("", chain.Temp());
     NextScanWorks(chain, false);

@@ -30,38 +30,15 @@ acqtest::Image HpImage(unsigned res, const Frame& f, int pixelType, const Tone& 
   const bool inverse = tone.inverse == 0;  // what the module sends
   auto t = [&](int v) { return std::clamp(128 + (v - 128) * (128 + K) / 128 + L, 0, 255); };
 
-  acqtest::Image image;
-  image.ok = true;
-  image.width = P;
-  image.height = N;
   // A palette image is the engine's from the scanner's colour.
   const bool palette = pixelType == TWPT_PALETTE;
-  if (palette) pixelType = TWPT_RGB;
-  image.bits = pixelType == TWPT_BW ? 1 : pixelType == TWPT_GRAY ? 8 : 24;
-  const uint32_t rowBytes = image.RowBytes();
-  image.rows.assign(size_t(rowBytes) * N, 0);
-  for (unsigned j = 0; j < N; ++j) {
-    uint8_t* row = &image.rows[size_t(N - 1 - j) * rowBytes];
-    for (unsigned i = 0; i < P; ++i) {
-      const fwscsi::Rgb c = fwscsi::Chart(X * 4 + i * 120000 / (res * 100), Y * 4 + j * 120000 / (res * 100));
-      const int grey = t((77 * c.r + 150 * c.g + 29 * c.b) / 256);
-      auto out = [&](int v) { return uint8_t(inverse ? v : 255 - v); };
-      if (pixelType == TWPT_BW) {
-        if ((grey >= 128) == inverse) row[i / 8] |= uint8_t(0x80 >> (i % 8));  // index 1 = white
-      } else if (pixelType == TWPT_GRAY) {
-        row[i] = out(grey);
-      } else {
-        row[3 * i] = out(t(c.b));
-        row[3 * i + 1] = out(t(c.g));
-        row[3 * i + 2] = out(t(c.r));
-      }
-    }
-  }
-  if (pixelType == TWPT_BW) {
-    image.table = {0, 0, 0, 0, 255, 255, 255, 0};
-  } else if (pixelType == TWPT_GRAY) {
-    for (unsigned v = 0; v < 256; ++v) image.table.insert(image.table.end(), {uint8_t(v), uint8_t(v), uint8_t(v), 0});
-  }
+  const acqtest::Image image =
+      acqtest::SampledImage(P, N, palette ? TWPT_RGB : pixelType, [&](uint32_t i, uint32_t j) {
+        const fwscsi::Rgb c = fwscsi::Chart(X * 4 + i * 120000 / (res * 100), Y * 4 + j * 120000 / (res * 100));
+        const int grey = t((77 * c.r + 150 * c.g + 29 * c.b) / 256);
+        auto out = [&](int v) { return inverse ? v : 255 - v; };
+        return acqtest::Sample{out(t(c.r)), out(t(c.g)), out(t(c.b)), out(grey), (grey >= 128) == inverse};
+      });
   if (!palette) return image;
   // The fixed palette: 36 x level(first byte) + 6 x level(second) +
   // level(third) of each pixel, levels of 51.
@@ -72,7 +49,7 @@ acqtest::Image HpImage(unsigned res, const Frame& f, int pixelType, const Tone& 
   reduced.rows.assign(size_t(to) * N, 0);
   for (unsigned y = 0; y < N; ++y)
     for (unsigned x = 0; x < P; ++x) {
-      const uint8_t* p = &image.rows[size_t(y) * rowBytes + 3 * x];
+      const uint8_t* p = &image.rows[size_t(y) * image.RowBytes() + 3 * x];
       reduced.rows[size_t(y) * to + x] = uint8_t((p[0] / 51) * 36 + (p[1] / 51) * 6 + p[2] / 51);
     }
   return reduced;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "acquire_fixture.h"
 #include "dialog_helpers.h"
 #include "hpchain.h"
+#include "module_session.h"
 #include "screenshot.h"
 #include "sim.h"
 
@@ -35,31 +35,19 @@ std::string Text(HWND dialog, int id) {
   return text;
 }
 
-class ColorPage : public ::testing::Test {
+class ColorPage : public acqtest::ModuleSession {
  protected:
-  ColorPage() {
+  ColorPage() : ModuleSession("devtorn.dll") {
     fwscsi::TheSim().SimReset();
     fwscsi::TheSim().SimSetAdapters(2);
     EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(1, 1, 0, "ScanJet", "Model=IIcx;"));
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    // devtorn behind the stub in place of the tests' module.
-    s.folder().Copy(devtest::BinDir() + "devtorn.dll", acqtest::Source::kDevice);
-    s.Final("FINALPixelType", std::to_string(TWPT_GRAY));
-    s.Final("FINALXResolution", "150");
-    s.Final("FINALYResolution", "150");
-    s.Final("FINALXOrigin", std::to_string(kFrame.left));
-    s.Final("FINALYOrigin", std::to_string(kFrame.top));
-    s.Final("FINALImageWidth", std::to_string(kFrame.width));
-    s.Final("FINALImageHeight", std::to_string(kFrame.height));
+    Final({TWPT_GRAY, 150, kFrame.left, kFrame.top, kFrame.width, kFrame.height});
   }
   ~ColorPage() override {
     Pump();
     s.Close();
     DeleteFileA(s.folder().Path("boxes.txt").c_str());
     DeleteFileA(Profile().c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
     fwscsi::TheSim().SimReset();
   }
   // The module profile beside the module.
@@ -85,8 +73,7 @@ class ColorPage : public ::testing::Test {
   }
 
   // 0.48 inch: the frame of the end-to-end scans, in the profile's units.
-  static constexpr Frame kFrame = {576, 1920, 2304, 1800};
-  acqtest::Source s;
+  static constexpr Frame kFrame = e2e::kChartFrame;
 };
 
 TEST_F(ColorPage, ShowsTheScannersSettingsAndItsChangesGoIntoTheNextScan) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "acquire_fixture.h"
 #include "dialog_helpers.h"
+#include "module_session.h"
 #include "sim.h"
 
 namespace fujitsuui {
@@ -20,14 +20,14 @@ namespace fujitsuui {
 constexpr int kTabList = 4642;
 constexpr int kScan = 4416;
 
-class FujitsuDialog : public ::testing::Test {
+class FujitsuDialog : public acqtest::ModuleSession {
  protected:
   // The module file, the simulator family, the scanner's target (host 0) and
   // settings; the FINAL set: the pixel type at `dpi`, one inch square from an
   // inch, half an inch tall.
   FujitsuDialog(const char* module, const char* family, WORD target, const char* settings, int pixelType,
                 unsigned dpi)
-      : m_target(target) {
+      : ModuleSession(module), m_target(target) {
     // The bus from a profile of its own, so that its trace shows whole
     // windows.
     std::string devices = settings;
@@ -37,22 +37,11 @@ class FujitsuDialog : public ::testing::Test {
                                         s.folder().Path("bus.trc") + "\n[Device 0:" + std::to_string(target) +
                                         ":0]\nFamily=" + family + "\n" + devices + "\n");
     EXPECT_EQ(1, fwscsi::TheSim().SimLoadProfile(s.folder().Path("bus.ini").c_str())) << fwscsi::TheSim().LastError();
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    s.folder().Copy(devtest::BinDir() + module, acqtest::Source::kDevice);
-    s.Final("FINALPixelType", std::to_string(pixelType));
-    s.Final("FINALXResolution", std::to_string(dpi));
-    s.Final("FINALYResolution", std::to_string(dpi));
-    s.Final("FINALXOrigin", "1200");
-    s.Final("FINALYOrigin", "1200");
-    s.Final("FINALImageWidth", "1200");
-    s.Final("FINALImageHeight", "600");
+    Final({pixelType, dpi, 1200, 1200, 1200, 600});
   }
   ~FujitsuDialog() override {
     mainuitest::Pump();
     s.Close();
-    for (const char* name : {"ZB_MSGBOX_LOG", "ZB_VIRTUAL_CLOCK", "ZB_MSGBOX_ANSWER"})
-      SetEnvironmentVariableA(name, nullptr);
     fwscsi::TheSim().SimReset();
     DeleteFileA(s.folder().Path("bus.trc").c_str());
   }
@@ -101,7 +90,6 @@ class FujitsuDialog : public ::testing::Test {
   }
 
   WORD m_target;
-  acqtest::Source s;
 };
 
 }  // namespace fujitsuui

@@ -7,6 +7,7 @@
 #include "binding/scannerds.h"
 #include "fixture.h"
 #include "support/scanner_ds_exception.h"
+#include "zbtest/code_of.h"
 
 namespace fwscsi {
 namespace {
@@ -122,14 +123,7 @@ TEST_F(BindingModuleTest, ASenseReportReachesTheEngineAsCode10) {
   ASSERT_EQ(1, m_binding.StartScan());
   Fault(0, 2, 0, "check 28 1 3 11 00");
   std::vector<BYTE> got(30000);
-  DWORD code = 0;
-  try {
-    m_binding.Read(got.data(), 30000);
-  } catch (CZScannerDSException* e) {
-    code = e->GetCode();
-    e->Delete();
-  }
-  EXPECT_EQ(10u, code);
+  EXPECT_EQ(10u, zbtest::CodeOf<CZScannerDSException>([&] { m_binding.Read(got.data(), 30000); }));
   EXPECT_NE(-1, m_log.Find("      SenseKey:3"));
   EXPECT_NE(-1, m_log.Find("Device reports a check condition"));
   EXPECT_EQ("SK=3, SA=17, SQ=0\tThe test scanner reports a failure.\n", Boxes());

@@ -715,3 +715,43 @@ TEST_F(ScannerTest, MessageBoxesTakeTheirTextsFromTheStringTable) {
 
 }  // namespace
 }  // namespace fwscsi
+
+namespace fwscsi {
+namespace {
+
+CObject* MakeNoPage(CTabPageDialog*, CDeviceDriver*, EXBROADCASTPROC) { return nullptr; }
+
+TEST_F(ScannerTest, ALogoPageThatCannotBeMadeFailsThePagesWithCode0x700) {
+  CFwTestScanner* s = Ready(1, 256, {0, 0, 100, 60});
+  CScsiScanner::SetLogoPageFactory(&MakeNoPage);
+  const WORD made = s->CreatePages(nullptr);
+  CScsiScanner::SetLogoPageFactory(nullptr);
+  EXPECT_EQ(0, made);
+  EXPECT_EQ(0x700u, s->m_dwError);
+  EXPECT_EQ(0, s->m_pPageList->m_nCount);
+  EXPECT_TRUE(LogHas({"SCSI-2 Test Scanner: 1792", "SCSI-2 Test Scanner: Failed to load a page."}));
+}
+
+TEST_F(ScannerTest, TheCatalogueIsHiddenWhileAnErrorIsPending) {
+  CFwTestScanner* s = Ready(1, 256, {0, 0, 100, 60});
+  s->m_wCatalogCount = 4;
+  EXPECT_EQ(4, s->GetThumbCount());
+  s->m_dwError = 10;
+  EXPECT_EQ(0, s->GetThumbCount());
+}
+
+TEST_F(ScannerTest, LogAndRaiseErrorThrowsItsCodeWithTheReportInTheLog) {
+  CFwTestScanner* s = Ready(1, 256, {0, 0, 100, 60});
+  for (DWORD code : {0x600u, 0x400u, 10u}) {
+    m_log.lines.clear();
+    s->m_dwError = 0;
+    EXPECT_EQ(code, Raised([&] { s->LogAndRaiseError(code, "detail"); }));
+    EXPECT_EQ(code, s->m_dwError);
+    EXPECT_TRUE(std::any_of(m_log.lines.begin(), m_log.lines.end(),
+                            [](const std::string& l) { return l.rfind("** exception EX_", 0) == 0; }))
+        << "code " << code;
+  }
+}
+
+}  // namespace
+}  // namespace fwscsi

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/bus_connection.h"
 #include "zbtest/sense_keys.h"
 #include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
@@ -26,41 +27,21 @@ using zbtest::Colour;
 const uint16_t kTarget = 1;
 const std::string kEsc = "\x1b";
 
-struct Result {
-  bool ok = false;
-  ScsiStatus status{};
+struct Result : zbtest::BusCommand {
   std::vector<uint8_t> data;
 };
 
-class HpSimTest : public ::testing::Test {
+class HpSimTest : public zbtest::BusConnectionTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(L().module || L().Load()) << "ZQJASP16.DLL or one of its exports is missing";
-    ASSERT_EQ(1, L().SimReset());
-    m_conn = L().Open();
-    ASSERT_NE(0u, m_conn);
-  }
-  void TearDown() override {
-    if (m_conn) L().Close(m_conn);
-    L().SimReset();
-  }
-  static zbtest::ZqLibrary& L() { return zbtest::TheZqLibrary(); }
-
   void Add(const std::string& settings) {
     ASSERT_EQ(1, L().SimSetAdapters(2));
-    ASSERT_EQ(1, L().SimAddTarget(1, kTarget, 0, "ScanJet", settings.c_str())) << L().LastError();
-    ScsiAddress a{1, kTarget, 0};
-    ASSERT_EQ(1, L().Select(&a, m_conn));
+    AddSelected(1, kTarget, "ScanJet", settings);
   }
   DWORD Query(const char* key) { return L().Value(1, kTarget, 0, key); }
 
   Result Run(const std::vector<uint8_t>& cdb, void* buffer, uint32_t length, uint16_t mode) {
     Result r;
-    EXPECT_EQ(1, L().SetCdb(cdb.data(), (uint32_t)cdb.size(), m_conn));
-    L().SetBuffer(buffer, length, m_conn);
-    r.ok = L().Execute(mode, m_conn) != 0;
-    EXPECT_EQ(1, L().GetStatus(&r.status, m_conn));
-    L().Release(m_conn);
+    static_cast<zbtest::BusCommand&>(r) = Execute(cdb, buffer, length, mode);
     return r;
   }
   static std::vector<uint8_t> Cdb(uint8_t op, uint32_t n) {
@@ -84,7 +65,6 @@ class HpSimTest : public ::testing::Test {
     EXPECT_TRUE(r.ok);
     return std::string(r.data.begin(), r.data.end());
   }
-  uint32_t m_conn = 0;
 };
 
 // ---------------------------------------------------------------------------

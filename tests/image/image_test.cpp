@@ -18,6 +18,7 @@
 #include "image_store.h"
 #include "oracle.h"
 #include "zbtest/code_of.h"
+#include "zbtest/progress_record.h"
 #include "zbtest/scratch.h"
 
 using oracle::Image;
@@ -852,35 +853,17 @@ TEST_F(ImageTest, ReductionWhileAppendingUsesTheTopRowAsRowZero) {
 // ---------------------------------------------------------------------------
 // Progress
 
-struct ProgressRecord {
-  std::vector<std::string> calls;
-  int alive = 0;
-} g_progress;
-
-CEngineProgressDlg* FakeCreate() {
-  ++g_progress.alive;
-  g_progress.calls.push_back("create");
-  return reinterpret_cast<CEngineProgressDlg*>(&g_progress);
-}
-void FakeDestroy(CEngineProgressDlg*) {
-  --g_progress.alive;
-  g_progress.calls.push_back("destroy");
-}
-void FakeTitle(CEngineProgressDlg*, const char* t) { g_progress.calls.push_back(std::string("title ") + t); }
-void FakeRange(CEngineProgressDlg*, uint32_t r) { g_progress.calls.push_back("range " + std::to_string(r)); }
-void FakePercent(CEngineProgressDlg*, uint32_t p) { g_progress.calls.push_back("pos " + std::to_string(p)); }
-void FakeShow(CEngineProgressDlg*) { g_progress.calls.push_back("show"); }
-const ImageProgressOps kFakeOps = {FakeCreate, FakeDestroy, FakeTitle, FakeRange, FakePercent, FakeShow};
+using zbtest::ProgressRecord;
+ProgressRecord& g_progress = zbtest::TheProgressRecord();
 
 class ProgressTest : public ImageTest {
  protected:
   void SetUp() override {
     ImageTest::SetUp();
-    g_progress = ProgressRecord();
-    SetImageProgressOps(&kFakeOps);
+    zbtest::RecordImageProgress();
   }
   void TearDown() override {
-    SetImageProgressOps(nullptr);
+    zbtest::StopRecordingImageProgress();
     EXPECT_EQ(0, g_progress.alive);
     ImageTest::TearDown();
   }

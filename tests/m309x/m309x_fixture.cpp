@@ -2,20 +2,7 @@
 
 namespace m309xtest {
 
-M309xTest::M309xTest(const char* module) : m_folder("m309x"), m_module(module) {
-  m_path = m_folder.Copy(devtest::BinDir() + module, module);
-  m_host = LoadLibraryA(fwscsi::HostPath().c_str());
-  SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
-  SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-  ScannerDS::SetEngineModule(m_host);
-}
-
-M309xTest::~M309xTest() {
-  m_ds.reset();
-  ScannerDS::SetEngineModule(nullptr);
-  if (m_host) FreeLibrary(m_host);
-  for (const char* name : {"ZB_MSGBOX_LOG", "ZB_VIRTUAL_CLOCK", "ZB_MSGBOX_ANSWER"}) SetEnvironmentVariableA(name, nullptr);
-}
+M309xTest::M309xTest(const char* module) : BoundModuleTest("m309x", module), m_module(module) {}
 
 void M309xTest::AddM309x(const std::string& model, const std::string& more, WORD host, WORD target, WORD lun,
                          const char* family) {
@@ -33,50 +20,11 @@ std::string M309xTest::ProfileValue(const std::string& section, const std::strin
 
 WORD M309xTest::Load() {
   m_ds.reset();
-  m_ds.reset(new ScannerDS);
-  m_ds->SetLog(&m_log);
+  Fresh();
   return m_ds->InitLibrary(m_path.c_str());
 }
 
-void M309xTest::Answer(int id) {
-  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", id ? std::to_string(id).c_str() : nullptr);
-}
-
-std::string M309xTest::Boxes() { return m_folder.ReadFile("boxes.txt"); }
-
 void M309xTest::ClearBoxes() { DeleteFileA(m_folder.Path("boxes.txt").c_str()); }
-
-DWORD M309xTest::Code(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (CZScannerDSException* e) {
-    const DWORD code = e->GetCode();
-    e->Delete();
-    return code;
-  }
-  return 0;
-}
-
-void M309xTest::Setup(unsigned res, int mode, DeviceWindow window) {
-  Ds().SetRes(Res(WORD(res), WORD(res)));
-  Ds().SetColorMode(WORD(mode), mode == 0 ? 2 : 256);
-  Ds().SetWindow(window);
-}
-
-std::vector<BYTE> M309xTest::ReadAll(size_t total, size_t piece) {
-  std::vector<BYTE> got(total + 64, 0xA5);
-  size_t done = 0;
-  while (done < total) {
-    const size_t want = piece ? std::min(piece, total - done) : total - done;
-    const DWORD n = Ds().Read(got.data() + done, static_cast<DWORD>(want));
-    EXPECT_LE(n, want);
-    if (n == 0) break;
-    done += n;
-  }
-  for (size_t i = total; i < got.size(); ++i) EXPECT_EQ(0xA5, got[i]);
-  got.resize(done);
-  return got;
-}
 
 std::vector<BYTE> ChartBytes(unsigned res, const DeviceWindow& w, int mode) {
   auto units = [res](unsigned px) { return (px * 1200 + res - 1) / res; };

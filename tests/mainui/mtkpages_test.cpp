@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "acquire_fixture.h"
 #include "dialog_helpers.h"
+#include "module_session.h"
 #include "screenshot.h"
 #include "sim.h"
 
@@ -37,30 +37,19 @@ std::string TextOf(HWND window) {
 // A slider's position, from its window extra bytes.
 short SliderPos(HWND slider) { return static_cast<short>(GetWindowWord(slider, 4)); }
 
-class MicrotekPages : public ::testing::Test {
+class MicrotekPages : public acqtest::ModuleSession {
  protected:
+  MicrotekPages() : ModuleSession("devbanu.dll") {}
   void SetUpScanner(const std::string& settings) {
     fwscsi::TheSim().SimReset();
     ASSERT_EQ(1, fwscsi::TheSim().SimAddTarget(0, 4, 0, "Microtek", settings.c_str()));
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
     SetEnvironmentVariableA("ZB_WINHELP_LOG", s.folder().Path("help.log").c_str());
-    // The Microtek module in place of the tests' module.
-    if (!m_bCopied) m_bCopied = !s.folder().Copy(devtest::BinDir() + "devbanu.dll", acqtest::Source::kDevice).empty();
-    s.Final("FINALPixelType", std::to_string(TWPT_GRAY));
-    s.Final("FINALXResolution", "300");
-    s.Final("FINALYResolution", "300");
-    s.Final("FINALXOrigin", "1200");
-    s.Final("FINALYOrigin", "1200");
-    s.Final("FINALImageWidth", "600");
-    s.Final("FINALImageHeight", "300");
+    Final({TWPT_GRAY, 300, 1200, 1200, 600, 300});
     s.Final("ActivePage", "0");
   }
   ~MicrotekPages() override {
     Pump();
     s.Close();
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
     SetEnvironmentVariableA("ZB_WINHELP_LOG", nullptr);
   }
   HWND OpenDialog() {
@@ -118,8 +107,6 @@ class MicrotekPages : public ::testing::Test {
     return n;
   }
 
-  acqtest::Source s;
-  bool m_bCopied = false;
   HWND m_dialog = nullptr;
   std::vector<fwscsi::TraceLine> m_lastTrace;
 };

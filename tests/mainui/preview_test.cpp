@@ -229,4 +229,30 @@ TEST_F(Preview, TheShownImageIsKeptWhenGivenAgain) {
   UpdateWindow(m_preview.GetSafeHwnd());
 }
 
+// A whole-frame move on each axis: the leading edge stops at the image's
+// last pixel (or its first), the trailing edge follows only when the
+// leading one moved, and the frame keeps its size.
+TEST(PreviewMove, EachAxisStopsAtTheImageAndKeepsTheFrameSize) {
+  const RECT image = {0, 0, 100, 80};
+  struct Case {
+    RECT frame;
+    int dx, dy;
+    RECT moved;
+  } const kCases[] = {
+      {{10, 10, 50, 40}, 20, 0, {30, 10, 70, 40}},
+      {{10, 10, 50, 40}, 70, 0, {59, 10, 99, 40}},
+      {{10, 10, 50, 40}, -30, 0, {0, 10, 40, 40}},
+      {{10, 10, 50, 40}, 0, 50, {10, 49, 50, 79}},
+      {{10, 10, 50, 40}, 0, -5, {10, 5, 50, 35}},
+      {{10, 10, 50, 40}, 5, -20, {15, 0, 55, 30}},
+      {{59, 10, 99, 40}, 5, 0, {59, 10, 99, 40}},
+      {{0, 49, 40, 79}, -3, 4, {0, 49, 40, 79}},
+  };
+  for (const Case& c : kCases) {
+    RECT f = c.frame;
+    CPreview::MoveFrame(f, image, c.dx, c.dy);
+    EXPECT_EQ(c.moved, f) << "frame " << c.frame << " by " << c.dx << "," << c.dy;
+  }
+}
+
 }  // namespace

@@ -3,19 +3,15 @@
 // from the chart and the scanners' documented sampling, never from the
 // module's code.
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "binding/scannerds.h"
-#include "fixture.h"
-#include "support/scanner_ds_exception.h"
+#include "bound_module.h"
 
 namespace fwscsi {
 namespace {
 
-constexpr DWORD Res(WORD x, WORD y) { return (DWORD(x) << 16) | y; }
 constexpr WORD kTarget = 4;
 
 struct Model {
@@ -75,74 +71,13 @@ std::vector<BYTE> Expect(const Model& m, unsigned res, int left, int top, unsign
   return out;
 }
 
-int16_t WINAPI NoProgress(int32_t, int32_t, ProgressObjectRecord*) { return 0; }
-
-class MicrotekTest : public BusTest {
+class MicrotekTest : public BoundModuleTest {
  protected:
-  MicrotekTest() : m_folder("mtk") {
-    m_path = m_folder.Copy(devtest::BinDir() + "devbanu.dll", "devbanu.dll");
-    m_host = LoadLibraryA(HostPath().c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    ScannerDS::SetEngineModule(m_host);
-    Fresh();
-  }
-  // A binding of its own for the next module load.
-  void Fresh() {
-    m_ds.reset(new ScannerDS);
-    m_ds->SetLog(&m_log);
-  }
-  ScannerDS& Ds() { return *m_ds; }
-  ~MicrotekTest() override {
-    m_ds.reset();
-    ScannerDS::SetEngineModule(nullptr);
-    if (m_host) FreeLibrary(m_host);
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-  }
+  MicrotekTest() : BoundModuleTest("mtk", "devbanu.dll") { Fresh(); }
   void AddMicrotek(const Model& m, const std::string& more = "") {
     ASSERT_EQ(1, TheSim().SimAddTarget(0, kTarget, 0, "Microtek", (std::string("Model=") + m.name + ";" + more).c_str()));
   }
-  std::string Boxes() { return m_folder.ReadFile("boxes.txt"); }
   DWORD Query(const char* key) { return TheSim().Value(0, kTarget, 0, key); }
-  // The device's condition after a call that may raise.
-  DWORD Code(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (CZScannerDSException* e) {
-      const DWORD code = e->GetCode();
-      e->Delete();
-      return code;
-    }
-    return 0;
-  }
-  void Setup(unsigned res, int mode, DeviceWindow window) {
-    Ds().SetRes(Res(WORD(res), WORD(res)));
-    Ds().SetColorMode(WORD(mode), mode == 0 ? 2 : mode == 1 ? 256 : 16777216);
-    Ds().SetWindow(window);
-  }
-  // Reads the whole image in pieces of `piece` bytes (0: one read).
-  std::vector<BYTE> ReadAll(size_t total, size_t piece) {
-    std::vector<BYTE> got(total + 64, 0xA5);
-    size_t done = 0;
-    while (done < total) {
-      const size_t want = piece ? std::min(piece, total - done) : total - done;
-      const DWORD n = Ds().Read(got.data() + done, static_cast<DWORD>(want));
-      EXPECT_LE(n, want);
-      if (n == 0) break;
-      done += n;
-    }
-    // Nothing written past what was asked for.
-    for (size_t i = total; i < got.size(); ++i) EXPECT_EQ(0xA5, got[i]);
-    got.resize(done);
-    return got;
-  }
-
-  devtest::ScratchFolder m_folder;
-  std::string m_path;
-  HMODULE m_host = nullptr;
-  RecordingLog m_log;
-  std::unique_ptr<ScannerDS> m_ds;
 };
 
 struct ScanCase {

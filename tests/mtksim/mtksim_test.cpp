@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/bus_connection.h"
 #include "zbtest/sense_keys.h"
 #include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
@@ -179,12 +180,7 @@ using VendorBytes = std::array<uint8_t, 4>;
 
 // ---------------------------------------------------------------------------
 
-struct Result {
-  bool ok = false;
-  ScsiStatus status{};
-  // The raw sense bytes the record pointed at, copied right after it.
-  std::vector<uint8_t> sense;
-};
+using Result = zbtest::BusCommand;
 
 struct StatusReply {
   bool ok = false;
@@ -194,42 +190,18 @@ struct StatusReply {
 
 const uint16_t kTarget = 2;
 
-class MtkTest : public ::testing::Test {
+class MtkTest : public zbtest::BusConnectionTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Lib().module || Lib().Load()) << "ZQJASP16.DLL or one of its exports is missing";
-    ASSERT_EQ(1, L().SimReset());
-    m_conn = L().Open();
-    ASSERT_NE(0u, m_conn);
-  }
-  void TearDown() override {
-    if (m_conn) L().Close(m_conn);
-    L().SimReset();
-  }
-  static Library& L() { return Lib(); }
 
   // A ScanMaker at 0:2:0, selected.
-  void Add(const std::string& settings) {
-    ASSERT_EQ(1, L().SimAddTarget(0, kTarget, 0, "Microtek", settings.c_str())) << L().LastError();
-    ScsiAddress a{0, kTarget, 0};
-    ASSERT_EQ(1, L().Select(&a, m_conn));
-  }
+  void Add(const std::string& settings) { AddSelected(0, kTarget, "Microtek", settings); }
   void AddModel(bool two, const std::string& more = "") {
     Add(std::string(two ? "Model=ScanMakerII" : "Model=ScanMakerIII") + (more.empty() ? "" : ";" + more));
   }
   void Fault(const char* spec) { ASSERT_EQ(1, L().SimSetFault(0, kTarget, 0, spec)) << L().LastError(); }
 
   Result Run(const std::vector<uint8_t>& cdb, void* buffer, uint32_t length, uint16_t mode) {
-    Result r;
-    EXPECT_EQ(1, L().SetCdb(cdb.data(), (uint32_t)cdb.size(), m_conn));
-    L().SetBuffer(buffer, length, m_conn);
-    r.ok = L().Execute(mode, m_conn) != 0;
-    EXPECT_EQ(1, L().GetStatus(&r.status, m_conn));
-    uint32_t n = 0;
-    EXPECT_EQ(1, L().SimQueryConnection(m_conn, "senselength", &n)) << L().LastError();
-    if (r.status.lpSenseData) r.sense.assign(r.status.lpSenseData, r.status.lpSenseData + n);
-    L().Release(m_conn);
-    return r;
+    return Execute(cdb, buffer, length, mode);
   }
   Result Tur() { return Run({0x00, 0, 0, 0, 0, 0}, nullptr, 0, 3); }
   Result Inquiry(std::vector<uint8_t>& data, uint8_t alloc) {
@@ -330,7 +302,6 @@ class MtkTest : public ::testing::Test {
     return data;
   }
 
-  uint32_t m_conn = 0;
 };
 
 // The first differing byte, for a readable failure.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "acquire_fixture.h"
 #include "dialog_helpers.h"
+#include "module_session.h"
 #include "panasonic_ids.h"
 #include "screenshot.h"
 #include "sim.h"
@@ -27,23 +27,14 @@ std::string TextOf(HWND window) {
   return text;
 }
 
-class AdjustInTheDialog : public ::testing::Test {
+class AdjustInTheDialog : public acqtest::ModuleSession {
  protected:
-  AdjustInTheDialog() {
+  AdjustInTheDialog() : ModuleSession("devwurl.dll") {
     // The bus with its trace showing whole window lists.
     s.folder().WriteFile("bus.ini", "[ZQJASP16]\r\nAdapters=2\r\nTrace=On\r\nTraceData=64\r\nTraceFile=" + Trace() +
                                         "\r\n[Device 1:4:0]\r\nFamily=Panasonic\r\nModel=FX-RS308C\r\n");
     EXPECT_EQ(1, fwscsi::TheSim().SimLoadProfile(s.folder().Path("bus.ini").c_str())) << fwscsi::TheSim().LastError();
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    s.folder().Copy(devtest::BinDir() + "devwurl.dll", acqtest::Source::kDevice);
-    s.Final("FINALPixelType", std::to_string(TWPT_GRAY));
-    s.Final("FINALXResolution", "100");
-    s.Final("FINALYResolution", "100");
-    s.Final("FINALXOrigin", "1200");
-    s.Final("FINALYOrigin", "1200");
-    s.Final("FINALImageWidth", "1200");
-    s.Final("FINALImageHeight", "600");
+    Final({TWPT_GRAY, 100, 1200, 1200, 1200, 600});
   }
   ~AdjustInTheDialog() override {
     Pump();
@@ -53,8 +44,6 @@ class AdjustInTheDialog : public ::testing::Test {
     DeleteFileA(s.folder().Path("bus.ini").c_str());
     DeleteFileA(s.folder().Path("boxes.txt").c_str());
     DeleteFileA(ModuleProfile().c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
   }
   std::string Trace() { return s.folder().Path("bus.trc"); }
   std::string ModuleProfile() {
@@ -108,8 +97,6 @@ class AdjustInTheDialog : public ::testing::Test {
       EXPECT_EQ(DWORD(bytes[i]), fwscsi::TheSim().Value(1, 4, 0, ("list." + std::to_string(i)).c_str())) << i;
     return bytes;
   }
-
-  acqtest::Source s;
 };
 
 TEST_F(AdjustInTheDialog, ThePageSetsWhatTheNextWindowSends) {

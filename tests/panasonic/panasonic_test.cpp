@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "panasonic_ids.h"
 #include "panasonicscanner.h"
+#include "zbtest/code_of.h"
 #include "zbtest/sense_keys.h"
 
 using namespace zbtest::sense;
@@ -58,14 +59,7 @@ class PanasonicTest : public BusTest {
   }
   template <class F>
   DWORD Raised(F&& call) {
-    try {
-      call();
-    } catch (CZDriverException* e) {
-      const DWORD code = e->GetCode();
-      e->Delete();
-      return code;
-    }
-    return 0;
+    return zbtest::CodeOf<CZDriverException>(call);
   }
 
   RecordingLog m_log;

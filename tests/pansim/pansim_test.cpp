@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/bus_connection.h"
 #include "zbtest/sense_keys.h"
 #include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
@@ -25,11 +26,7 @@ Library& L() { return zbtest::TheZqLibrary(); }
 
 const uint16_t kTarget = 4;
 
-struct Result {
-  bool ok = false;
-  ScsiStatus status{};
-  std::vector<uint8_t> sense;  // the raw sense bytes behind the record
-};
+using Result = zbtest::BusCommand;
 
 // A window in 1/1200 inch with its mode: 0 line art, 2 grey, 5 colour.
 struct Win {
@@ -97,24 +94,13 @@ struct BufferStatus {
   uint32_t ready = 0;
 };
 
-class PanSimTest : public ::testing::Test {
+class PanSimTest : public zbtest::BusConnectionTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(L().module || L().Load()) << "ZQJASP16.DLL or one of its exports is missing";
-    ASSERT_EQ(1, L().SimReset());
+    BusConnectionTest::SetUp();
     ASSERT_EQ(1, L().SimSetAdapters(2));
-    m_conn = L().Open();
-    ASSERT_NE(0u, m_conn);
   }
-  void TearDown() override {
-    if (m_conn) L().Close(m_conn);
-    L().SimReset();
-  }
-  void Add(const std::string& settings) {
-    ASSERT_EQ(1, L().SimAddTarget(1, kTarget, 0, "Panasonic", settings.c_str())) << L().LastError();
-    ScsiAddress a{1, kTarget, 0};
-    ASSERT_EQ(1, L().Select(&a, m_conn));
-  }
+  void Add(const std::string& settings) { AddSelected(1, kTarget, "Panasonic", settings); }
   void Fault(const char* spec) { ASSERT_EQ(1, L().SimSetFault(1, kTarget, 0, spec)) << L().LastError(); }
   uint32_t Query(const std::string& key) {
     uint32_t v = 0xDEADBEEF;
@@ -123,16 +109,7 @@ class PanSimTest : public ::testing::Test {
   }
 
   Result Run(const std::vector<uint8_t>& cdb, void* buffer, uint32_t length, uint16_t mode) {
-    Result r;
-    EXPECT_EQ(1, L().SetCdb(cdb.data(), (uint32_t)cdb.size(), m_conn));
-    L().SetBuffer(buffer, length, m_conn);
-    r.ok = L().Execute(mode, m_conn) != 0;
-    EXPECT_EQ(1, L().GetStatus(&r.status, m_conn));
-    uint32_t n = 0;
-    EXPECT_EQ(1, L().SimQueryConnection(m_conn, "senselength", &n));
-    if (r.status.lpSenseData) r.sense.assign(r.status.lpSenseData, r.status.lpSenseData + n);
-    L().Release(m_conn);
-    return r;
+    return Execute(cdb, buffer, length, mode);
   }
   Result Tur() { return Run({0x00, 0, 0, 0, 0, 0}, nullptr, 0, 3); }
   Result SetWindow(std::vector<uint8_t> list, uint8_t cdbLength = 56) {
@@ -173,7 +150,6 @@ class PanSimTest : public ::testing::Test {
     return data;
   }
 
-  uint32_t m_conn = 0;
 };
 
 TEST_F(PanSimTest, BothModelsNameThemselvesAsTheModuleLooksForThem) {

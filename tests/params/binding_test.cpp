@@ -14,25 +14,14 @@
 #include "params/scan_parameters.h"
 #include "support/scanner_ds_exception.h"
 #include "twain.h"
+#include "zbtest/stand_in_engine.h"
 
 namespace {
 
 using devtest::Count;
 
-// The stand-in engine the module binds back to, named as the engine.
-class Host : public ::testing::Environment {
- public:
-  void SetUp() override {
-    m_host = LoadLibraryA((devtest::ModuleDir() + "devhost.dll").c_str());
-    ScannerDS::SetEngineModule(m_host);
-  }
-  void TearDown() override {
-    ScannerDS::SetEngineModule(nullptr);
-    if (m_host) FreeLibrary(m_host);
-  }
-  HMODULE m_host = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const g_host = ::testing::AddGlobalTestEnvironment(new Host);
+[[maybe_unused]] ::testing::Environment* const g_host =
+    ::testing::AddGlobalTestEnvironment(new zbtest::StandInEngine);
 
 class BindingParametersTest : public ::testing::Test {
  protected:

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "binding/scannerds.h"
-#include "fixture.h"
+#include "bound_module.h"
 #include "ricoh_ids.h"
 #include "ricohscanner.h"
 #include "support/scanner_ds_exception.h"
@@ -23,11 +22,8 @@ using namespace zbtest::sense;
 namespace fwscsi {
 namespace {
 
-constexpr DWORD Res(WORD x, WORD y) { return (DWORD(x) << 16) | y; }
 constexpr DWORD Size(WORD width, WORD length) { return (DWORD(width) << 16) | length; }
 constexpr WORD kTarget = 2;
-
-int16_t WINAPI NoProgress(int32_t, int32_t, ProgressObjectRecord*) { return 0; }
 
 // The bytes the scanner sends for a window (pixels at `res`), in its own
 // layout: colour as red, green and blue runs of a line, grey with 0 = white,
@@ -52,29 +48,9 @@ std::vector<BYTE> Raw(unsigned res, const DeviceWindow& w, int mode) {
   return out;
 }
 
-class RicohTest : public BusTest {
+class RicohTest : public BoundModuleTest {
  protected:
-  RicohTest() : m_folder("ricoh") {
-    m_path = m_folder.Copy(devtest::BinDir() + "devkelm.dll", "devkelm.dll");
-    m_host = LoadLibraryA(HostPath().c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    ScannerDS::SetEngineModule(m_host);
-    Fresh();
-  }
-  ~RicohTest() override {
-    m_ds.reset();
-    ScannerDS::SetEngineModule(nullptr);
-    if (m_host) FreeLibrary(m_host);
-    for (const char* name : {"ZB_MSGBOX_LOG", "ZB_VIRTUAL_CLOCK", "ZB_MSGBOX_ANSWER"}) SetEnvironmentVariableA(name, nullptr);
-    DeleteFileA(m_folder.Path("devkelm.INI").c_str());
-    DeleteFileA(m_folder.Path("boxes.txt").c_str());
-  }
-  void Fresh() {
-    m_ds.reset(new ScannerDS);
-    m_ds->SetLog(&m_log);
-  }
-  ScannerDS& Ds() { return *m_ds; }
+  RicohTest() : BoundModuleTest("ricoh", "devkelm.dll") { Fresh(); }
   CRicohScanner& Device() { return *static_cast<CRicohScanner*>(Ds().GetDevice()); }
   void AddRicoh(const std::string& settings) {
     ASSERT_EQ(1, TheSim().SimAddTarget(0, kTarget, 0, "Ricoh", settings.c_str())) << TheSim().LastError();
@@ -84,38 +60,13 @@ class RicohTest : public BusTest {
     AddRicoh(settings);
     ASSERT_EQ(1, Ds().InitLibrary(m_path.c_str()));
   }
-  std::string Boxes() { return m_folder.ReadFile("boxes.txt"); }
-  void Answer(int button) {
-    SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", button ? std::to_string(button).c_str() : nullptr);
-  }
   DWORD Query(const char* key) { return TheSim().Value(0, kTarget, 0, key); }
-  DWORD Code(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (CZScannerDSException* e) {
-      const DWORD code = e->GetCode();
-      e->Delete();
-      return code;
-    }
-    return 0;
-  }
-  void Setup(unsigned res, int mode, DeviceWindow window) {
-    Ds().SetRes(Res(WORD(res), WORD(res)));
-    Ds().SetColorMode(WORD(mode), mode == 0 ? 2 : mode == 1 ? 256 : 16777216);
-    Ds().SetWindow(window);
-  }
   std::vector<DWORD> StdRes() {
     DWORD* list = nullptr;
     const DWORD n = Ds().GetStdRes(&list);
     return std::vector<DWORD>(list, list + n);
   }
   std::vector<std::string> Names(WORD n, char** names) { return std::vector<std::string>(names, names + n); }
-
-  devtest::ScratchFolder m_folder;
-  std::string m_path;
-  HMODULE m_host = nullptr;
-  RecordingLog m_log;
-  std::unique_ptr<ScannerDS> m_ds;
 };
 
 // ---------------------------------------------------------------------------

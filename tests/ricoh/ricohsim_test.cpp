@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim.h"
+#include "zbtest/bus_connection.h"
 
 namespace {
 
@@ -19,9 +20,7 @@ using fwscsi::Rgb;
 using fwscsi::TheSim;
 constexpr uint16_t kTarget = 2;
 
-struct Result {
-  bool ok = false;
-  ScsiStatus status{};
+struct Result : zbtest::BusCommand {
   std::string Sense() const {
     char b[16];
     std::snprintf(b, sizeof b, "%X/%02X/%02X", status.wSenseKey, status.wAdditionalSenseCode,
@@ -83,31 +82,16 @@ std::vector<uint8_t> Image(const Win& w) {
   return out;
 }
 
-class RicohSim : public ::testing::Test {
+class RicohSim : public zbtest::BusConnectionTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(1, TheSim().SimReset());
-    m_conn = TheSim().Open();
-    ASSERT_NE(0u, m_conn);
-  }
-  void TearDown() override {
-    if (m_conn) TheSim().Close(m_conn);
-    TheSim().SimReset();
-  }
   void Add(const std::string& settings) {
     TheSim().SimRemoveTarget(0, kTarget, 0);
-    ASSERT_EQ(1, TheSim().SimAddTarget(0, kTarget, 0, "Ricoh", settings.c_str())) << TheSim().LastError();
-    ScsiAddress a{0, kTarget, 0};
-    ASSERT_EQ(1, TheSim().Select(&a, m_conn));
+    AddSelected(0, kTarget, "Ricoh", settings);
   }
   DWORD Query(const char* key) { return TheSim().Value(0, kTarget, 0, key); }
   Result Run(const std::vector<uint8_t>& cdb, void* buffer, uint32_t length, uint16_t mode) {
     Result r;
-    EXPECT_EQ(1, TheSim().SetCdb(cdb.data(), uint32_t(cdb.size()), m_conn));
-    TheSim().SetBuffer(buffer, length, m_conn);
-    r.ok = TheSim().Execute(mode, m_conn) != 0;
-    EXPECT_EQ(1, TheSim().GetStatus(&r.status, m_conn));
-    TheSim().Release(m_conn);
+    static_cast<zbtest::BusCommand&>(r) = Execute(cdb, buffer, length, mode);
     return r;
   }
   std::vector<uint8_t> Page(uint8_t page, uint8_t length, Result* result = nullptr) {
@@ -137,8 +121,6 @@ class RicohSim : public ::testing::Test {
                     .ok);
     return data;
   }
-
-  uint32_t m_conn = 0;
 };
 
 TEST_F(RicohSim, ThePagesDescribeTheModel) {

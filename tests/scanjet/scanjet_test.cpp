@@ -8,53 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "binding/scannerds.h"
-#include "fixture.h"
+#include "bound_module.h"
 #include "support/scanner_ds_exception.h"
 
 namespace fwscsi {
 namespace {
 
-constexpr DWORD Res(WORD x, WORD y) { return (DWORD(x) << 16) | y; }
-
-class ScanJetTest : public BusTest {
+class ScanJetTest : public BoundModuleTest {
  protected:
-  ScanJetTest() : m_folder("hpmod") {
-    m_path = m_folder.Copy(devtest::BinDir() + "devtorn.dll", "devtorn.dll");
-    m_host = LoadLibraryA(HostPath().c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    ScannerDS::SetEngineModule(m_host);
+  ScanJetTest() : BoundModuleTest("hpmod", "devtorn.dll") {
     TheSim().SimSetAdapters(2);
     Fresh();
   }
-  ~ScanJetTest() override {
-    m_ds.reset();
-    ScannerDS::SetEngineModule(nullptr);
-    if (m_host) FreeLibrary(m_host);
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
-  }
-  void Fresh() {
-    m_ds.reset(new ScannerDS);
-    m_ds->SetLog(&m_log);
-  }
-  ScannerDS& Ds() { return *m_ds; }
   void AddScanJet(const std::string& settings) {
     TheSim().SimRemoveTarget(1, 1, 0);
     ASSERT_EQ(1, TheSim().SimAddTarget(1, 1, 0, "ScanJet", settings.c_str())) << TheSim().LastError();
   }
   DWORD Query(const char* key) { return TheSim().Value(1, 1, 0, key); }
-  DWORD Code(const std::function<void()>& call) {
-    try {
-      call();
-    } catch (CZScannerDSException* e) {
-      const DWORD code = e->GetCode();
-      e->Delete();
-      return code;
-    }
-    return 0;
-  }
   // The texts of the SENDs since the trace was cleared, ESC as "ESC".
   std::vector<std::string> Sends() {
     std::vector<std::string> out;
@@ -69,13 +39,6 @@ class ScanJetTest : public BusTest {
     }
     return out;
   }
-  std::string Boxes() { return m_folder.ReadFile("boxes.txt"); }
-
-  devtest::ScratchFolder m_folder;
-  std::string m_path;
-  HMODULE m_host = nullptr;
-  RecordingLog m_log;
-  std::unique_ptr<ScannerDS> m_ds;
 };
 
 // ---------------------------------------------------------------------------
@@ -245,8 +208,6 @@ TEST_F(ScanJetTest, ReadDeliversAtMostTheImageAndAsksNothingOnceItIsIn) {
   EXPECT_EQ(0u, Ds().GetDevice()->m_dwError);
   EXPECT_EQ(1, Ds().StopScan());
 }
-
-int16_t WINAPI NoProgress(int32_t, int32_t, ProgressObjectRecord*) { return 0; }
 
 // A failed transfer by its cause: the error code, the logged text and the
 // box; then the next scan works.

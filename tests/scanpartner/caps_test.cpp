@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "acquire_fixture.h"
+#include "module_session.h"
 #include "sim.h"
 #include "twain.h"
 
@@ -93,19 +93,11 @@ struct Cap {
   }
 };
 
-class ScanPartnerCaps : public ::testing::Test {
+class ScanPartnerCaps : public acqtest::ModuleSession {
  protected:
-  ScanPartnerCaps() {
+  ScanPartnerCaps() : ModuleSession("devpaxi.dll") {
     fwscsi::TheSim().SimReset();
     EXPECT_EQ(1, fwscsi::TheSim().SimAddTarget(0, 2, 0, "ScanPartner", "Model=10;Sheets=1"));
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    s.folder().Copy(devtest::BinDir() + "devpaxi.dll", acqtest::Source::kDevice);
-  }
-  ~ScanPartnerCaps() override {
-    s.Close();
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
   }
   // The return code and the condition code of one negotiation.
   std::pair<TW_UINT16, TW_UINT16> Negotiate(TW_UINT16 msg, Cap& c) {
@@ -123,7 +115,6 @@ class ScanPartnerCaps : public ::testing::Test {
     ASSERT_EQ(TWRC_SUCCESS, Negotiate(MSG_SET, c).first);
   }
 
-  acqtest::Source s;
 };
 
 using Result = std::pair<TW_UINT16, TW_UINT16>;

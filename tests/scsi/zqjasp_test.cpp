@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "zbtest/bus_connection.h"
 #include "zbtest/sense_keys.h"
 #include "zbtest/zqjasp_library.h"
 #include "zqjasp/zqjasp.h"
@@ -184,20 +185,12 @@ struct Result {
   std::vector<uint8_t> sense;
 };
 
-class ScsiTest : public ::testing::Test {
+class ScsiTest : public zbtest::BusConnectionTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Lib().module || Lib().Load()) << "ZQJASP16.DLL or one of its exports is missing";
-    ASSERT_EQ(1, L().SimReset());
-    m_conn = L().Open();
-    ASSERT_NE(0u, m_conn);
-  }
   void TearDown() override {
-    if (m_conn) L().Close(m_conn);
     L().SimTrace(nullptr);
-    L().SimReset();
+    BusConnectionTest::TearDown();
   }
-  static Library& L() { return Lib(); }
 
   void AddScanner(uint16_t h, uint16_t t, uint16_t l, const char* settings = "") {
     ASSERT_EQ(1, L().SimAddTarget(h, t, l, "Generic", settings)) << L().LastError();
@@ -280,7 +273,6 @@ class ScsiTest : public ::testing::Test {
     return s;
   }
 
-  uint32_t m_conn = 0;
 };
 
 // ---------------------------------------------------------------------------

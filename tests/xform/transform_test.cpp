@@ -18,6 +18,7 @@
 #include "image_store.h"
 #include "oracle.h"
 #include "zbtest/code_of.h"
+#include "zbtest/progress_record.h"
 #include "zbtest/scratch.h"
 #include "xform_oracle.h"
 
@@ -748,49 +749,21 @@ TEST_F(XformTest, LogLinesOfTheOperations) {
   EXPECT_EQ(2u, Count(text, "--IMGMSG: Copied image."));
 }
 
-struct ProgressRecord {
-  std::vector<std::string> calls;
-  int alive = 0;
-  int failAt = 0;  // the step that throws, from 1; 0 none
-  int steps = 0;
-} g_progress;
-
-CEngineProgressDlg* FakeCreate() {
-  ++g_progress.alive;
-  g_progress.calls.push_back("create");
-  return reinterpret_cast<CEngineProgressDlg*>(&g_progress);
-}
-void FakeDestroy(CEngineProgressDlg*) {
-  --g_progress.alive;
-  g_progress.calls.push_back("destroy");
-}
-void FakeTitle(CEngineProgressDlg*, const char* t) { g_progress.calls.push_back(std::string("title ") + t); }
-void FakeRange(CEngineProgressDlg*, uint32_t r) { g_progress.calls.push_back("range " + std::to_string(r)); }
-void FakePercent(CEngineProgressDlg*, uint32_t p) {
-  g_progress.calls.push_back("pos " + std::to_string(p));
-  if (g_progress.failAt && ++g_progress.steps == g_progress.failAt)
-    throw new CZImageException(nullptr, CZImageException::EX_FILE_WRITE);
-}
-void FakeShow(CEngineProgressDlg*) { g_progress.calls.push_back("show"); }
-const ImageProgressOps kFakeOps = {FakeCreate, FakeDestroy, FakeTitle, FakeRange, FakePercent, FakeShow};
+using zbtest::ProgressRecord;
+ProgressRecord& g_progress = zbtest::TheProgressRecord();
 
 class XformProgressTest : public XformTest {
  protected:
   void SetUp() override {
     XformTest::SetUp();
-    g_progress = ProgressRecord();
-    SetImageProgressOps(&kFakeOps);
+    zbtest::RecordImageProgress();
   }
   void TearDown() override {
-    SetImageProgressOps(nullptr);
+    zbtest::StopRecordingImageProgress();
     EXPECT_EQ(0, g_progress.alive);
     XformTest::TearDown();
   }
-  std::string Calls() const {
-    std::string s;
-    for (const std::string& c : g_progress.calls) s += c + "|";
-    return s;
-  }
+  std::string Calls() const { return g_progress.Joined(); }
 };
 
 TEST_F(XformProgressTest, TheDispatchShowsTransformingWithTheRangeOfTheWorker) {

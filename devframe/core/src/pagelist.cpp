@@ -1,8 +1,12 @@
 #include <cstring>
+#include <memory>
 #include <new>
+#include <string>
 
+#include "afx/module.h"
 #include "afx/object.h"
 #include "devframe/devicedriver.h"
+#include "except/zexception.h"
 
 CPageListNode::CPageListNode() : m_pszName(nullptr), m_pPage(nullptr), m_pNext(nullptr), m_nCount(0) {}
 
@@ -46,4 +50,12 @@ void CDeviceDriver::ClearPages() {
   CPageListNode* old = m_pPageList;
   m_pPageList = fresh;
   delete old;
+}
+
+void CDeviceDriver::AddTitledPage(UINT titleId, CObject* page) {
+  std::unique_ptr<CObject> owned(page);
+  if (!page) zb::ThrowMemoryException();
+  const std::string title = zb::GuardMemory([&] { return afx::LoadString(titleId); });
+  if (!m_pPageList || !m_pPageList->Add(title.c_str(), page)) zb::ThrowMemoryException();
+  owned.release();
 }

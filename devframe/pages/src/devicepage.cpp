@@ -76,6 +76,19 @@ void CDevicePage::Log(const char* text) {
   log->WriteLine(line.c_str());
 }
 
+bool CDevicePage::HostWindowReady() {
+  if (m_dwPageError != kPageGood) return false;
+  if (m_pHost && m_pHost->m_hWnd && IsWindow(m_pHost->m_hWnd)) return true;
+  m_dwPageError = kPageNoParent;
+  Log("No parent.");
+  return false;
+}
+
+void CDevicePage::ControlMissing() {
+  m_dwPageError = kPageNoControl;
+  Log("Failed to access visual item.");
+}
+
 void CDevicePage::PrepareControl(HWND control) {
   if (!m_pDriver || !control) return;
   m_pDriver->SetControlFont(m_pHost ? m_pHost->m_hWnd : nullptr, FALSE, control);

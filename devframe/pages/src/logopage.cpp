@@ -18,19 +18,13 @@ CLogoPage::~CLogoPage() {
 }
 
 void CLogoPage::OnInitPage() {
-  if (m_dwPageError != kPageGood) return;
-  if (!m_pHost || !m_pHost->m_hWnd || !IsWindow(m_pHost->m_hWnd)) {
-    m_dwPageError = kPageNoParent;
-    Log("No parent.");
-    return;
-  }
+  if (!HostWindowReady()) return;
   CDevicePageEx::OnInitPage();
   if (!m_pButton) return;
   // The button of the previous showing went with its control.
   if (m_pButton->m_hWnd) m_pButton->Detach();
   if (!GetDlgItem(m_pHost->m_hWnd, IDC_LOGO_BUTTON)) {
-    m_dwPageError = kPageNoControl;
-    Log("Failed to access visual item.");
+    ControlMissing();
     return;
   }
   // A module without the logo bitmaps shows an empty button.

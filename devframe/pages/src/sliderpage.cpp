@@ -12,8 +12,6 @@ IMPLEMENT_DYNAMIC(CSliderPage, CDevicePage)
 namespace {
 
 const char kNoMemory[] = "Memory exception during item allocation.";
-const char kNoParent[] = "No parent.";
-const char kNoControl[] = "Failed to access visual item.";
 const char kCreated[] = "Creation OK.";
 const char kDestroyed[] = "Destruction OK.";
 
@@ -86,20 +84,14 @@ void CSliderPage::StoreValue(int index, short value) {
 bool CSliderPage::ControlsAttached() const { return m_bAttached && m_dwPageError == kPageGood; }
 
 void CSliderPage::OnInitPage() {
-  if (m_dwPageError != kPageGood) return;
-  HWND host = m_pHost ? m_pHost->m_hWnd : nullptr;
-  if (!host || !IsWindow(host)) {
-    m_dwPageError = kPageNoParent;
-    Log(kNoParent);
-    return;
-  }
+  if (!HostWindowReady()) return;
+  HWND host = m_pHost->m_hWnd;
   CDevicePage::OnInitPage();
   // The objects of an earlier showing named controls that are gone.
   DetachControls();
   for (auto& e : m_sliders) {
     if (!e->edit->SubclassDlgItem(e->spec.editId, m_pHost)) {
-      m_dwPageError = kPageNoControl;
-      Log(kNoControl);
+      ControlMissing();
       DetachControls();
       return;
     }
@@ -111,8 +103,7 @@ void CSliderPage::OnInitPage() {
   for (auto& e : m_sliders) e->slider->SetBuddy(e->edit.get());
   for (auto& e : m_sliders) {
     if (!e->slider->SubclassDlgItem(e->spec.sliderId, m_pHost)) {
-      m_dwPageError = kPageNoControl;
-      Log(kNoControl);
+      ControlMissing();
       DetachControls();
       return;
     }

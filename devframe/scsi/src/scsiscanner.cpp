@@ -23,8 +23,6 @@ const char kMemoryDetail[] = "Memory allocation failed.";
 
 CScsiScanner::LogoPageFactory g_logoPageFactory = nullptr;
 
-bool IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
-
 }  // namespace
 
 void CScsiScanner::SetLogoPageFactory(LogoPageFactory factory) { g_logoPageFactory = factory; }
@@ -78,6 +76,21 @@ CScsiScanner::~CScsiScanner() {
 
 void CScsiScanner::RaiseError(DWORD code, const char* detail) {
   zb::Raise(CreateException(code, detail, nullptr));
+}
+
+void CScsiScanner::LogAndRaiseError(DWORD code, const char* detail) {
+  CZDriverException* e = CreateException(code, detail, nullptr);
+  e->Log();
+  zb::Raise(e);
+}
+
+bool CScsiScanner::IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
+
+bool CScsiScanner::KeepReadFailure(CException* e) {
+  if (!IsZException(e)) return false;
+  if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
+  e->Delete();
+  return true;
 }
 
 // --- commands ------------------------------------------------------------------
@@ -138,9 +151,7 @@ DWORD CScsiScanner::Read(void* buffer, DWORD count) {
     cmd.reset(NewCommand<CReadCmd>());
     cmd->AttachData(buffer, count);
     cmd->SetDataTypeCode(0);
-    m_dwDelivered = 0;
-    m_dwChunk = 0;
-    m_dwRequest = count;
+    BeginRequest(count);
 
     while (m_dwDelivered < count) {
       if (m_dwPassBytesRead >= m_dwBytesPerPass) {
@@ -155,38 +166,44 @@ DWORD CScsiScanner::Read(void* buffer, DWORD count) {
         }
       }
       if (!WaitUntilReady()) RaiseError(kExScanFailed);
-      m_dwChunk = std::min(m_dwBytesPerPass - m_dwPassBytesRead, count - m_dwDelivered);
-      cmd->AttachData(static_cast<BYTE*>(buffer) + m_dwDelivered, m_dwChunk);
-      m_pDriverLog->WriteLabelNumber("Trying to read ", m_dwChunk);
-      cmd->SetMaxTransfer(kReadMaxTransfer);
+      PrepareReadStep(cmd.get(), buffer, count, kReadMaxTransfer);
       // Whole lines; a step shorter than one line (the request's or the
       // pass's last bytes) moves as it is.
-      const DWORD unit = std::min(m_dwBytesPerLine, m_dwChunk);
-      if (!cmd->TransferInChunks(unit, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
-                                 kScsiModeDataIn)) {
+      if (!TransferWithProgress(cmd.get(), std::min(m_dwBytesPerLine, m_dwChunk))) {
         const WORD error = LogReadFailure(cmd.get());
         if (error != kScsiErrCancelled) ThrowScsiError();
         return m_dwDelivered;
       }
       // Only what the device moved counts.
-      const DWORD moved = cmd->GetBytesMoved();
-      m_dwDelivered += moved;
-      m_dwPassBytesRead += moved;
-      m_dwBytesRead += moved;
-      if (moved == 0) {
+      if (CountMoved(cmd->GetBytesMoved()) == 0) {
         m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
         RaiseError(kExScanFailed);
       }
     }
     return m_dwDelivered;
   } catch (CException* e) {
-    if (!IsZException(e)) throw;
-    // The code stays in m_dwError for the engine; a failure that brought no
-    // code of its own still must not read as success.
-    if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
-    e->Delete();
+    if (!KeepReadFailure(e)) throw;
     return 0;
   }
+}
+
+void CScsiScanner::PrepareReadStep(CScsiCommand* cmd, void* buffer, DWORD count, DWORD maxTransfer) {
+  m_dwChunk = std::min(m_dwBytesPerPass - m_dwPassBytesRead, count - m_dwDelivered);
+  cmd->AttachData(static_cast<BYTE*>(buffer) + m_dwDelivered, m_dwChunk);
+  m_pDriverLog->WriteLabelNumber("Trying to read ", m_dwChunk);
+  cmd->SetMaxTransfer(maxTransfer);
+}
+
+WORD CScsiScanner::TransferWithProgress(CScsiCommand* cmd, DWORD unit) {
+  return cmd->TransferInChunks(unit, ScsiProgressCallback, ScsiAbortCallback, static_cast<void*>(this),
+                               kScsiModeDataIn);
+}
+
+DWORD CScsiScanner::CountMoved(DWORD moved) {
+  m_dwDelivered += moved;
+  m_dwPassBytesRead += moved;
+  m_dwBytesRead += moved;
+  return moved;
 }
 
 void CScsiScanner::ReportProgress(LONG value, LONG range) {
@@ -323,21 +340,17 @@ WORD CScsiScanner::SendWindow(CSetWindowCmd* window, WORD firstWindow) {
 WORD CScsiScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
   try {
-    if (g_logoPageFactory) {
-      const std::string title = zb::GuardMemory([] { return afx::LoadString(IDS_SCSI_LOGO_TITLE); });
-      CObject* page = g_logoPageFactory(host, this, m_pfnBroadcast);
-      if (!page) zb::ThrowMemoryException();
-      if (!m_pPageList || !m_pPageList->Add(title.c_str(), page)) {
-        delete page;
-        zb::ThrowMemoryException();
-      }
-    }
+    if (g_logoPageFactory) AddTitledPage(IDS_SCSI_LOGO_TITLE, g_logoPageFactory(host, this, m_pfnBroadcast));
     m_pDriverLog->WriteDriverLine("Created common pages OK.");
     return 1;
   } catch (CException* e) {
     if (!zb::IsMemoryException(e)) throw;
   } catch (const std::bad_alloc&) {
   }
+  return PagesFailed();
+}
+
+WORD CScsiScanner::PagesFailed() {
   m_dwError = kExPageFailed;
   m_pDriverLog->DumpSettings("Failed to load a page.");
   return 0;

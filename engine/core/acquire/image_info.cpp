@@ -282,6 +282,13 @@ DWORD CImageInfo::ReadChunk() {
   return m_dwLastRead;
 }
 
+void CImageInfo::ReadWholeLines(DWORD unit) {
+  ScanNextPass();
+  ReadChunk();
+  if (unit == 0 || m_dwLastRead % unit != 0) Throw(CZImageInfoException::EX_NO_INTEGRAL_LINE_READ);
+  if (m_dwLastRead == 0) Throw(CZImageInfoException::EX_SCANNER);
+}
+
 void CImageInfo::ReadStraight(DWORD total) {
   BYTE* start = static_cast<BYTE*>(m_pReadBuffer);
   DWORD done = 0;
@@ -404,98 +411,141 @@ void CImageInfo::ComputeSizes() {
 BOOL CImageInfo::StartScan() {
   MapScanExceptions(true, [&] {
     if (!m_pDriver || !m_pParameters) Throw(CZImageInfoException::EX_SCANNER);
-    ScannerDS& d = *m_pDriver;
-    CScanParameters& p = *m_pParameters;
-    // An image the application left half read (MSG_DISABLEDS in state 7)
-    // is over: its store is not kept open for reading into the next one.
-    CloseStoreQuietly();
-    m_bMemoryStarted = 0;
-    m_dwPassRemainder = 0;
-    m_dwLastRead = 0;
-    m_dwDeviceImageBytes = 0;
-    m_bDeviceDepth = 0;
-
-    d.SetProgressObject(m_pScanProgress, &CHECKPROGRESSSTATUS);
-    d.SetADFMode(p.GetSheetFeeder());
-    d.SetRes(MAKELONG(p.GetYResolution(), p.GetXResolution()));
-
+    ForgetLastImage();
+    SendFeederAndResolution();
     m_wWorkFlags = 0;
-    Guard bounds{&p};
-    Views(0, 1);
-    WORD type = p.GetPixelType();
-    LONG w = AlignWidth(type, p.GetWidth());
-    LONG h = p.GetHeight();
-    if (IsQuarterTurn(GetRotationCode())) h = AlignWidth(type, h);
-    p.SetBoundsCheck(0);
-    p.SetWidth(w);
-    p.SetHeight(h);
-
-    switch (type) {
-      case TWPT_RGB: m_wColorMode = 2; m_wSamplesPerPixel = 3; m_dwDepthBits = 0x01000000; break;
-      case TWPT_PALETTE: m_wColorMode = 2; m_wSamplesPerPixel = 3; m_dwDepthBits = 0x00000100; break;
-      case TWPT_GRAY: m_wColorMode = 1; m_wSamplesPerPixel = 1; m_dwDepthBits = 0x00000100; break;
-      default: m_wColorMode = 0; m_wSamplesPerPixel = 1; m_dwDepthBits = 0x00000002; break;
-    }
-    if (m_wColorMode == 2 && m_dwDepthBits == 0x100 && (d.GetColorDepth() & 0x100) == 0) {
-      // No 8-bit colour from this device: 24 bits, and the engine makes the
-      // palette image.
-      m_bDeviceDepth = 0;
-      d.SetColorMode(2, 0x01000000);
-      m_wBitsPerPixel = 24;
-      m_wWorkFlags |= kPalette;
-    } else {
-      m_bDeviceDepth = 1;
-      m_wBitsPerPixel = p.GetBitsPerPixel();
-      d.SetColorMode(m_wColorMode, m_dwDepthBits);
-    }
-
-    DWORD caps = d.GetTransformCaps();
-    WORD rotation = GetRotationCode();
-    WORD mirror = p.GetMirror();
-    m_wDeviceRotation = rotation;
-    m_wDeviceMirror = mirror;
-    if ((rotation && !(rotation & caps)) || (mirror && !(mirror & caps))) {
-      m_wDeviceRotation = 0;
-      m_wDeviceMirror = 0;
-      m_wWorkFlags |= kTransform;
-    }
-    d.SetTransform(m_wDeviceRotation | m_wDeviceMirror);
-
-    DeviceWindow window;
-    window.left = static_cast<int16_t>(p.GetXOrigin());
-    window.top = static_cast<int16_t>(p.GetYOrigin());
-    window.right = static_cast<int16_t>(p.GetRight());
-    window.bottom = static_cast<int16_t>(p.GetBottom());
-    d.SetWindow(window);
-    d.StartScan();
-
-    // What the device settled on.
-    DeviceWindow got = d.GetWindow();
-    m_bResolutionChanged = 0;
-    WORD current = HIWORD(d.GetCurrentRes());
-    if (current != p.GetXResolution()) {
-      m_bResolutionChanged = 1;
-      p.SetXResolution(current);
-      p.SetYResolution(current);
-    }
-    p.SetXOrigin(got.left);
-    p.SetYOrigin(got.top);
-    p.SetWidth(got.right - got.left);
-    p.SetHeight(got.bottom - got.top);
-    p.SetBoundsCheck(1);
-
-    m_dwDeviceInterleave = d.GetColorInterleave();
-    m_dwInterleave = m_dwDeviceInterleave & ~static_cast<DWORD>(kPadded);
-    if (m_wColorMode == 2 && IsLineOrPlaneCode(m_dwInterleave)) m_wWorkFlags |= kReorder;
-
+    Guard bounds{m_pParameters};
+    AlignFrame();
+    ChooseColorMode();
+    const WORD rotation = ChooseTransform();
+    SendWindowAndStart();
+    TakeDeviceFrame();
+    TakeInterleave();
     ComputeSizes();
-    Views(0, 1);
-    m_lScanWidth = p.GetWidth();
-    m_lScanHeight = p.GetHeight();
+    NoteScannedFrame();
     bounds.Restore();
+    // The set is left in the view of the image the device delivers: rotated
+    // unless the engine turns it afterwards.
     Views(m_wDeviceRotation != 0 || rotation == 0 ? 1 : 0, 1);
   });
   return TRUE;
+}
+
+void CImageInfo::ForgetLastImage() {
+  // An image the application left half read (MSG_DISABLEDS in state 7)
+  // is over: its store is not kept open for reading into the next one.
+  CloseStoreQuietly();
+  m_bMemoryStarted = 0;
+  m_dwPassRemainder = 0;
+  m_dwLastRead = 0;
+  m_dwDeviceImageBytes = 0;
+  m_bDeviceDepth = 0;
+}
+
+void CImageInfo::SendFeederAndResolution() {
+  ScannerDS& d = *m_pDriver;
+  CScanParameters& p = *m_pParameters;
+  d.SetProgressObject(m_pScanProgress, &CHECKPROGRESSSTATUS);
+  d.SetADFMode(p.GetSheetFeeder());
+  d.SetRes(MAKELONG(p.GetYResolution(), p.GetXResolution()));
+}
+
+// The frame in pixels, its width (and for a quarter turn its height, which
+// becomes the delivered width) cut to whole 4-byte units of the depth. The
+// bounds check stays off until the device has answered.
+void CImageInfo::AlignFrame() {
+  CScanParameters& p = *m_pParameters;
+  Views(0, 1);
+  WORD type = p.GetPixelType();
+  LONG w = AlignWidth(type, p.GetWidth());
+  LONG h = p.GetHeight();
+  if (IsQuarterTurn(GetRotationCode())) h = AlignWidth(type, h);
+  p.SetBoundsCheck(0);
+  p.SetWidth(w);
+  p.SetHeight(h);
+}
+
+void CImageInfo::ChooseColorMode() {
+  ScannerDS& d = *m_pDriver;
+  switch (m_pParameters->GetPixelType()) {
+    case TWPT_RGB: m_wColorMode = 2; m_wSamplesPerPixel = 3; m_dwDepthBits = 0x01000000; break;
+    case TWPT_PALETTE: m_wColorMode = 2; m_wSamplesPerPixel = 3; m_dwDepthBits = 0x00000100; break;
+    case TWPT_GRAY: m_wColorMode = 1; m_wSamplesPerPixel = 1; m_dwDepthBits = 0x00000100; break;
+    default: m_wColorMode = 0; m_wSamplesPerPixel = 1; m_dwDepthBits = 0x00000002; break;
+  }
+  if (m_wColorMode == 2 && m_dwDepthBits == 0x100 && (d.GetColorDepth() & 0x100) == 0) {
+    // No 8-bit colour from this device: 24 bits, and the engine makes the
+    // palette image.
+    m_bDeviceDepth = 0;
+    d.SetColorMode(2, 0x01000000);
+    m_wBitsPerPixel = 24;
+    m_wWorkFlags |= kPalette;
+  } else {
+    m_bDeviceDepth = 1;
+    m_wBitsPerPixel = m_pParameters->GetBitsPerPixel();
+    d.SetColorMode(m_wColorMode, m_dwDepthBits);
+  }
+}
+
+// The device turns and mirrors when it can do both that are asked;
+// otherwise the engine does both. The answer is the rotation asked.
+WORD CImageInfo::ChooseTransform() {
+  ScannerDS& d = *m_pDriver;
+  DWORD caps = d.GetTransformCaps();
+  WORD rotation = GetRotationCode();
+  WORD mirror = m_pParameters->GetMirror();
+  m_wDeviceRotation = rotation;
+  m_wDeviceMirror = mirror;
+  if ((rotation && !(rotation & caps)) || (mirror && !(mirror & caps))) {
+    m_wDeviceRotation = 0;
+    m_wDeviceMirror = 0;
+    m_wWorkFlags |= kTransform;
+  }
+  d.SetTransform(m_wDeviceRotation | m_wDeviceMirror);
+  return rotation;
+}
+
+void CImageInfo::SendWindowAndStart() {
+  CScanParameters& p = *m_pParameters;
+  DeviceWindow window;
+  window.left = static_cast<int16_t>(p.GetXOrigin());
+  window.top = static_cast<int16_t>(p.GetYOrigin());
+  window.right = static_cast<int16_t>(p.GetRight());
+  window.bottom = static_cast<int16_t>(p.GetBottom());
+  m_pDriver->SetWindow(window);
+  m_pDriver->StartScan();
+}
+
+// What the device settled on: its window and resolution go into the set,
+// and the bounds check is on again.
+void CImageInfo::TakeDeviceFrame() {
+  ScannerDS& d = *m_pDriver;
+  CScanParameters& p = *m_pParameters;
+  DeviceWindow got = d.GetWindow();
+  m_bResolutionChanged = 0;
+  WORD current = HIWORD(d.GetCurrentRes());
+  if (current != p.GetXResolution()) {
+    m_bResolutionChanged = 1;
+    p.SetXResolution(current);
+    p.SetYResolution(current);
+  }
+  p.SetXOrigin(got.left);
+  p.SetYOrigin(got.top);
+  p.SetWidth(got.right - got.left);
+  p.SetHeight(got.bottom - got.top);
+  p.SetBoundsCheck(1);
+}
+
+void CImageInfo::TakeInterleave() {
+  m_dwDeviceInterleave = m_pDriver->GetColorInterleave();
+  m_dwInterleave = m_dwDeviceInterleave & ~static_cast<DWORD>(kPadded);
+  if (m_wColorMode == 2 && IsLineOrPlaneCode(m_dwInterleave)) m_wWorkFlags |= kReorder;
+}
+
+void CImageInfo::NoteScannedFrame() {
+  Views(0, 1);
+  m_lScanWidth = m_pParameters->GetWidth();
+  m_lScanHeight = m_pParameters->GetHeight();
 }
 
 LONG CImageInfo::GetImageWidth(bool rotatedView) {
@@ -512,137 +562,152 @@ LONG CImageInfo::GetImageHeight(bool rotatedView) {
 BOOL CImageInfo::FileTransfer() {
   MapScanExceptions(false, [&] {
     if (!m_pDriver || !m_pParameters || !m_pStore) Throw(CZImageInfoException::EX_SCANNER);
-    CScanParameters& p = *m_pParameters;
-    CImageStore& store = *m_pStore;
     m_pOwnProgress = nullptr;
     m_strStorePath.clear();
     m_created.clear();
     if (!m_pDriver->IsScanning()) StartScan();
-
-    if (m_strImageFileName.empty()) MakeTempFileName(m_strDirectory.c_str(), &m_strImageFileName);
-    FreeReadBuffer();
-    if (m_strImageFileName.empty()) Throw(CZImageInfoException::EX_NO_IMAGE_FILE_NAME);
-
-    m_strStorePath = GetImageFilePath();
-    WORD flags = m_wWorkFlags;
-    if ((flags == 0 || flags == kReorder || flags == kPalette) && !OutputName().empty())
-      m_strStorePath = OutputName();
-    if (FileExists(m_strStorePath) && !DeleteFileA(m_strStorePath.c_str())) Throw(kExFileReadOnly);
-    Created(m_strStorePath);
-    store.OpenWrite(m_strStorePath.c_str());
-
-    if (m_bDeviceDepth == 0 && !IsLineOrPlaneCode(m_dwInterleave)) {
-      store.SetColorReduction(1, m_wPaletteMethod);
-      m_wWorkFlags &= ~kPalette;
-    } else {
-      store.SetColorReduction(0, m_wPaletteMethod);
-    }
-    store.SetUseMemory(1);
-    DWORD code = m_dwInterleave;
-    if (m_dwInterleave == kPixel || m_dwInterleave == kSwappedRB) code = m_dwDeviceInterleave;
-    store.SetColorInterleave(m_wSamplesPerPixel, static_cast<uint16_t>(code));
-
-    Views((m_wWorkFlags & kTransform) ? 0 : 1, 1);
-    store.SetRotation(0);
-    store.SetMirror(0);
-    store.SetResolution(p.GetXResolution(), p.GetYResolution());
-    const bool rotatedView = !(m_wWorkFlags & kTransform);
-    store.SetSize(GetImageWidth(rotatedView), GetImageHeight(rotatedView), m_wBitsPerPixel);
-    store.ReserveFileSpace();
-
-    // The read chunk: as large as memory allows, whole lines.
-    DWORD free = GetFreeGlobalMemory();
-    DWORD chunk = m_dwDeviceImageBytes < free ? m_dwDeviceImageBytes : free;
-    if (chunk > kMaxChunk) chunk = kMaxChunk;
-    m_pOwnProgress = zb::NewOrThrow<CEngineProgressDlg>(nullptr, 0);
-    bool storeProgress = false;
-    bool planes = Planar() && IsPlaneCode(m_dwInterleave);
-    if (chunk < m_dwDeviceImageBytes) {
-      store.SetProgressMode(0);
-      if (free > m_dwDeviceImageBytes / 3 && planes) {
-        store.SetProgressDialog(m_pOwnProgress);
-        storeProgress = true;
-        chunk = m_dwDeviceImageBytes / 3;  // one colour plane per read
-      } else if (planes) {
-        if (chunk > 5 * m_dwPlaneLineBytes) chunk = 5 * m_dwPlaneLineBytes;
-      } else if (chunk > kMaxPartialChunk) {
-        chunk = kMaxPartialChunk;
-      }
-    } else {
-      store.SetProgressDialog(m_pOwnProgress);
-      storeProgress = true;
-    }
-    DWORD unit = Planar() ? m_dwPlaneLineBytes : m_dwDeviceLineBytes;
-    if (unit) chunk -= chunk % unit;
-    // Nothing to read into (an empty window, or less memory than one line):
-    // the scan fails here instead of asking the device for nothing.
-    if (chunk == 0 || unit == 0)
-      Throw(m_dwDeviceImageBytes == 0 ? DWORD(CZImageInfoException::EX_SCANNER) : kExMemory);
-    m_dwChunkSize = chunk;
-    if (!m_pReadBuffer) AllocateReadBuffer(chunk);
-    ScanPassCount((m_dwDeviceImageBytes + chunk - 1) / chunk);
-
-    const bool padded = PaddedLines();
-    const DWORD line = padded ? m_dwDeviceLineBytes : m_dwExactLineBytes;
-    const DWORD check = Planar() ? m_dwPlaneLineBytes : line;
-    const DWORD total = padded ? m_dwDeviceImageBytes : m_dwDeviceHeight * m_dwExactLineBytes;
-    DWORD done = 0;
-    m_dwPassRemainder = 0;
-    while (done < total) {
-      if (m_dwPassRemainder == 0) {
-        DWORD pass = line ? chunk - chunk % line : chunk;
-        if (pass == 0) pass = chunk;
-        m_dwPassRemainder = pass < total - done ? pass : total - done;
-      }
-      ScanNextPass();
-      ReadChunk();
-      if (check == 0 || m_dwLastRead % check != 0) Throw(CZImageInfoException::EX_NO_INTEGRAL_LINE_READ);
-      if (m_dwLastRead == 0) Throw(CZImageInfoException::EX_SCANNER);
-      if (m_dwLastRead > m_dwPassRemainder) m_dwLastRead = m_dwPassRemainder;
-      done += m_dwLastRead;
-      m_dwPassRemainder -= m_dwLastRead;
-      store.Append(m_pReadBuffer, m_dwLastRead);
-      if (storeProgress && m_pOwnProgress) {
-        m_pOwnProgress->SetPercent(0);
-        if (m_dwLastRead > kMaxPartialChunk) {
-          m_pOwnProgress->ShowWindow(SW_HIDE);
-          if (m_pScanProgress) m_pScanProgress->BringWindowToTop();
-        }
-      }
-    }
+    OpenStoreFile();
+    DescribeImageToStore();
+    const bool storeProgress = PrepareStoreReads();
+    ReadIntoStore(storeProgress);
     m_pDriver->StopScan();
-
-    if (m_wTransferMode == kModeNative && !(m_wWorkFlags & (kTransform | kPalette))) m_hDIB = store.GetDIB();
-    FreeReadBuffer();
-    if (m_wWorkFlags & kPalette) {
-      m_wBitsPerPixel = 8;
-      m_wSamplesPerPixel = 1;
-      if (m_wWorkFlags & kReorder)
-        ApplyEnginePalette();
-      else
-        store.Close();
-    } else {
-      store.Close();
-    }
-    store.SetUseMemory(0);
-    m_wPaletteMethod = 0;
-    ApplyEngineTransform();
-    store.SetProgressMode(0);
-    DeleteOwnProgress();
-    m_created.clear();
+    FinishStoredImage();
   });
   return TRUE;
 }
 
-DWORD CImageInfo::LineChunkSize() {
-  // As FileTransfer sizes its reads of colour lines: the whole image when
-  // memory allows, otherwise 1 MB; whole colour lines.
+void CImageInfo::OpenStoreFile() {
+  if (m_strImageFileName.empty()) MakeTempFileName(m_strDirectory.c_str(), &m_strImageFileName);
+  FreeReadBuffer();
+  if (m_strImageFileName.empty()) Throw(CZImageInfoException::EX_NO_IMAGE_FILE_NAME);
+  // The store writes the application's file itself when no engine step
+  // follows that writes another file.
+  m_strStorePath = GetImageFilePath();
+  WORD flags = m_wWorkFlags;
+  if ((flags == 0 || flags == kReorder || flags == kPalette) && !OutputName().empty())
+    m_strStorePath = OutputName();
+  if (FileExists(m_strStorePath) && !DeleteFileA(m_strStorePath.c_str())) Throw(kExFileReadOnly);
+  Created(m_strStorePath);
+  m_pStore->OpenWrite(m_strStorePath.c_str());
+}
+
+void CImageInfo::DescribeImageToStore() {
+  CScanParameters& p = *m_pParameters;
+  CImageStore& store = *m_pStore;
+  // 24-bit pixels for a palette image are reduced by the store as it
+  // writes them; colour lines and planes are put together first.
+  if (m_bDeviceDepth == 0 && !IsLineOrPlaneCode(m_dwInterleave)) {
+    store.SetColorReduction(1, m_wPaletteMethod);
+    m_wWorkFlags &= ~kPalette;
+  } else {
+    store.SetColorReduction(0, m_wPaletteMethod);
+  }
+  store.SetUseMemory(1);
+  DWORD code = m_dwInterleave;
+  if (m_dwInterleave == kPixel || m_dwInterleave == kSwappedRB) code = m_dwDeviceInterleave;
+  store.SetColorInterleave(m_wSamplesPerPixel, static_cast<uint16_t>(code));
+
+  Views((m_wWorkFlags & kTransform) ? 0 : 1, 1);
+  store.SetRotation(0);
+  store.SetMirror(0);
+  store.SetResolution(p.GetXResolution(), p.GetYResolution());
+  const bool rotatedView = !(m_wWorkFlags & kTransform);
+  store.SetSize(GetImageWidth(rotatedView), GetImageHeight(rotatedView), m_wBitsPerPixel);
+  store.ReserveFileSpace();
+}
+
+CImageInfo::StoreReads CImageInfo::PlanStoreReads() {
+  // As large as memory allows; when the image does not fit, one colour
+  // plane per read if a third of it fits, otherwise five plane lines for
+  // planes and at most 1 MB for anything else.
+  StoreReads plan;
   DWORD free = GetFreeGlobalMemory();
   DWORD chunk = m_dwDeviceImageBytes < free ? m_dwDeviceImageBytes : free;
   if (chunk > kMaxChunk) chunk = kMaxChunk;
-  if (chunk < m_dwDeviceImageBytes && chunk > kMaxPartialChunk) chunk = kMaxPartialChunk;
-  if (m_dwPlaneLineBytes) chunk -= chunk % m_dwPlaneLineBytes;
-  return chunk;
+  const bool planes = Planar() && IsPlaneCode(m_dwInterleave);
+  plan.partial = chunk < m_dwDeviceImageBytes;
+  if (!plan.partial) {
+    plan.storeProgress = true;
+  } else if (free > m_dwDeviceImageBytes / 3 && planes) {
+    plan.storeProgress = true;
+    chunk = m_dwDeviceImageBytes / 3;  // one colour plane per read
+  } else if (planes) {
+    if (chunk > 5 * m_dwPlaneLineBytes) chunk = 5 * m_dwPlaneLineBytes;
+  } else if (chunk > kMaxPartialChunk) {
+    chunk = kMaxPartialChunk;
+  }
+  plan.unit = Planar() ? m_dwPlaneLineBytes : m_dwDeviceLineBytes;
+  if (plan.unit) chunk -= chunk % plan.unit;
+  plan.chunk = chunk;
+  return plan;
+}
+
+bool CImageInfo::PrepareStoreReads() {
+  const StoreReads plan = PlanStoreReads();
+  m_pOwnProgress = zb::NewOrThrow<CEngineProgressDlg>(nullptr, 0);
+  if (plan.partial) m_pStore->SetProgressMode(0);
+  if (plan.storeProgress) m_pStore->SetProgressDialog(m_pOwnProgress);
+  // Nothing to read into (an empty window, or less memory than one line):
+  // the scan fails here instead of asking the device for nothing.
+  if (plan.chunk == 0 || plan.unit == 0)
+    Throw(m_dwDeviceImageBytes == 0 ? DWORD(CZImageInfoException::EX_SCANNER) : kExMemory);
+  m_dwChunkSize = plan.chunk;
+  if (!m_pReadBuffer) AllocateReadBuffer(plan.chunk);
+  ScanPassCount((m_dwDeviceImageBytes + plan.chunk - 1) / plan.chunk);
+  return plan.storeProgress;
+}
+
+void CImageInfo::ReadIntoStore(bool storeProgress) {
+  const DWORD chunk = m_dwChunkSize;
+  const bool padded = PaddedLines();
+  const DWORD line = padded ? m_dwDeviceLineBytes : m_dwExactLineBytes;
+  const DWORD check = Planar() ? m_dwPlaneLineBytes : line;
+  const DWORD total = padded ? m_dwDeviceImageBytes : m_dwDeviceHeight * m_dwExactLineBytes;
+  DWORD done = 0;
+  m_dwPassRemainder = 0;
+  while (done < total) {
+    if (m_dwPassRemainder == 0) {
+      DWORD pass = line ? chunk - chunk % line : chunk;
+      if (pass == 0) pass = chunk;
+      m_dwPassRemainder = pass < total - done ? pass : total - done;
+    }
+    ReadWholeLines(check);
+    if (m_dwLastRead > m_dwPassRemainder) m_dwLastRead = m_dwPassRemainder;
+    done += m_dwLastRead;
+    m_dwPassRemainder -= m_dwLastRead;
+    m_pStore->Append(m_pReadBuffer, m_dwLastRead);
+    if (storeProgress && m_pOwnProgress) {
+      m_pOwnProgress->SetPercent(0);
+      // A large read: the scan's own progress stays in front.
+      if (m_dwLastRead > kMaxPartialChunk) {
+        m_pOwnProgress->ShowWindow(SW_HIDE);
+        if (m_pScanProgress) m_pScanProgress->BringWindowToTop();
+      }
+    }
+  }
+}
+
+void CImageInfo::FinishStoredImage() {
+  CImageStore& store = *m_pStore;
+  if (m_wTransferMode == kModeNative && !(m_wWorkFlags & (kTransform | kPalette))) m_hDIB = store.GetDIB();
+  FreeReadBuffer();
+  if (m_wWorkFlags & kPalette) {
+    m_wBitsPerPixel = 8;
+    m_wSamplesPerPixel = 1;
+    if (m_wWorkFlags & kReorder)
+      ApplyEnginePalette();
+    else
+      store.Close();
+  } else {
+    store.Close();
+  }
+  store.SetUseMemory(0);
+  m_wPaletteMethod = 0;
+  ApplyEngineTransform();
+  store.SetProgressMode(0);
+  DeleteOwnProgress();
+  // The scan is done: its files stay.
+  m_created.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -158,7 +158,46 @@ class CImageInfo {
   bool Planar() const;
   // Lines padded to 4 bytes: marked so, or rows in BMP order.
   bool PaddedLines() const;
+  // Steps of StartScan, in their order: what the last image left is
+  // forgotten; the device gets the progress object, the feeder and the
+  // resolution; the frame is aligned; the colour mode, then the transform
+  // (the rotation asked is answered) are chosen; the window is sent and the
+  // scan started; what the device settled on and its interleave are taken;
+  // the sizes are computed and the scanned frame noted.
+  void ForgetLastImage();
+  void SendFeederAndResolution();
+  void AlignFrame();
+  void ChooseColorMode();
+  WORD ChooseTransform();
+  void SendWindowAndStart();
+  void TakeDeviceFrame();
+  void TakeInterleave();
   void ComputeSizes();
+  void NoteScannedFrame();
+  // Steps of FileTransfer, in their order: the store's file is opened and
+  // told the image; the reads are sized and the read buffer made (the
+  // answer: the store shows its own progress); the image is read into the
+  // store; the store's image is finished by the engine's work.
+  void OpenStoreFile();
+  void DescribeImageToStore();
+  bool PrepareStoreReads();
+  void ReadIntoStore(bool storeProgress);
+  void FinishStoredImage();
+  // How a scan into the store reads the device: the size of one read (whole
+  // lines, of one colour for colour lines and planes), the line unit it is
+  // cut to, whether the image does not fit into one read, and whether the
+  // store shows its own progress. The memory and native transfers of colour
+  // lines read in the same sizes.
+  struct StoreReads {
+    DWORD chunk = 0;
+    DWORD unit = 0;
+    bool partial = false;
+    bool storeProgress = false;
+  };
+  StoreReads PlanStoreReads();
+  // The next pass of the scan progress and one read that must bring whole
+  // lines of `unit` bytes, and more than none.
+  void ReadWholeLines(DWORD unit);
   // Reads `total` bytes into the read buffer, as many reads as the device
   // takes; a read of 0 bytes before the end fails.
   void ReadStraight(DWORD total);
@@ -174,7 +213,10 @@ class CImageInfo {
   void ReplaceImageFile(const std::string& target);
   // Notes a file the current scan makes: on failure it goes again.
   void Created(const std::string& path);
-  // Direct paths.
+  // Direct paths. The DIB of the delivered image (size, resolution) that
+  // they fill, and its handle handed over to the caller.
+  CDIBUtil& NewDeliveredDIB(WORD bitsPerPixel);
+  HGLOBAL HandOverDIB();
   HGLOBAL BuildDIBDirectly();
   DWORD ReadStripDirectly(void* buffer, DWORD size);
   DWORD ReadStripFromStore(void* buffer, DWORD size);
@@ -188,8 +230,6 @@ class CImageInfo {
   void BeginLinePasses();
   const BYTE* NextLineRow();
   void ReadLinePass();
-  // The read size of a scan into the store for an image of colour lines.
-  DWORD LineChunkSize();
   // The scan progress dialog's passes (when there is a dialog).
   void ScanPassCount(DWORD passes);
   void ScanNextPass();
@@ -224,10 +264,10 @@ class CImageInfo {
   DWORD m_dwExactLineBytes = 0;
   DWORD m_dwRowBytes = 0;
   DWORD m_dwDIBImageBytes = 0;
-  // The image as the device sends it: width and lines.
   // The scanned frame in pixels, device orientation.
   LONG m_lScanWidth = 0;
   LONG m_lScanHeight = 0;
+  // The image as the device sends it: width and lines.
   DWORD m_dwDeviceWidth = 0;
   DWORD m_dwDeviceHeight = 0;
   CEngineProgressDlg* m_pScanProgress = nullptr;

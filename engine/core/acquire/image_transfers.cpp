@@ -87,16 +87,29 @@ HGLOBAL CImageInfo::NativeTransfer() {
   });
 }
 
-HGLOBAL CImageInfo::BuildDIBDirectly() {
+CDIBUtil& CImageInfo::NewDeliveredDIB(WORD bitsPerPixel) {
   CScanParameters& p = *m_pParameters;
   m_pDIB = zb::NewOrThrow<CDIBUtil>();
   CDIBUtil& dib = *m_pDIB;
-  // The delivered image, in pixels: the device sends it as it is delivered.
+  // The delivered image, in pixels.
   Views(1, 1);
   dib.SetResolution(p.GetXResolution(), p.GetYResolution());
   dib.Create(static_cast<uint32_t>(GetImageWidth(true)), static_cast<uint32_t>(GetImageHeight(true)),
-             p.GetBitsPerPixel());
+             bitsPerPixel);
   Views(0, 1);
+  return dib;
+}
+
+HGLOBAL CImageInfo::HandOverDIB() {
+  HGLOBAL handle = m_pDIB->Detach();
+  delete m_pDIB;
+  m_pDIB = nullptr;
+  return handle;
+}
+
+HGLOBAL CImageInfo::BuildDIBDirectly() {
+  // The device sends the image as it is delivered.
+  CDIBUtil& dib = NewDeliveredDIB(m_pParameters->GetBitsPerPixel());
   const bool colorTable = m_wBitsPerPixel != 24;
   if (m_wColorMode == 0) {
     dib.SetBWPalette();
@@ -141,22 +154,13 @@ HGLOBAL CImageInfo::BuildDIBDirectly() {
     else
       dib.FlipRows(rowBytes);
   }
-  HGLOBAL handle = dib.Detach();
-  delete m_pDIB;
-  m_pDIB = nullptr;
-  return handle;
+  return HandOverDIB();
 }
 
 // Colour lines put together into the DIB's rows as they are read, the top
 // row last in the block, without the store's file.
 HGLOBAL CImageInfo::BuildDIBOfLines() {
-  CScanParameters& p = *m_pParameters;
-  m_pDIB = zb::NewOrThrow<CDIBUtil>();
-  CDIBUtil& dib = *m_pDIB;
-  Views(1, 1);
-  dib.SetResolution(p.GetXResolution(), p.GetYResolution());
-  dib.Create(static_cast<uint32_t>(GetImageWidth(true)), static_cast<uint32_t>(GetImageHeight(true)), 24);
-  Views(0, 1);
+  CDIBUtil& dib = NewDeliveredDIB(24);
   const DWORD rowBytes = GetRowBytes();
   const DWORD width = m_dwPlaneLineBytes;
   const DWORD height = m_dwDeviceHeight;
@@ -181,10 +185,7 @@ HGLOBAL CImageInfo::BuildDIBOfLines() {
   m_pDriver->StopScan();
   FreeReadBuffer();
   m_wPaletteMethod = 0;
-  HGLOBAL handle = dib.Detach();
-  delete m_pDIB;
-  m_pDIB = nullptr;
-  return handle;
+  return HandOverDIB();
 }
 
 // ---------------------------------------------------------------------------
@@ -262,7 +263,8 @@ DWORD CImageInfo::ReadStripDirectly(void* buffer, DWORD size) {
 
 void CImageInfo::BeginLinePasses() {
   FreeReadBuffer();
-  const DWORD chunk = LineChunkSize();
+  // The reads a scan of these lines into the store would make.
+  const DWORD chunk = PlanStoreReads().chunk;
   // Less memory than one row of three colour lines.
   if (chunk < m_dwExactLineBytes) Throw(kExMemory);
   AllocateReadBuffer(chunk);
@@ -297,10 +299,7 @@ void CImageInfo::ReadLinePass() {
   while (got < pass) {
     m_pReadBuffer = start + got;
     m_dwPassRemainder = pass - got;
-    ScanNextPass();
-    ReadChunk();
-    if (m_dwLastRead % m_dwPlaneLineBytes != 0) Throw(CZImageInfoException::EX_NO_INTEGRAL_LINE_READ);
-    if (m_dwLastRead == 0) Throw(CZImageInfoException::EX_SCANNER);
+    ReadWholeLines(m_dwPlaneLineBytes);
     got += m_dwLastRead < m_dwPassRemainder ? m_dwLastRead : m_dwPassRemainder;
   }
   m_dwPassRemainder = 0;

@@ -16,19 +16,6 @@
 
 namespace {
 
-// The device through whatever binding the instance holds at the moment of
-// the call.
-class CInstanceBindingDevice : public CBindingScanDevice {
- public:
-  explicit CInstanceBindingDevice(CDataSourceInstance* instance) : m_pInstance(instance) {}
-
- protected:
-  ScannerDS* Binding() override { return m_pInstance->GetDriver(); }
-
- private:
-  CDataSourceInstance* m_pInstance;
-};
-
 class CInstanceCapabilityHost : public ICapabilityHost {
  public:
   CInstanceCapabilityHost(CDataSourceInstance* instance, CErrorLog* log)
@@ -84,7 +71,7 @@ class CInstanceCapabilityHost : public ICapabilityHost {
  private:
   CDataSourceInstance* m_pInstance;
   CErrorLog* m_pLog;
-  CInstanceBindingDevice m_device;
+  CInstanceScanDevice m_device;
   CInstanceGeometry m_geometry;
 };
 

@@ -70,6 +70,19 @@ void RectToFrame(const TwRect& rect, TW_FRAME* frame) {
 
 int16_t Truncated(const TW_FIX32& value) { return static_cast<int16_t>(Fix32ToFloat(value)); }
 
+// The float items are TW_FIX32 items: written and read as such.
+TW_FIX32 Fix32Of(float value) {
+  TW_FIX32 fix;
+  FloatToFix32(value, &fix);
+  return fix;
+}
+
+BOOL FloatOf(BOOL read, const TW_FIX32& fix, float* out) {
+  if (!read) return FALSE;
+  *out = Fix32ToFloat(fix);
+  return TRUE;
+}
+
 }  // namespace
 
 // ---- item sizes and fixed point -------------------------------------------------------
@@ -204,23 +217,23 @@ BOOL CTwOneValue::SetValue(DWORD value) {
   return TRUE;
 }
 
-BOOL CTwOneValue::SetFloat(float value) {
-  TW_FIX32 fix;
-  FloatToFix32(value, &fix);
-  return SetFix32(fix);
-}
+BOOL CTwOneValue::SetFloat(float value) { return SetFix32(Fix32Of(value)); }
 
-BOOL CTwOneValue::SetFix32(const TW_FIX32& value) {
-  if (!Is(TWTY_FIX32, sizeof value)) return FALSE;
-  std::memcpy(m_pOne + kTwOneValueHeader, &value, sizeof value);
+BOOL CTwOneValue::PutItem(WORD itemType, const void* item, DWORD bytes) {
+  if (!Is(itemType, bytes)) return FALSE;
+  std::memcpy(m_pOne + kTwOneValueHeader, item, bytes);
   return TRUE;
 }
 
-BOOL CTwOneValue::SetFrame(const TW_FRAME& frame) {
-  if (!Is(TWTY_FRAME, sizeof frame)) return FALSE;
-  std::memcpy(m_pOne + kTwOneValueHeader, &frame, sizeof frame);
+BOOL CTwOneValue::TakeItem(WORD itemType, void* item, DWORD bytes) const {
+  if (!Is(itemType, bytes)) return FALSE;
+  std::memcpy(item, m_pOne + kTwOneValueHeader, bytes);
   return TRUE;
 }
+
+BOOL CTwOneValue::SetFix32(const TW_FIX32& value) { return PutItem(TWTY_FIX32, &value, sizeof value); }
+
+BOOL CTwOneValue::SetFrame(const TW_FRAME& frame) { return PutItem(TWTY_FRAME, &frame, sizeof frame); }
 
 BOOL CTwOneValue::GetValue(DWORD* out) const {
   if (!HasItem(sizeof(DWORD)) || !IsKnownItemType(GetItemType())) return FALSE;
@@ -237,22 +250,12 @@ BOOL CTwOneValue::GetValueWord(WORD* out) const {
 
 BOOL CTwOneValue::GetFloat(float* out) const {
   TW_FIX32 fix;
-  if (!GetFix32(&fix)) return FALSE;
-  *out = Fix32ToFloat(fix);
-  return TRUE;
+  return FloatOf(GetFix32(&fix), fix, out);
 }
 
-BOOL CTwOneValue::GetFix32(TW_FIX32* out) const {
-  if (!Is(TWTY_FIX32, sizeof *out)) return FALSE;
-  std::memcpy(out, m_pOne + kTwOneValueHeader, sizeof *out);
-  return TRUE;
-}
+BOOL CTwOneValue::GetFix32(TW_FIX32* out) const { return TakeItem(TWTY_FIX32, out, sizeof *out); }
 
-BOOL CTwOneValue::GetFrame(TW_FRAME* out) const {
-  if (!Is(TWTY_FRAME, sizeof *out)) return FALSE;
-  std::memcpy(out, m_pOne + kTwOneValueHeader, sizeof *out);
-  return TRUE;
-}
+BOOL CTwOneValue::GetFrame(TW_FRAME* out) const { return TakeItem(TWTY_FRAME, out, sizeof *out); }
 
 void* CTwOneValue::GetItemPointer() const { return m_pOne ? m_pOne + kTwOneValueHeader : nullptr; }
 
@@ -299,6 +302,14 @@ BOOL CTwItemList::Append(const void* item, WORD first, WORD last) {
   return TRUE;
 }
 
+BOOL CTwItemList::Read(WORD index, void* out, WORD first, WORD last) const {
+  if (!TypeIn(first, last)) return FALSE;
+  const BYTE* slot = ReadSlot(index);
+  if (!slot) return FALSE;
+  std::memcpy(out, slot, m_wItemSize);
+  return TRUE;
+}
+
 BOOL CTwItemList::AppendItem(DWORD value) {
   // The low item-size bytes of the value (little-endian).
   return Append(&value, TWTY_INT8, TWTY_BOOL);
@@ -313,11 +324,7 @@ BOOL CTwItemList::AppendString(const char* text) {
   return TRUE;
 }
 
-BOOL CTwItemList::AppendFloat(float value) {
-  TW_FIX32 fix;
-  FloatToFix32(value, &fix);
-  return AppendFix32(fix);
-}
+BOOL CTwItemList::AppendFloat(float value) { return AppendFix32(Fix32Of(value)); }
 
 BOOL CTwItemList::AppendFix32(const TW_FIX32& value) { return Append(&value, TWTY_FIX32, TWTY_FIX32); }
 
@@ -330,11 +337,10 @@ BOOL CTwItemList::AppendRect(const TwRect& rect) {
 BOOL CTwItemList::AppendFrame(const TW_FRAME& frame) { return Append(&frame, TWTY_FRAME, TWTY_FRAME); }
 
 BOOL CTwItemList::GetItem(WORD index, DWORD* out) const {
-  if (!TypeIn(TWTY_INT8, TWTY_BOOL)) return FALSE;
-  const BYTE* slot = ReadSlot(index);
-  if (!slot) return FALSE;
-  *out = 0;
-  std::memcpy(out, slot, m_wItemSize);
+  // Zero-extended: the item is at most 4 bytes wide.
+  DWORD value = 0;
+  if (!Read(index, &value, TWTY_INT8, TWTY_BOOL)) return FALSE;
+  *out = value;
   return TRUE;
 }
 
@@ -355,18 +361,10 @@ BOOL CTwItemList::GetString(WORD index, char* out) const {
 
 BOOL CTwItemList::GetFloat(WORD index, float* out) const {
   TW_FIX32 fix;
-  if (!GetFix32(index, &fix)) return FALSE;
-  *out = Fix32ToFloat(fix);
-  return TRUE;
+  return FloatOf(GetFix32(index, &fix), fix, out);
 }
 
-BOOL CTwItemList::GetFix32(WORD index, TW_FIX32* out) const {
-  if (!TypeIn(TWTY_FIX32, TWTY_FIX32)) return FALSE;
-  const BYTE* slot = ReadSlot(index);
-  if (!slot) return FALSE;
-  std::memcpy(out, slot, sizeof *out);
-  return TRUE;
-}
+BOOL CTwItemList::GetFix32(WORD index, TW_FIX32* out) const { return Read(index, out, TWTY_FIX32, TWTY_FIX32); }
 
 BOOL CTwItemList::GetRect(WORD index, TwRect* out) const {
   TW_FRAME frame;
@@ -378,13 +376,7 @@ BOOL CTwItemList::GetRect(WORD index, TwRect* out) const {
   return TRUE;
 }
 
-BOOL CTwItemList::GetFrame(WORD index, TW_FRAME* out) const {
-  if (!TypeIn(TWTY_FRAME, TWTY_FRAME)) return FALSE;
-  const BYTE* slot = ReadSlot(index);
-  if (!slot) return FALSE;
-  std::memcpy(out, slot, sizeof *out);
-  return TRUE;
-}
+BOOL CTwItemList::GetFrame(WORD index, TW_FRAME* out) const { return Read(index, out, TWTY_FRAME, TWTY_FRAME); }
 
 // ---- CTwArray and CTwEnumeration --------------------------------------------------------------
 
@@ -463,11 +455,7 @@ BOOL CTwRange::SetRaw(Field field, DWORD value) {
   return TRUE;
 }
 
-BOOL CTwRange::SetFloatValue(Field field, float value) {
-  TW_FIX32 fix;
-  FloatToFix32(value, &fix);
-  return SetFix32Value(field, fix);
-}
+BOOL CTwRange::SetFloatValue(Field field, float value) { return SetFix32Value(field, Fix32Of(value)); }
 
 BOOL CTwRange::SetFix32Value(Field field, const TW_FIX32& value) {
   BYTE* slot = Slot(field);
@@ -486,9 +474,7 @@ DWORD CTwRange::GetRaw(Field field, DWORD* out) const {
 
 BOOL CTwRange::GetFloatValue(Field field, float* out) const {
   TW_FIX32 fix;
-  if (!GetFix32Value(field, &fix)) return FALSE;
-  *out = Fix32ToFloat(fix);
-  return TRUE;
+  return FloatOf(GetFix32Value(field, &fix), fix, out);
 }
 
 BOOL CTwRange::GetFix32Value(Field field, TW_FIX32* out) const {

@@ -129,6 +129,10 @@ class CTwOneValue : public CTwContainer {
  private:
   bool HasItem(DWORD bytes) const { return m_pOne && m_dwBlockSize >= kTwOneValueHeader + bytes; }
   bool Is(WORD itemType, DWORD bytes) const { return HasItem(bytes) && GetItemType() == itemType; }
+  // The Item of `bytes` bytes written from / read into `item` when the
+  // container is one of itemType.
+  BOOL PutItem(WORD itemType, const void* item, DWORD bytes);
+  BOOL TakeItem(WORD itemType, void* item, DWORD bytes) const;
 
   BYTE* m_pOne = nullptr;
 };
@@ -185,7 +189,10 @@ class CTwItemList : public CTwContainer {
   bool TypeIn(WORD first, WORD last) const;
   BYTE* ReadSlot(WORD index) const;
   BYTE* AppendSlot() const;
+  // One item of the list's width, when its type is in first .. last: the
+  // next appended from `item`, or the one at `index` read into `out`.
   BOOL Append(const void* item, WORD first, WORD last);
+  BOOL Read(WORD index, void* out, WORD first, WORD last) const;
 
   DWORD m_dwHeader;
   WORD m_wItemSize = 0;

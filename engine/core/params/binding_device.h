@@ -5,6 +5,7 @@
 
 #include "params/scan_device.h"
 
+class CDataSourceInstance;
 class ScannerDS;
 
 class CBindingScanDevice : public IScanDevice {
@@ -33,4 +34,18 @@ class CBindingScanDevice : public IScanDevice {
   ScannerDS& Target();
 
   ScannerDS* m_pBinding;
+};
+
+// The device operations of a data-source instance, through whatever binding
+// it holds at the moment of the call (defined with the instance's other
+// services, instance_params.cpp).
+class CInstanceScanDevice : public CBindingScanDevice {
+ public:
+  explicit CInstanceScanDevice(CDataSourceInstance* instance) : m_pInstance(instance) {}
+
+ protected:
+  ScannerDS* Binding() override;
+
+ private:
+  CDataSourceInstance* m_pInstance;
 };

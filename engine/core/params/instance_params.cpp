@@ -11,27 +11,12 @@
 #include "params/geometry.h"
 #include "params/scan_parameters.h"
 
-namespace {
-
-// The device operations of an instance, through whatever binding it holds
-// at the moment of the call.
-class CInstanceDevice : public CBindingScanDevice {
- public:
-  explicit CInstanceDevice(CDataSourceInstance* instance) : m_pInstance(instance) {}
-
- protected:
-  ScannerDS* Binding() override { return m_pInstance->GetDriver(); }
-
- private:
-  CDataSourceInstance* m_pInstance;
-};
-
-}  // namespace
+ScannerDS* CInstanceScanDevice::Binding() { return m_pInstance->GetDriver(); }
 
 CScanParameters::CScanParameters(CDataSourceInstance* instance) {
   if (!afx::IsReadable(instance)) return;
   m_pInstance = instance;
-  m_pOwnDevice = zb::NewOrThrow<CInstanceDevice>(instance);
+  m_pOwnDevice = zb::NewOrThrow<CInstanceScanDevice>(instance);
   m_pDevice = m_pOwnDevice;
 }
 

@@ -28,6 +28,22 @@ LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
 bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
 
+// The span [low, high] moved by d along one axis, keeping its length: the
+// edge it moves towards stops at its limit (first or last) and the other
+// edge follows only when that edge moved.
+void MoveSpan(LONG& low, LONG& high, LONG first, LONG last, int d) {
+  const LONG length = high - low;
+  if (d > 0) {
+    const LONG old = high;
+    high = high + d <= last ? high + d : last;
+    if (high != old) low = high - length;
+  } else {
+    const LONG old = low;
+    low = low + d >= first ? low + d : first;
+    if (low != old) high = low + length;
+  }
+}
+
 // a * b / c in floating point, truncated toward zero; 0 for an empty
 // divisor (an empty bed or image area has no scale).
 LONG Scale(LONG a, LONG b, LONG c) {
@@ -141,26 +157,8 @@ void CPreview::ConstrainFrame(const RECT& p) {
 }
 
 void CPreview::MoveFrame(RECT& f, const RECT& i, int dx, int dy) {
-  const LONG width = Width(f);
-  const LONG height = Height(f);
-  if (dx > 0) {
-    LONG old = f.right;
-    f.right = f.right + dx <= i.right - 1 ? f.right + dx : i.right - 1;
-    if (f.right != old) f.left = f.right - width;
-  } else {
-    LONG old = f.left;
-    f.left = f.left + dx >= i.left ? f.left + dx : i.left;
-    if (f.left != old) f.right = f.left + width;
-  }
-  if (dy > 0) {
-    LONG old = f.bottom;
-    f.bottom = f.bottom + dy <= i.bottom - 1 ? f.bottom + dy : i.bottom - 1;
-    if (f.bottom != old) f.top = f.bottom - height;
-  } else {
-    LONG old = f.top;
-    f.top = f.top + dy >= i.top ? f.top + dy : i.top;
-    if (f.top != old) f.bottom = f.top + height;
-  }
+  MoveSpan(f.left, f.right, i.left, i.right - 1, dx);
+  MoveSpan(f.top, f.bottom, i.top, i.bottom - 1, dy);
 }
 
 void CPreview::SetBedAndFrame(int n, const RECT& r, const RECT& b) {

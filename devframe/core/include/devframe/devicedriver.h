@@ -192,6 +192,10 @@ class CDeviceDriver {
   // whose host is gone) and leaves an empty list; FUNC9 calls it before the
   // device's CreatePages.
   void ClearPages();
+  // Appends `page` to the page list under the title of module string
+  // `titleId`; the list then owns it. No page, no list or no room: the page
+  // is deleted and the memory exception thrown.
+  void AddTitledPage(UINT titleId, CObject* page);
   WORD AddADFPageSizeName(const char* name);
   WORD PublishADFPageSizeNames();
   void FreeADFPageSizeNames();

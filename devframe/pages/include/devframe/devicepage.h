@@ -113,6 +113,12 @@ class CDevicePage : public CTABPage, public CProfileSection, public CPageEntryTa
  protected:
   // The temporary objects go with the controls they named.
   void OnAfterDestroy() override;
+  // Whether a page's showing can go on: false when the page is in error or
+  // its host has no window (then status kPageNoParent, logged).
+  bool HostWindowReady();
+  // A control of the page's template that cannot be reached: status
+  // kPageNoControl, logged.
+  void ControlMissing();
 
  private:
   void DropTemporaries();

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,10 @@ class CTabList : public CWnd {
   bool m_bOwnsFont;
   int MeasureWidth(const char* name) const;
   int AvailableRight(const RECT& client) const;
+  // The walk over the tabs drawn, from the first visible one while they
+  // fit: the first tab `match` takes (given its index and rectangle), its
+  // rectangle in *found; -1 when none does.
+  int FindVisibleTab(const std::function<bool(int, const RECT&)>& match, RECT* found) const;
   void InvalidateTab(int index, bool selectedWidth);
   void InvalidateArrows();
   void LoadArrowBitmap();

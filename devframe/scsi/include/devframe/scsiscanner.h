@@ -49,10 +49,16 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   DWORD Read(void* buffer, DWORD count) override;
   // The logo page on the engine's host (see CreateLogoPage).
   WORD CreatePages(CTabPageDialog* host) override;
+  // The end of a CreatePages that could not make its pages: EX_PAGE_FAILED,
+  // "Failed to load a page." with the settings in the log; answers 0.
+  WORD PagesFailed();
+  // No catalogue while an error is pending.
+  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
 
   // Virtual operations added by the SCSI scanner, in their declaration order.
   virtual WORD StartNextPass(WORD passNumber) = 0;
-  virtual WORD FinishPass() = 0;
+  // Nothing to do after a pass's last byte: 1.
+  virtual WORD FinishPass() { return 1; }
   virtual WORD SelectDevice();
   virtual WORD TestUnitReady();
   // TestUnitReady until it succeeds, Delay(250) between tries, at most
@@ -104,6 +110,11 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
 
   // Logs, then throws, the device exception with that code (m_dwError set).
   [[noreturn]] void RaiseError(DWORD code, const char* detail = nullptr);
+  // The same with the exception's report logged once before the raise, which
+  // logs it again: the families' failures of construction and scanning.
+  [[noreturn]] void LogAndRaiseError(DWORD code, const char* detail = nullptr);
+  // True for an exception of the program's own family (CZException).
+  static bool IsZException(CException* e);
 
   CAspiLibrary* GetLibrary() const { return m_pLibrary; }
   CScsiDeviceSearch* GetSearch() const { return m_pSearch; }
@@ -147,6 +158,30 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
       if (!keepCode || m_dwError == 0) m_dwError = kExUnusable;
     }
   }
+  // In the catch of a read that an exception stopped: for one of the
+  // program's own family, keeps its code in m_dwError for the engine (one
+  // that brought no code still must not read as success: EX_MEMORY or
+  // EX_ERROR), deletes it and answers true; any other is left alone (false:
+  // the caller throws it on).
+  bool KeepReadFailure(CException* e);
+  // A new Read request of `count` bytes: nothing delivered, no step yet.
+  void BeginRequest(DWORD count) {
+    m_dwDelivered = 0;
+    m_dwChunk = 0;
+    m_dwRequest = count;
+  }
+  // Readies one step of a read into the request's `buffer` of `count`
+  // bytes: its size (what the pass and the request have left; the caller
+  // has started the next pass when this one was complete) in m_dwChunk,
+  // the command's data block at the request's next byte, the largest
+  // transfer and the "Trying to read" line.
+  void PrepareReadStep(CScsiCommand* cmd, void* buffer, DWORD count, DWORD maxTransfer);
+  // The command's transfer in `unit`-byte pieces, reporting progress to and
+  // asking cancel of the engine's dialog through this scanner.
+  WORD TransferWithProgress(CScsiCommand* cmd, DWORD unit);
+  // Counts bytes the device moved into the request, the pass and the image;
+  // answers them.
+  DWORD CountMoved(DWORD moved);
   // Runs `make`; an out-of-memory failure on the way raises EX_MEMORY.
   template <class F>
   auto Guarded(F&& make) -> decltype(make()) {

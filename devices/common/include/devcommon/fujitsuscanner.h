@@ -23,12 +23,9 @@ class CFujitsuScanner : public CScsiScanner {
  public:
   explicit CFujitsuScanner(const char* engineName);
 
-  WORD GetThumbCount() override { return m_dwError ? 0 : m_wCatalogCount; }
-  DWORD GetAvailBytes() override { return 0; }
   // The read loop starts passes itself (StartPassIfDue); the capabilities
   // are set up by each family's construction.
   WORD StartNextPass(WORD) override { return 1; }
-  WORD FinishPass() override { return 1; }
   void InitCapabilities() override {}
   // A sheet in the feeder: -1; none, no feeder, or an error pending: 0.
   WORD GetNumPages() override;
@@ -51,6 +48,19 @@ class CFujitsuScanner : public CScsiScanner {
   void ReportScsiError();
   // The text of a sense key, code and qualifier; a family may know more.
   virtual UINT SenseText(WORD key, WORD asc, WORD ascq);
+  // A row of a sense table: key, additional code and qualifier, and the
+  // module string that explains them.
+  struct SenseEntry {
+    WORD key, asc, ascq;
+    UINT id;
+  };
+  // The string of the table's row for that sense; 0 when no row has it.
+  template <size_t N>
+  static UINT FindSense(const SenseEntry (&table)[N], WORD key, WORD asc, WORD ascq) {
+    for (const SenseEntry& e : table)
+      if (e.key == key && e.asc == asc && e.ascq == ascq) return e.id;
+    return 0;
+  }
   static void InvertBytes(BYTE* buffer, DWORD count);
 
   // Largest transfer of one READ execution.
@@ -85,6 +95,9 @@ class CFujitsuScanner : public CScsiScanner {
   // The first sheet of a feeder scan ("ADF is empty", Retry or Cancel);
   // false after Cancel (m_dwError 11).
   bool FeedFirstSheet();
+  // An empty page list for a dialog's pages: one that still holds the pages
+  // of an earlier dialog is replaced.
+  void FreshPageList();
 
  private:
   void ReadFailed(WORD error);

@@ -1,35 +1,15 @@
 #include "engine/layout_page.h"
 
-#include <cstdint>
-
 #include "afx/ddx.h"
 #include "engine/layout_math.h"
 #include "engine/layout_res.h"
+#include "pages/notify_codes.h"
 
 namespace {
 
 using namespace layout;
-
-// Notifications the page sends and answers.
-enum : WORD {
-  kLeftEdge = 4098, kTopEdge = 4099, kRightEdge = 4100, kBottomEdge = 4101,
-  kUnits = 4102, kPaperChosen = 4103, kResolution = 4104, kDepth = 4105, kBWHalftone = 4112,
-  kFrameEditing = 4113, kRotation = 4116, kMirror = 4117, kPreviewFrame = 4128, kFrame = 4130,
-  kSheetFeeder = 4132, kFeederPaperSize = 4133, kBeginScan = 4134, kEndScan = 4135,
-};
-
-// A rectangle as notifications carry it: four signed 16-bit values.
-#pragma pack(push, 2)
-struct NotifyRect {
-  int16_t left, top, right, bottom;
-};
-#pragma pack(pop)
-
-NotifyRect ToNotify(const RECT& r) {
-  return {static_cast<int16_t>(r.left), static_cast<int16_t>(r.top), static_cast<int16_t>(r.right),
-          static_cast<int16_t>(r.bottom)};
-}
-DWORD Pointer(const void* p) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(p)); }
+// The notifications the page sends and answers.
+using namespace pagenotify;
 
 const int kEditIds[5] = {IDC_LAYOUT_LEFT, IDC_LAYOUT_TOP, IDC_LAYOUT_HEIGHT, IDC_LAYOUT_WIDTH, IDC_LAYOUT_CUSTOM_RES};
 const int kSpinIds[5] = {IDC_LAYOUT_LEFT_SPIN, IDC_LAYOUT_TOP_SPIN, IDC_LAYOUT_WIDTH_SPIN, IDC_LAYOUT_HEIGHT_SPIN,
@@ -86,7 +66,7 @@ CLayoutPage::CLayoutPage(CTabPageDialog* host, ILayoutServices* services)
   if (m_nStdCount) NotifyParent(kResolution, 0, StdEntry(m_nResRow));
 
   if (m_strDepth.empty()) m_strDepth = kDepth256Grays;
-  NotifyParent(kDepth, 0, Pointer(m_strDepth.c_str()));
+  NotifyParent(kDepth, 0, PointerParam(m_strDepth.c_str()));
   NotifyParent(kMirror, static_cast<WORD>(m_bMirror), 0);
   NotifyParent(kRotation, m_nTransform, 0);
 
@@ -265,8 +245,8 @@ bool CLayoutPage::FrameIsAcceptable(const RECT& frame) {
 }
 
 void CLayoutPage::SendFrameNotices(const RECT& frame) {
-  const NotifyRect r = ToNotify(frame);
-  NotifyParent(kFrame, 0, Pointer(&r));
+  const pagenotify::Rect r = ToNotifyRect(frame);
+  NotifyParent(kFrame, 0, PointerParam(&r));
   NotifyParent(kPreviewFrame, 0, 0);
 }
 
@@ -356,8 +336,8 @@ void CLayoutPage::ApplyCropSize() {
   const RECT current = s.FinalFrame(false);
   const RECT page = PlacePage(row, bed, current.left, current.top);
   if (active) EnableFrameControls(false);
-  const NotifyRect r = ToNotify(page);
-  NotifyParent(kPaperChosen, 1, Pointer(&r));
+  const pagenotify::Rect r = ToNotifyRect(page);
+  NotifyParent(kPaperChosen, 1, PointerParam(&r));
   NotifyParent(kPreviewFrame, 0, 0);
   ShowFrame(page);
 }
@@ -444,7 +424,7 @@ void CLayoutPage::BuildDepthList() {
 
 void CLayoutPage::OnDepthChange() {
   UpdateData(TRUE);
-  NotifyParent(kDepth, 0, Pointer(m_strDepth.c_str()));
+  NotifyParent(kDepth, 0, PointerParam(m_strDepth.c_str()));
   BuildHalftoneList();
 }
 

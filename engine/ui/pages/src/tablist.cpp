@@ -1,6 +1,7 @@
 // The engine's tab strip "DLLClassTabList": a row of named tabs drawn in
 // 3-D with scroll arrows, reporting a new selection to its parent.
 #include <cstring>
+#include <functional>
 
 #include "afx/catchall.h"
 #include "afx/module.h"
@@ -223,25 +224,7 @@ int CTabList::AvailableRight(const RECT& client) const {
   return client.right - (m_bArrowsShown ? m_nArrowArea : 0);
 }
 
-void CTabList::GetTabRect(int index, RECT* rect) const {
-  if (!rect) return;
-  SetRectEmpty(rect);
-  RECT client;
-  GetClientRect(&client);
-  const int available = AvailableRight(client);
-  int x = m_nLeftMargin;
-  for (int j = m_nFirstVisible; j >= 0 && j < GetCount(); ++j) {
-    const int width = m_tabs[j]->m_nWidth;
-    if (x + width > available) return;
-    if (j == index) {
-      SetRect(rect, x, client.top, x + width, client.bottom);
-      return;
-    }
-    x += width + 1;
-  }
-}
-
-int CTabList::HitTest(POINT point) const {
+int CTabList::FindVisibleTab(const std::function<bool(int, const RECT&)>& match, RECT* found) const {
   RECT client;
   GetClientRect(&client);
   const int available = AvailableRight(client);
@@ -249,10 +232,28 @@ int CTabList::HitTest(POINT point) const {
   for (int j = m_nFirstVisible; j >= 0 && j < GetCount(); ++j) {
     const int width = m_tabs[j]->m_nWidth;
     if (x + width > available) return -1;
-    if (point.x >= x && point.x < x + width && point.y >= client.top && point.y < client.bottom) return j;
+    const RECT tab = {x, client.top, x + width, client.bottom};
+    if (match(j, tab)) {
+      if (found) *found = tab;
+      return j;
+    }
     x += width + 1;
   }
   return -1;
+}
+
+void CTabList::GetTabRect(int index, RECT* rect) const {
+  if (!rect) return;
+  SetRectEmpty(rect);
+  FindVisibleTab([&](int j, const RECT&) { return j == index; }, rect);
+}
+
+int CTabList::HitTest(POINT point) const {
+  return FindVisibleTab(
+      [&](int, const RECT& tab) {
+        return point.x >= tab.left && point.x < tab.right && point.y >= tab.top && point.y < tab.bottom;
+      },
+      nullptr);
 }
 
 bool CTabList::AllFit(int from) const {

@@ -1,30 +1,14 @@
 #include "engine/scansettings_page.h"
 
-#include <cstdint>
-
 #include "afx/ddx.h"
 #include "engine/layout_math.h"
 #include "engine/layout_res.h"
 #include "engine/settings_res.h"
-
-namespace {
+#include "pages/notify_codes.h"
 
 using namespace layout;
-
-enum : WORD {
-  kPaperChosen = 4103, kDepth = 4105, kPrescanDepth = 4114, kPreviewFrame = 4128, kFrame = 4130,
-  kSheetFeeder = 4132, kFeederPaperSize = 4133, kBeginScan = 4134, kEndScan = 4135,
-};
-
-#pragma pack(push, 2)
-struct NotifyRect {
-  int16_t left, top, right, bottom;
-};
-#pragma pack(pop)
-
-DWORD Pointer(const void* p) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(p)); }
-
-}  // namespace
+// The notifications the page sends and answers.
+using namespace pagenotify;
 
 BEGIN_MESSAGE_MAP(CScanSettingsPage, CBasePage)
   ON_BN_CLICKED(IDC_SCAN_MATCH_OUTPUT, CScanSettingsPage::OnMatchOutput)
@@ -42,7 +26,7 @@ CScanSettingsPage::CScanSettingsPage(CTabPageDialog* host, IScanSettingsServices
   m_bFeeder = s.FinalSheetFeeder() ? 1 : 0;
   m_bBatch = s.FinalBatch() ? 1 : 0;
   if (m_strDepth.empty()) m_strDepth = kDepth256Grays;
-  NotifyParent(kPrescanDepth, 0, Pointer(m_strDepth.c_str()));
+  NotifyParent(kPrescanDepth, 0, PointerParam(m_strDepth.c_str()));
   NotifyParent(kSheetFeeder, static_cast<WORD>(m_bFeeder), 0);
   NotifyParent(kFeederPaperSize, s.FinalFeederPageSize(), 0);
   m_bMatch = s.ReadProfileLong(IDS_KEY_NORMALIZESETTINGS, 1) != 0 ? 1 : 0;
@@ -161,7 +145,7 @@ void CScanSettingsPage::OnMatchOutput() { UpdateData(TRUE); }
 
 void CScanSettingsPage::OnDepthChange() {
   UpdateData(TRUE);
-  NotifyParent(kPrescanDepth, 0, Pointer(m_strDepth.c_str()));
+  NotifyParent(kPrescanDepth, 0, PointerParam(m_strDepth.c_str()));
   BuildHalftoneList();
 }
 
@@ -194,9 +178,8 @@ void CScanSettingsPage::OnPageSizeChange() {
   if (s.FinalFeederPageSize() != row) {
     NotifyParent(kFeederPaperSize, static_cast<WORD>(row), 0);
     const RECT bed = s.OutputBed();
-    const NotifyRect r = {static_cast<int16_t>(bed.left), static_cast<int16_t>(bed.top),
-                          static_cast<int16_t>(bed.right), static_cast<int16_t>(bed.bottom)};
-    NotifyParent(kFrame, 0, Pointer(&r));
+    const pagenotify::Rect r = ToNotifyRect(bed);
+    NotifyParent(kFrame, 0, PointerParam(&r));
     NotifyParent(kPreviewFrame, 0, 0);
   }
   const WORD now = s.FinalFeederPageSize();

@@ -8,15 +8,16 @@
 #include "afx/seams.h"
 #include "dialog_math.h"
 #include "engine/settings_res.h"
+#include "pages/notify_codes.h"
 
 namespace {
 
-enum : WORD { kTempDir = 4119, kLogOptions = 4120, kBeginScan = 4134, kEndScan = 4135 };
-enum : WORD { kLogNone = 0, kLogToFile = 3 };
-// Modes of the engine's log that 4120 asks for.
-enum : WORD { kModeFile = 1, kModeOff = 3 };
+// The notifications the page sends and answers.
+using namespace pagenotify;
 
-DWORD Pointer(const void* p) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(p)); }
+enum : WORD { kLogNone = 0, kLogToFile = 3 };
+// Modes of the engine's log that kLogOptions asks for.
+enum : WORD { kModeFile = 1, kModeOff = 3 };
 
 std::string Percent(WORD value) {
   char text[16];
@@ -41,8 +42,8 @@ CSystemPage::CSystemPage(CTabPageDialog* host, ISystemServices* services)
   m_nLogOption = m_pServices->LogMode() == kModeFile ? kLogToFile : kLogNone;
   m_strLogFile = m_pServices->LogFileName();
   m_strTempDir = m_pServices->TempDir();
-  if (m_nLogOption == kLogToFile) NotifyParent(kLogOptions, kModeFile, Pointer(m_strLogFile.c_str()));
-  NotifyParent(kTempDir, 0, Pointer(m_strTempDir.c_str()));
+  if (m_nLogOption == kLogToFile) NotifyParent(kLogOptions, kModeFile, PointerParam(m_strLogFile.c_str()));
+  NotifyParent(kTempDir, 0, PointerParam(m_strTempDir.c_str()));
 }
 
 CSystemPage::~CSystemPage() = default;
@@ -124,7 +125,7 @@ void CSystemPage::OnLogFile() {
     OnLogNone();
     return;
   }
-  NotifyParent(kLogOptions, kModeFile, Pointer(m_strLogFile.c_str()));
+  NotifyParent(kLogOptions, kModeFile, PointerParam(m_strLogFile.c_str()));
 }
 
 bool CSystemPage::BrowseLogFile() {
@@ -133,7 +134,7 @@ bool CSystemPage::BrowseLogFile() {
   if (!m_pServices->ChooseLogFile(m_pHost ? m_pHost->m_hWnd : nullptr, &path) || path.empty()) return false;
   m_strLogFile = path;
   UpdateData(FALSE);
-  NotifyParent(kLogOptions, kModeFile, Pointer(m_strLogFile.c_str()));
+  NotifyParent(kLogOptions, kModeFile, PointerParam(m_strLogFile.c_str()));
   UpdateData(FALSE);
   return true;
 }
@@ -147,7 +148,7 @@ void CSystemPage::OnBrowseTempDir() {
   std::string directory = m_strTempDir;
   if (m_pServices->ChooseDirectory(m_pHost ? m_pHost->m_hWnd : nullptr, &directory)) {
     m_strTempDir = directory;
-    NotifyParent(kTempDir, 0, Pointer(m_strTempDir.c_str()));
+    NotifyParent(kTempDir, 0, PointerParam(m_strTempDir.c_str()));
   }
   UpdateData(FALSE);
 }
