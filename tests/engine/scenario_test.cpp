@@ -128,6 +128,21 @@ class Scenario : public ::testing::Test {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(dialog, button));
   }
   int Traced(const std::string& line) { return folder_->TraceCount(line); }
+  // A flatbed with a sheet feeder holding `pages` pages, the feeder on.
+  void Feeder(int pages) {
+    folder_->Script("ScannerType", "5");
+    folder_->SetEngineKey("FINALSheetFeeder", "1");
+    folder_->Script("NumPages", std::to_string(pages));
+  }
+  // The user presses Cancel on the progress dialog at the device's first
+  // read of the first of three pages.
+  void CancelTheFirstOfThreePages() {
+    Feeder(3);
+    folder_->Script("Cancel.Read", "1");
+    ASSERT_EQ(TWRC_SUCCESS, Open());
+    ASSERT_EQ(TWRC_SUCCESS, Enable(false));
+    ASSERT_EQ(TWRC_CANCEL, Transfer());
+  }
 
   std::unique_ptr<SourceFolder> folder_;
   DSENTRYPROC ds_ = nullptr;
@@ -184,7 +199,9 @@ TEST_F(Scenario, CloseDestroysTheInstanceAndReopenLoadsTheDeviceAgain) {
 }
 
 TEST_F(Scenario, AnEndedTaskLosesItsInstanceAtTheNextCall) {
+  // The dialog shows the device's page (the third, after the engine's two).
   folder_->Script("Pages", "Extra");
+  folder_->SetEngineKey("ActivePage", "2");
   std::thread task([&] {
     TW_IDENTITY app = AppIdentity(9);
     TW_IDENTITY source = {};
@@ -216,15 +233,27 @@ TEST_F(Scenario, AnEndedTaskLosesItsInstanceAtTheNextCall) {
 TEST_F(Scenario, TaskExitCallbackRemovesOnlyForItsId) {
   auto callback = reinterpret_cast<CallbackProc>(folder_->EngineProc("CALLBACK"));
   ASSERT_NE(nullptr, callback);
+  // The dialog shows the device's page (the third, after the engine's two).
+  folder_->Script("Pages", "Extra");
+  folder_->SetEngineKey("ActivePage", "2");
   std::thread task([&] {
     TW_IDENTITY app = AppIdentity(9);
     TW_IDENTITY source = {};
-    ASSERT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, &source));
+    source.Id = 90;
+    ASSERT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
+    TW_USERINTERFACE ui = {1, 0, nullptr};
+    ASSERT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
+    ASSERT_NE(-1, folder_->TraceIndex("page Extra CreateControls 9 57 parent"));
     EXPECT_EQ(FALSE, callback(4, 0));
     EXPECT_TRUE(HasInstance(&app));
-    EXPECT_EQ(3, folder_->LoggedState(9));
+    EXPECT_EQ(5, folder_->LoggedState(9));
     EXPECT_EQ(TRUE, callback(5, 0));
     EXPECT_FALSE(HasInstance(&app));
+    // The instance went with its dialog open: the dialog let go of the
+    // device's page before the device went.
+    int pageGone = folder_->TraceIndex("page Extra DestroyControls");
+    ASSERT_NE(-1, pageGone);
+    EXPECT_LT(pageGone, folder_->TraceIndex("destroy"));
   });
   task.join();
   EXPECT_FALSE(HasInstance(&app_));
@@ -712,10 +741,7 @@ TW_CAPABILITY XferCount(TW_INT16 count) {
 }  // namespace
 
 TEST_F(Scenario, FeederPagesAndTheApplicationsLimit) {
-  // A flatbed with a sheet feeder, the feeder on.
-  folder_->Script("ScannerType", "5");
-  folder_->SetEngineKey("FINALSheetFeeder", "1");
-  folder_->Script("NumPages", "5");
+  Feeder(5);
   // The device leaves the transfer count to the engine.
   folder_->Script("Negotiate", "1,6");
   ASSERT_EQ(TWRC_SUCCESS, Open());
@@ -746,14 +772,7 @@ TEST_F(Scenario, FeederPagesAndTheApplicationsLimit) {
 }
 
 TEST_F(Scenario, CancelledTransferEndsThePendingTransfersOnce) {
-  folder_->Script("ScannerType", "5");
-  folder_->SetEngineKey("FINALSheetFeeder", "1");
-  folder_->Script("NumPages", "3");
-  // The user presses Cancel on the progress dialog at the device's first read.
-  folder_->Script("Cancel.Read", "1");
-  ASSERT_EQ(TWRC_SUCCESS, Open());
-  ASSERT_EQ(TWRC_SUCCESS, Enable(false));
-  ASSERT_EQ(TWRC_CANCEL, Transfer());
+  ASSERT_NO_FATAL_FAILURE(CancelTheFirstOfThreePages());
   TW_PENDINGXFERS pending = {};
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_PENDINGXFERS, MSG_GET, &pending));
   EXPECT_EQ(0, pending.Count);
@@ -767,13 +786,7 @@ TEST_F(Scenario, CancelledTransferEndsThePendingTransfersOnce) {
 }
 
 TEST_F(Scenario, CancelSeenByEndXfer) {
-  folder_->Script("ScannerType", "5");
-  folder_->SetEngineKey("FINALSheetFeeder", "1");
-  folder_->Script("NumPages", "3");
-  folder_->Script("Cancel.Read", "1");
-  ASSERT_EQ(TWRC_SUCCESS, Open());
-  ASSERT_EQ(TWRC_SUCCESS, Enable(false));
-  ASSERT_EQ(TWRC_CANCEL, Transfer());
+  ASSERT_NO_FATAL_FAILURE(CancelTheFirstOfThreePages());
   TW_UINT16 count = 99;
   ASSERT_EQ(TWRC_SUCCESS, EndXfer(&count));
   EXPECT_EQ(0, count);
