@@ -199,4 +199,28 @@ TEST_F(Entry, OpenTakesTheStackSwitchPermissionFromTheApplicationsMaker) {
   }
 }
 
+TEST_F(Entry, ACloseRequestBeforeTheOpenAddressesNobody) {
+  // The tests' Source Manager, loaded first, is the one the engine finds.
+  HMODULE dsm = LoadLibraryA((BinDir() + "enginetest\\twain_32.dll").c_str());
+  ASSERT_NE(nullptr, dsm);
+  auto state = reinterpret_cast<FakeDsmStateProc>(GetProcAddress(dsm, "ZbFakeDsm"));
+  ASSERT_NE(nullptr, state);
+  FakeDsmState* seen = state();
+  seen->answer = TWRC_SUCCESS;
+  const int before = seen->calls;
+  TW_IDENTITY source = {};
+  ASSERT_EQ(TWRC_SUCCESS, Call(DAT_IDENTITY, MSG_GET, &source));
+  // Before MSG_OPENDS the source knows no application to address.
+  Instance()->NotifyCloseDSRequest();
+  EXPECT_EQ(before, seen->calls);
+  ASSERT_TRUE(CopyFileA((BinDir() + "devtest\\devtest.dll").c_str(), device_.c_str(), FALSE));
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  Instance()->NotifyCloseDSRequest();
+  EXPECT_EQ(before + 1, seen->calls);
+  EXPECT_EQ(MSG_CLOSEDSREQ, seen->lastMsg);
+  EXPECT_STREQ("Test Application", seen->destProduct);
+  TheApp().RemoveAllTasks();
+  FreeLibrary(dsm);
+}
+
 }  // namespace
