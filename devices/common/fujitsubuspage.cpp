@@ -4,8 +4,11 @@
 
 #include "afx/pointers.h"
 #include "afx/seams.h"
+#include "devcommon/addpage.h"
+#include "devcommon/fujitsu_ids.h"
 #include "devframe/logobutton.h"
 #include "devframe/progressdlg.h"
+#include "devframe/scsiscanner.h"
 #include "devframe/scsisearch.h"
 #include "except/zexception.h"
 
@@ -77,4 +80,11 @@ void CFujitsuScsiBusPage::OnRescan() {
     WriteString(luns.c_str(), m_ids.lunsKey);
   }
   delete progress;
+}
+
+void AddFujitsuBusPage(CScsiScanner* scanner, const FujitsuBusPageIds& ids, CTabPageDialog* host) {
+  CFujitsuScsiBusPage* bus = zb::NewOrThrow<CFujitsuScsiBusPage>(ids, host);
+  bus->SetPageName(IDS_FJ_PAGE_CUSTOM);
+  bus->SetSearch(scanner->GetSearch());
+  AddDevicePage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "devcommon/fujitsu_ids.h"
+#include "devcommon/readybussearch.h"
 #include "devframe/driverlog.h"
 
 namespace {
@@ -42,25 +43,11 @@ UINT CFujitsuScanner::SenseTextId(CScsiInterface* library) {
 }
 
 UINT CFujitsuScanner::HostStatusTextId(CScsiInterface* library) {
-  ScsiStatus status = {};
-  if (library) library->GetStatus(&status);
-  switch (status.wHostStatus) {
-    case ZQ_HOST_OK: return IDS_FJ_HOST_OK;
-    case ZQ_HOST_SELECTION_TIMEOUT: return IDS_FJ_HOST_TIMEOUT;
-    case ZQ_HOST_DATA_RUN: return IDS_FJ_HOST_DATA_RUN;
-    default: return IDS_FJ_HOST_UNKNOWN;
-  }
+  return HostStatusText(library, {IDS_FJ_HOST_OK, IDS_FJ_HOST_TIMEOUT, IDS_FJ_HOST_DATA_RUN, IDS_FJ_HOST_UNKNOWN});
 }
 
 UINT CFujitsuScanner::TargetStatusTextId(CScsiInterface* library) {
-  ScsiStatus status = {};
-  if (library) library->GetStatus(&status);
-  switch (status.wTargetStatus) {
-    case ZQ_TARGET_GOOD: return IDS_FJ_TARGET_OK;
-    case ZQ_TARGET_CHECK_CONDITION: return IDS_FJ_TARGET_CHECK;
-    case ZQ_TARGET_BUSY: return IDS_FJ_TARGET_BUSY;
-    default: return IDS_FJ_TARGET_UNKNOWN;
-  }
+  return TargetStatusText(library, {IDS_FJ_TARGET_OK, IDS_FJ_TARGET_CHECK, IDS_FJ_TARGET_BUSY, IDS_FJ_TARGET_UNKNOWN});
 }
 
 void CFujitsuScanner::ReportScsiError() {
@@ -127,6 +114,12 @@ bool CFujitsuScanner::PositionForScan(CFujitsuWindowCmd& window, bool feeder) {
   return CheckFlatbedFeeder();
 }
 
+void CFujitsuScanner::FitLineArtWidth(long* width, long* left, long available) {
+  CorrectWidth(width, left, available, 32);
+  *width -= *width % 8;
+  m_dwBytesPerLine = static_cast<DWORD>(*width / 8);
+}
+
 void CFujitsuScanner::PlaceWindow(CFujitsuWindowCmd& window, long left, long width, long length) {
   m_window.left = static_cast<int16_t>(left);
   m_window.right = static_cast<int16_t>(left + width);
@@ -177,9 +170,7 @@ WORD CFujitsuScanner::StopScan() {
   m_dwInterleave = 1;
   WaitForReady();
   if (m_wADFMode) PositionPaper(0);
-  if (m_dwError != 0) return 0;
-  m_pDriverLog->WriteDriverLine("Stopped the scan.");
-  return 1;
+  return ScanStopped();
 }
 
 void CFujitsuScanner::CorrectWidth(long* width, long* left, long available, long decrement) {
@@ -195,10 +186,6 @@ void CFujitsuScanner::CorrectWidth(long* width, long* left, long available, long
 }
 
 // --- reading ----------------------------------------------------------------------
-
-void CFujitsuScanner::InvertBytes(BYTE* buffer, DWORD count) {
-  for (DWORD i = 0; i < count; ++i) buffer[i] = static_cast<BYTE>(~buffer[i]);
-}
 
 void CFujitsuScanner::ReadFailureText(WORD error, UINT* text, DWORD* code, bool* box) {
   *code = kExError;
@@ -267,4 +254,21 @@ void CFujitsuScanner::FreshPageList() {
     m_pPageList = nullptr;
   }
   if (!m_pPageList) m_pPageList = zb::NewOrThrow<CPageListNode>();
+}
+
+CScsiDeviceSearch* CFujitsuScanner::UseReadyBusSearch() {
+  CReadyBusSearch* search = zb::NewOrThrow<CReadyBusSearch>(IDS_FJ_SCSI_ERROR, IDS_FJ_INIT_FAILED, IDS_FJ_NO_SCANNER);
+  delete m_pSearch;
+  m_pSearch = search;
+  return search;
+}
+
+bool CFujitsuScanner::AddressScan(CFujitsuWindowCmd& window) {
+  if (m_nHost == -1) {
+    m_dwError = kExError;
+    return false;
+  }
+  window.SetScsiLibrary(m_pLibrary);
+  SelectDevice();
+  return true;
 }

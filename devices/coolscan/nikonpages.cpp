@@ -162,41 +162,22 @@ void CNikonToolsPage::OnEject() {
 
 WORD CNikonScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  try {
+  auto own = [&](CDevicePage* page) {
+    page->SetDriver(this);
+    page->SetBroadcast(m_pfnBroadcast);
+    return page;
+  };
+  return MakePages("Created pages OK.", [&] {
     // Each dialog gets pages of its own: the pages of an earlier dialog
     // belonged to its host.
     Guarded([&] {
       ClearPages();
       return 0;
     });
-    auto add = [&](UINT caption, CDevicePage* page) {
-      std::unique_ptr<CDevicePage> owned(page);
-      page->SetDriver(this);
-      page->SetBroadcast(m_pfnBroadcast);
-      const std::string text = zb::GuardMemory([&] { return afx::LoadString(caption); });
-      if (!m_pPageList->Add(text.c_str(), page)) zb::ThrowMemoryException();
-      owned.release();
-    };
-    CObject* logo = CreateLogoPage(host, this, m_pfnBroadcast);
-    if (!logo) zb::ThrowMemoryException();
-    {
-      std::unique_ptr<CObject> owned(logo);
-      const std::string text = zb::GuardMemory([] { return afx::LoadString(IDS_NK_CUSTOM); });
-      if (!m_pPageList->Add(text.c_str(), logo)) zb::ThrowMemoryException();
-      owned.release();
-    }
-    add(IDS_NK_TOOLS, zb::GuardMemory([&] { return new CNikonToolsPage(host); }));
-    add(IDS_NK_COLOR, zb::GuardMemory([&] { return new CNikonAdjustPage(host); }));
-    add(IDS_NK_FILM, zb::GuardMemory([&] { return new CNikonBalancePage(host); }));
-    add(IDS_NK_GRAY, zb::GuardMemory([&] { return new CNikonMonoImagePage(host); }));
-    m_pDriverLog->WriteDriverLine("Created pages OK.");
-    return 1;
-  } catch (CException* e) {
-    if (!zb::IsMemoryException(e)) throw;
-    e->Delete();
-  } catch (const std::bad_alloc&) {
-  }
-  m_dwError = kExPageFailed;
-  m_pDriverLog->DumpSettings("Failed to load a page.");
-  return 0;
+    AddTitledPage(IDS_NK_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
+    AddTitledPage(IDS_NK_TOOLS, own(zb::GuardMemory([&] { return new CNikonToolsPage(host); })));
+    AddTitledPage(IDS_NK_COLOR, own(zb::GuardMemory([&] { return new CNikonAdjustPage(host); })));
+    AddTitledPage(IDS_NK_FILM, own(zb::GuardMemory([&] { return new CNikonBalancePage(host); })));
+    AddTitledPage(IDS_NK_GRAY, own(zb::GuardMemory([&] { return new CNikonMonoImagePage(host); })));
+  });
 }

@@ -105,9 +105,7 @@ void CNikonScanner::Construct() {
     group->SetScsiLibrary(m_pLibrary);
 
   m_pUnitGroup->ReadError();
-  const CScsiDeviceInfo* device = search->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
   LoadVendorName(IDS_NK_VENDOR);
   InitCapabilities();
   if (product != kProduct) {
@@ -242,9 +240,7 @@ WORD CNikonScanner::StartScan() {
   m_carry.clear();
   if (!SelectDevice()) RaiseError(kExScanFailed);
   StartPass();
-  m_pLibrary->SetMode(m_wScsiMode);
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  return 1;
+  return ScanStarted();
 }
 
 WORD CNikonScanner::StartPass() {
@@ -433,9 +429,7 @@ WORD CNikonScanner::StopScan() {
     m_pUnitGroup->Move(0);
     WaitReady();
   }
-  if (m_dwError != 0) return 0;
-  m_pDriverLog->WriteDriverLine("Stopped the scan.");
-  return 1;
+  return ScanStopped();
 }
 
 WORD CNikonScanner::AbortScan() {

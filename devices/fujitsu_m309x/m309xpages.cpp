@@ -96,11 +96,7 @@ END_MESSAGE_MAP()
 CM309xAdjustPage::CM309xAdjustPage(UINT templateId, CTabPageDialog* host)
     : CM309xPage(templateId, IDS_FJ_PAGE_IMAGE, host, false) {
   SetRestoreSection(IDS_FJ_COLOR);
-  struct Row {
-    SliderSpec spec;
-    WORD CDeviceDriver::*field;
-  };
-  static const Row kRows[] = {
+  static const DeviceSlider kRows[] = {
       {{IDC_M309X_BRIGHTNESS, IDC_M309X_BRIGHTNESS_EDIT, 0, 255, kNeutral, IDS_FJ_BRIGHTNESS},
        &CDeviceDriver::m_nBrightness},
       {{IDC_M309X_THRESHOLD, IDC_M309X_THRESHOLD_EDIT, 0, 255, kNeutral, IDS_M309X_THRESHOLD},
@@ -451,10 +447,7 @@ const FujitsuBusPageIds kBusPage = {IDD_M309X_BUS,       IDC_M309X_LOGO,       I
 void CreateM309xPages(CM309xScanner* scanner, CTabPageDialog* host) {
   const UINT adjust = scanner->IsAdvanced() ? IDD_M309X_ADJUST_CONTRAST : IDD_M309X_ADJUST;
   AddDevicePage(scanner, zb::NewOrThrow<CM309xAdjustPage>(adjust, host), IDS_FJ_PAGE_IMAGE);
-  CFujitsuScsiBusPage* bus = zb::NewOrThrow<CFujitsuScsiBusPage>(kBusPage, host);
-  bus->SetPageName(IDS_FJ_PAGE_CUSTOM);
-  bus->SetSearch(scanner->GetSearch());
-  AddDevicePage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
+  AddFujitsuBusPage(scanner, kBusPage, host);
   if (!scanner->HasIpcOption()) return;
   CM309xIpcPage* ipc = zb::NewOrThrow<CM309xIpcPage>(host);
   ipc->SetIpcFlag(1);

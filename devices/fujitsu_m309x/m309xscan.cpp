@@ -74,12 +74,7 @@ bool CM309xScanner::FitWindowToResolution() {
 }
 
 WORD CM309xScanner::StartScan() {
-  if (m_nHost == -1) {
-    m_dwError = kExError;
-    return 0;
-  }
-  m_windowCmd.SetScsiLibrary(m_pLibrary);
-  SelectDevice();
+  if (!AddressScan(m_windowCmd)) return 0;
   m_windowCmd.SetDtcSelect(0);
   if (!FitWindowToResolution()) return 0;
 
@@ -149,12 +144,8 @@ WORD CM309xScanner::StartScan() {
       m_windowCmd.SetBrightness(brightness);
     }
     m_windowCmd.SetBitsPerPixel(1);
-    CorrectWidth(&width, &left, available, 32);
-    // Whole bytes a line: the scanner pads a line's last byte, the engine
-    // counts width / 8 bytes.
-    width -= width % 8;
+    FitLineArtWidth(&width, &left, available);
     m_windowCmd.SetPaddingType(0);
-    m_dwBytesPerLine = static_cast<DWORD>(width / 8);
   }
 
   PlaceWindow(m_windowCmd, left, width, length);

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "devcommon/readybussearch.h"
 #include "devframe/driverlog.h"
 #include "except/driver_exception.h"
 #include "m309x_ids.h"
@@ -104,11 +103,7 @@ void CM309xScanner::WriteSettings() {
 }
 
 void CM309xScanner::Construct() {
-  // The module's search: only scanners that answer TEST UNIT READY.
-  CReadyBusSearch* search =
-      zb::NewOrThrow<CReadyBusSearch>(IDS_FJ_SCSI_ERROR, IDS_FJ_INIT_FAILED, IDS_FJ_NO_SCANNER);
-  delete m_pSearch;
-  m_pSearch = search;
+  CScsiDeviceSearch* search = UseReadyBusSearch();
   search->AddWantedVendor("FUJITSU ");
   for (const char* product : kProducts) search->AddWantedProduct(product);
   FindScanner();

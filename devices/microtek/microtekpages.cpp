@@ -20,11 +20,7 @@ CMicrotekBalancingPage::CMicrotekBalancingPage(CTabPageDialog* host)
   SetPageName(IDS_MTK_PAGE_COLOR);
   SetRestoreSection(IDS_MTK_ADJUST);
   SetButtons(IDC_MTK_DEFAULTS, IDC_MTK_RESTORE);
-  struct Row {
-    SliderSpec spec;
-    WORD CDeviceDriver::*field;
-  };
-  static const Row kRows[] = {
+  static const DeviceSlider kRows[] = {
       {{IDC_MTK_RED_SLIDER, IDC_MTK_RED_EDIT, 0, 255, 128, IDS_MTK_RED}, &CDeviceDriver::m_nRed},
       {{IDC_MTK_GREEN_SLIDER, IDC_MTK_GREEN_EDIT, 0, 255, 128, IDS_MTK_GREEN}, &CDeviceDriver::m_nGreen},
       {{IDC_MTK_BLUE_SLIDER, IDC_MTK_BLUE_EDIT, 0, 255, 128, IDS_MTK_BLUE}, &CDeviceDriver::m_nBlue},
@@ -32,12 +28,7 @@ CMicrotekBalancingPage::CMicrotekBalancingPage(CTabPageDialog* host)
        &CDeviceDriver::m_nBrightness},
       {{IDC_MTK_CONTRAST_SLIDER, IDC_MTK_CONTRAST_EDIT, 0, 255, 128, IDS_MTK_CONTRAST}, &CDeviceDriver::m_nContrast},
   };
-  for (const Row& row : kRows) {
-    WORD CDeviceDriver::*field = row.field;
-    AddSlider(
-        row.spec, [this, field] { return static_cast<short>(LOBYTE(m_pDriver->*field)); },
-        [this, field](short v) { m_pDriver->*field = static_cast<WORD>(v); });
-  }
+  for (const DeviceSlider& row : kRows) AddLowByteSlider(row.spec, row.field);
 }
 
 void CMicrotekBalancingPage::SetGrayOnly() {
@@ -76,34 +67,17 @@ CMicrotekScanner* CMicrotekAdjustPage::Scanner() const { return static_cast<CMic
 
 WORD CMicrotekScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  try {
-    auto add = [&](UINT titleId, CObject* page) {
-      if (!page) zb::ThrowMemoryException();
-      const std::string title = zb::GuardMemory([&] { return afx::LoadString(titleId); });
-      if (!m_pPageList || !m_pPageList->Add(title.c_str(), page)) {
-        delete page;
-        zb::ThrowMemoryException();
-      }
-    };
-    auto own = [&](CDevicePage* page) {
-      page->SetDriver(this);
-      page->SetBroadcast(m_pfnBroadcast);
-      return page;
-    };
-    add(IDS_MTK_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
+  auto own = [&](CDevicePage* page) {
+    page->SetDriver(this);
+    page->SetBroadcast(m_pfnBroadcast);
+    return page;
+  };
+  return MakePages("Created pages OK.", [&] {
+    AddTitledPage(IDS_MTK_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
     CMicrotekBalancingPage* balancing = zb::NewOrThrow<CMicrotekBalancingPage>(host);
     own(balancing);
     if (m_wColorSetup == 0) balancing->SetGrayOnly();
-    add(IDS_MTK_PAGE_COLOR, balancing);
-    add(IDS_MTK_PAGE_ADJUST, own(zb::NewOrThrow<CMicrotekAdjustPage>(host)));
-    m_pDriverLog->WriteDriverLine("Created pages OK.");
-    return 1;
-  } catch (CException* e) {
-    if (!zb::IsMemoryException(e)) throw;
-    if (e) e->Delete();
-  } catch (const std::bad_alloc&) {
-  }
-  m_dwError = kExPageFailed;
-  m_pDriverLog->DumpSettings("Failed to load a page.");
-  return 0;
+    AddTitledPage(IDS_MTK_PAGE_COLOR, balancing);
+    AddTitledPage(IDS_MTK_PAGE_ADJUST, own(zb::NewOrThrow<CMicrotekAdjustPage>(host)));
+  });
 }

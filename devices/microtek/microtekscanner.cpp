@@ -120,9 +120,7 @@ void CMicrotekScanner::Construct() {
   m_byGrain = static_cast<BYTE>(ReadInt(0, IDS_MTK_GRAIN_KEY));
 
   FindScanner();
-  const CScsiDeviceInfo* device = GetSearch()->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
   LoadVendorName(IDS_MTK_VENDOR);
   InitCapabilities();
 
@@ -266,9 +264,7 @@ WORD CMicrotekScanner::StartScan() {
   m_byColorPass = 3;
   if (m_pLineBuffer) m_pLineBuffer->ClearWaiting();
   StartPass();
-  m_pLibrary->SetMode(m_wScsiMode);
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  return 1;
+  return ScanStarted();
 }
 
 WORD CMicrotekScanner::StartNextPass(WORD) { return StartPass(); }
@@ -483,14 +479,11 @@ WORD CMicrotekScanner::ReadScanStatus() {
 
 WORD CMicrotekScanner::StopScan() {
   if (!StartScanner(0)) RaiseError(kExError);
-  if (m_dwError != 0) return 0;
-  m_pDriverLog->WriteDriverLine("Stopped the scan.");
-  return 1;
+  return ScanStopped();
 }
 
 WORD CMicrotekScanner::SelfTest() {
-  std::unique_ptr<CSendDiagnosticCmd> cmd(NewCommand<CSendDiagnosticCmd>());
-  return cmd->Send();
+  return SendCommand<CSendDiagnosticCmd>();
 }
 
 WORD CMicrotekScanner::ReadDiagnosticResult() {
@@ -501,9 +494,7 @@ WORD CMicrotekScanner::ReadDiagnosticResult() {
 
 // --- reading ---------------------------------------------------------------------------
 
-void CMicrotekScanner::InvertData(BYTE* buffer, DWORD count) {
-  for (DWORD i = 0; i < count; ++i) buffer[i] = static_cast<BYTE>(~buffer[i]);
-}
+void CMicrotekScanner::InvertData(BYTE* buffer, DWORD count) { InvertBytes(buffer, count); }
 
 void CMicrotekScanner::ReadError(WORD error) {
   static const TransferErrorTexts kTexts = {IDS_MTK_NO_STATUS,    IDS_MTK_NO_MEMORY,   IDS_MTK_LOW_MEMORY,

@@ -40,7 +40,6 @@ CPanasonicScanner::CPanasonicScanner(const char* engineName)
       m_byEdgeEmphasis(0),
       m_dwFeederBedSize(kBed),
       m_status(),
-      m_bReadFailed(0),
       m_dwBufferedBytes(0) {
   if (m_dwError != 0) return;
   ConstructGuarded([this] { Construct(); });
@@ -55,9 +54,7 @@ void CPanasonicScanner::Construct() {
   m_byEdgeEmphasis = LimitEdgeEmphasis(static_cast<short>(ReadInt(0, IDS_PAN_EDEMP)));
 
   FindScanner();
-  const CScsiDeviceInfo* device = GetSearch()->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
   InitCapabilities();
 
   if (product == kFlatbed) {
@@ -185,9 +182,7 @@ WORD CPanasonicScanner::StartScan() {
   m_dwError = 0;
   if (!SelectDevice()) LogAndRaiseError(kExScanFailed);
   ScanSequence();
-  m_pLibrary->SetMode(m_wScsiMode);
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  return 1;
+  return ScanStarted();
 }
 
 WORD CPanasonicScanner::StartNextPass(WORD) { return ScanSequence(); }
@@ -276,16 +271,13 @@ WORD CPanasonicScanner::SendScan() {
 
 WORD CPanasonicScanner::SendSelfTest() {
   if (!m_bReadFailed) return 1;
-  std::unique_ptr<CSendDiagnosticCmd> cmd(NewCommand<CSendDiagnosticCmd>());
-  return cmd->Send();
+  return SendCommand<CSendDiagnosticCmd>();
 }
 
 WORD CPanasonicScanner::StopScan() {
   if (!SendSelfTest()) LogAndRaiseError(kExError);
   if (!CheckReady()) LogAndRaiseError(kExError);
-  if (m_dwError != 0) return 0;
-  m_pDriverLog->WriteDriverLine("Stopped the scan.");
-  return 1;
+  return ScanStopped();
 }
 
 // --- reading ----------------------------------------------------------------------------

@@ -60,7 +60,6 @@ class CPanasonicScanner : public CScsiScanner {
   BYTE m_byEdgeEmphasis;
   DWORD m_dwFeederBedSize;
   ScsiStatus m_status;
-  WORD m_bReadFailed;
   DWORD m_dwBufferedBytes;
 
  private:

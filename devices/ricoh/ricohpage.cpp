@@ -30,11 +30,7 @@ CRicohAdjustPage::CRicohAdjustPage(CTabPageDialog* host) : CSliderPage(IDD_RICOH
   // taken as they read.
   SetVerticalScrolls(false);
   SetUncheckedValues(true);
-  struct Row {
-    SliderSpec spec;
-    WORD CDeviceDriver::*field;
-  };
-  static const Row kRows[] = {
+  static const DeviceSlider kRows[] = {
       {{IDC_RICOH_THRESHOLD, IDC_RICOH_THRESHOLD_EDIT, 0, 255, kNeutral, IDS_RICOH_THRESHOLD},
        &CDeviceDriver::m_nThreshold},
       {{IDC_RICOH_BRIGHTNESS, IDC_RICOH_BRIGHTNESS_EDIT, 0, 255, kNeutral, IDS_RICOH_BRIGHTNESS},
@@ -42,7 +38,7 @@ CRicohAdjustPage::CRicohAdjustPage(CTabPageDialog* host) : CSliderPage(IDD_RICOH
       {{IDC_RICOH_CONTRAST, IDC_RICOH_CONTRAST_EDIT, 0, 255, kNeutral, IDS_RICOH_CONTRAST},
        &CDeviceDriver::m_nContrast},
   };
-  for (const Row& row : kRows) AddSlider(row.spec, row.field);
+  for (const DeviceSlider& row : kRows) AddSlider(row.spec, row.field);
   try {
     m_pGammaList = zb::NewOrThrow<CWnd>();
   } catch (CException* e) {

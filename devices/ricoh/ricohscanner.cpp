@@ -60,7 +60,6 @@ CRicohScanner::CRicohScanner(const char* engineName)
     : CScsiScanner(engineName),
       m_nGammaPattern(0),
       m_bFS2(0),
-      m_bReadFailed(0),
       m_bIS50or60(0),
       m_bHasFeeder(0),
       m_dwMaxLinePixels(0),
@@ -81,9 +80,7 @@ void CRicohScanner::Construct() {
   for (const char* product : kWantedProducts) GetSearch()->AddWantedProduct(product);
   FindScanner();
   if (!SelectDevice()) RaiseError(kExNotSupported);
-  const CScsiDeviceInfo* device = GetSearch()->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
 
   m_wScannerType = 1;
   m_dwBWDepth = 2;
@@ -271,9 +268,7 @@ WORD CRicohScanner::StartScan() {
   m_dwError = 0;
   if (!SelectDevice()) FailScan();
   StartNextPass(0);
-  m_pLibrary->SetMode(m_wScsiMode);
-  m_pDriverLog->DumpSettings("Starting a scan.");
-  return 1;
+  return ScanStarted();
 }
 
 WORD CRicohScanner::StartNextPass(WORD) {
@@ -376,21 +371,15 @@ WORD CRicohScanner::StopScan() {
   if (!WaitUntilReady()) RaiseError(kExError);
   if (!ResetAfterReadError()) RaiseError(kExError);
   if (!WaitUntilReady()) RaiseError(kExError);
-  if (m_dwError != 0) return 0;
-  m_pDriverLog->WriteDriverLine("Stopped the scan.");
-  return 1;
+  return ScanStopped();
 }
 
 WORD CRicohScanner::ResetAfterReadError() {
   if (!m_bFS2 || !m_bReadFailed) return 1;
   try {
-    std::unique_ptr<CSendDiagnosticCmd> selfTest(NewCommand<CSendDiagnosticCmd>());
-    if (!selfTest->Send()) return 0;
-    selfTest.reset();
+    if (!SendCommand<CSendDiagnosticCmd>()) return 0;
     if (!WaitUntilReady()) FailScan();
-    std::unique_ptr<CReceiveDiagnosticCmd> result(NewCommand<CReceiveDiagnosticCmd>());
-    if (!result->Send()) return 0;
-    result.reset();
+    if (!SendCommand<CReceiveDiagnosticCmd>()) return 0;
     if (!WaitUntilReady()) FailScan();
   } catch (CException* e) {
     if (!IsZException(e)) throw;
@@ -474,7 +463,7 @@ DWORD CRicohScanner::Read(void* buffer, DWORD count) {
         for (BYTE* p = data; p < data + k; p += line) std::swap_ranges(p, p + third, p + 2 * third);
       }
     } else if (m_wColorMode == kColorModeGray) {
-      for (DWORD i = 0; i < k; ++i) data[i] = static_cast<BYTE>(~data[i]);
+      InvertBytes(data, k);
     }
     return n;
   } catch (CException* e) {

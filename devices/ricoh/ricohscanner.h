@@ -52,7 +52,6 @@ class CRicohScanner : public CScsiScanner {
 
   BYTE m_nGammaPattern;
   WORD m_bFS2;
-  WORD m_bReadFailed;
   WORD m_bIS50or60;
   WORD m_bHasFeeder;
   DWORD m_dwMaxLinePixels;

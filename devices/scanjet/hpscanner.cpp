@@ -72,9 +72,7 @@ void CHpScanner::Construct() {
 
   FindScanner();
   if (!SelectDevice()) RaiseError(kExNotSupported);
-  const CScsiDeviceInfo* device = GetSearch()->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
   LoadVendorName(IDS_HP_VENDOR);
 
   m_pSettings = NewCommand<CHpSettingsCommand>();
@@ -367,7 +365,7 @@ DWORD CHpScanner::Read(void* buffer, DWORD count) {
 
 WORD CHpScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  try {
+  return MakePages("Created pages OK.", [&] {
     // Each dialog gets pages of its own: those of an earlier dialog belong
     // to a host that is gone.
     CPageListNode* fresh = zb::NewOrThrow<CPageListNode>();
@@ -378,11 +376,5 @@ WORD CHpScanner::CreatePages(CTabPageDialog* host) {
     controls->SetDriver(this);
     controls->SetBroadcast(m_pfnBroadcast);
     AddTitledPage(IDS_HP_PAGE_COLOR, controls);
-    m_pDriverLog->WriteDriverLine("Created pages OK.");
-    return 1;
-  } catch (CException* e) {
-    if (!zb::IsMemoryException(e)) throw;
-  } catch (const std::bad_alloc&) {
-  }
-  return PagesFailed();
+  });
 }

@@ -203,8 +203,8 @@ WORD CScanPartnerCapabilityNegotiator::OnThreshold(WORD msg, pTW_CAPABILITY capa
   return rc;
 }
 
-WORD CScanPartnerCapabilityNegotiator::OnXNativeResolution(WORD msg, pTW_CAPABILITY capability) {
-  LogId(IDS_SP_LOG_XNATIVE);
+WORD CScanPartnerCapabilityNegotiator::NativeResolution(WORD msg, pTW_CAPABILITY capability, UINT logId) {
+  LogId(logId);
   SetConditionCode(TWCC_SUCCESS);
   if (!IsQuery(msg)) return BadValue();
   ReplyOneValue(capability, TWTY_UINT16);
@@ -212,12 +212,11 @@ WORD CScanPartnerCapabilityNegotiator::OnXNativeResolution(WORD msg, pTW_CAPABIL
   return TWRC_SUCCESS;
 }
 
+WORD CScanPartnerCapabilityNegotiator::OnXNativeResolution(WORD msg, pTW_CAPABILITY capability) {
+  return NativeResolution(msg, capability, IDS_SP_LOG_XNATIVE);
+}
+
 // Listed as supported: answered as its twin.
 WORD CScanPartnerCapabilityNegotiator::OnYNativeResolution(WORD msg, pTW_CAPABILITY capability) {
-  LogId(IDS_SP_LOG_YNATIVE);
-  SetConditionCode(TWCC_SUCCESS);
-  if (!IsQuery(msg)) return BadValue();
-  ReplyOneValue(capability, TWTY_UINT16);
-  GetOneValueReply()->SetValue(300);
-  return TWRC_SUCCESS;
+  return NativeResolution(msg, capability, IDS_SP_LOG_YNATIVE);
 }

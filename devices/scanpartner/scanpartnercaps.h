@@ -42,4 +42,6 @@ class CScanPartnerCapabilityNegotiator : public CDeviceCapabilityNegotiator {
   // A FIX32 setting with its range: brightness or threshold.
   WORD Setting(WORD msg, pTW_CAPABILITY capability, int low, int high, int step, int defaultValue, int current,
                int oneValueLow, int* taken);
+  // The native resolution, 300 dpi either way: a query only.
+  WORD NativeResolution(WORD msg, pTW_CAPABILITY capability, UINT logId);
 };

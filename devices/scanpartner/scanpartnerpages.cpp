@@ -23,19 +23,15 @@ CScanPartnerBalancingPage::CScanPartnerBalancingPage(UINT templateId, CTabPageDi
   SetRestoreSection(IDS_FJ_COLOR);
   SetButtons(IDC_SP_DEFAULTS, IDC_SP_RESTORE);
   SetVerticalScrolls(false);
-  struct Row {
-    SliderSpec spec;
-    WORD CDeviceDriver::*field;
-  };
   // The three planes only on the colour model's template.
-  static const Row kRows[] = {
+  static const DeviceSlider kRows[] = {
       {{IDC_SP_RED, IDC_SP_RED_EDIT, 0, 255, kNeutral, IDS_FJ_RED}, &CDeviceDriver::m_nRed},
       {{IDC_SP_GREEN, IDC_SP_GREEN_EDIT, 0, 255, kNeutral, IDS_FJ_GREEN}, &CDeviceDriver::m_nGreen},
       {{IDC_SP_BLUE, IDC_SP_BLUE_EDIT, 0, 255, kNeutral, IDS_FJ_BLUE}, &CDeviceDriver::m_nBlue},
       {{IDC_SP_BRIGHTNESS, IDC_SP_BRIGHTNESS_EDIT, 0, 255, kNeutral, IDS_FJ_BRIGHTNESS}, &CDeviceDriver::m_nBrightness},
       {{IDC_SP_THRESHOLD, IDC_SP_THRESHOLD_EDIT, 0, 255, kNeutral, IDS_SP_THRESHOLD}, &CDeviceDriver::m_nThreshold},
   };
-  for (const Row& row : kRows) {
+  for (const DeviceSlider& row : kRows) {
     if (templateId != IDD_SP_BALANCING && row.spec.sliderId != IDC_SP_BRIGHTNESS &&
         row.spec.sliderId != IDC_SP_THRESHOLD)
       continue;
@@ -56,8 +52,5 @@ const FujitsuBusPageIds kBusPage = {IDD_SP_BUS,        IDC_SP_LOGO,          IDC
 void CreateScanPartnerPages(CScanPartnerScanner* scanner, CTabPageDialog* host) {
   const UINT balancing = scanner->ScansColour() ? IDD_SP_BALANCING : IDD_SP_ADJUST;
   AddDevicePage(scanner, zb::NewOrThrow<CScanPartnerBalancingPage>(balancing, host), IDS_FJ_PAGE_IMAGE);
-  CFujitsuScsiBusPage* bus = zb::NewOrThrow<CFujitsuScsiBusPage>(kBusPage, host);
-  bus->SetPageName(IDS_FJ_PAGE_CUSTOM);
-  bus->SetSearch(scanner->GetSearch());
-  AddDevicePage(scanner, bus, IDS_FJ_PAGE_CUSTOM);
+  AddFujitsuBusPage(scanner, kBusPage, host);
 }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "devcommon/readybussearch.h"
 #include "devframe/driverlog.h"
 #include "except/driver_exception.h"
 #include "scanpartner_ids.h"
@@ -66,17 +65,12 @@ void CScanPartnerScanner::Construct() {
   CDeviceCapabilityNegotiator* negotiator = zb::NewOrThrow<CScanPartnerCapabilityNegotiator>(this);
   delete m_pNegotiator;
   m_pNegotiator = negotiator;
-  // The module's search: only scanners that answer TEST UNIT READY.
-  CReadyBusSearch* search = zb::NewOrThrow<CReadyBusSearch>(IDS_FJ_SCSI_ERROR, IDS_FJ_INIT_FAILED, IDS_FJ_NO_SCANNER);
-  delete m_pSearch;
-  m_pSearch = search;
+  CScsiDeviceSearch* search = UseReadyBusSearch();
   search->AddWantedVendor("FUJITSU");
   search->AddWantedVendor("FCPA");
   for (const char* product : kProducts) search->AddWantedProduct(product);
   FindScanner();
-  const CScsiDeviceInfo* device = search->GetDevice(m_wSelectedIndex);
-  if (!device) RaiseError(kExNotSupported);
-  const std::string product = device->m_strProduct;
+  const std::string product = ChosenProduct();
   if (product == kJr) {
     SetupJunior();
   } else if (product == k10) {
@@ -202,12 +196,7 @@ WORD CScanPartnerScanner::SendFeedWindow() {
 
 WORD CScanPartnerScanner::StartScan() {
   m_pLibrary->SetMode(m_wScsiMode);
-  if (m_nHost == -1) {
-    m_dwError = kExError;
-    return 0;
-  }
-  m_windowCmd.SetScsiLibrary(m_pLibrary);
-  SelectDevice();
+  if (!AddressScan(m_windowCmd)) return 0;
   m_windowCmd.SetXResolution(HIWORD(m_dwResolution));
   m_windowCmd.SetYResolution(LOWORD(m_dwResolution));
   long left = m_window.left;
@@ -266,13 +255,9 @@ WORD CScanPartnerScanner::StartScan() {
     }
     m_windowCmd.SetBitsPerPixel(1);
     m_windowCmd.SetVendorExtension(0);
-    CorrectWidth(&width, &left, available, 32);
-    // Whole bytes a line: the scanner pads a line's last byte, the engine
-    // counts width / 8 bytes.
-    width -= width % 8;
+    FitLineArtWidth(&width, &left, available);
     m_windowCmd.SetContrast(0);
     m_windowCmd.SetPaddingType(0);
-    m_dwBytesPerLine = static_cast<DWORD>(width / 8);
   }
 
   PlaceWindow(m_windowCmd, left, width, length);

@@ -37,19 +37,16 @@ WORD CScanPartnerWindowCmd::SetPlaneLines(WORD lines) {
   return 1;
 }
 
-WORD CScanPartnerWindowCmd::SetPlaneFlag7(WORD on) {
+WORD CScanPartnerWindowCmd::SetPlaneBit(BYTE bit, WORD on) {
   if (!m_wVendorExtension) return 0;
   const BYTE flags = GetListByte(kPlaneFlags);
-  SetListByte(kPlaneFlags, static_cast<BYTE>(on ? flags | 0x80 : flags & ~0x80));
+  SetListByte(kPlaneFlags, static_cast<BYTE>(on ? flags | bit : flags & ~bit));
   return 1;
 }
 
-WORD CScanPartnerWindowCmd::SetPlaneFlag6(WORD on) {
-  if (!m_wVendorExtension) return 0;
-  const BYTE flags = GetListByte(kPlaneFlags);
-  SetListByte(kPlaneFlags, static_cast<BYTE>(on ? flags | 0x40 : flags & ~0x40));
-  return 1;
-}
+WORD CScanPartnerWindowCmd::SetPlaneFlag7(WORD on) { return SetPlaneBit(0x80, on); }
+
+WORD CScanPartnerWindowCmd::SetPlaneFlag6(WORD on) { return SetPlaneBit(0x40, on); }
 
 WORD CScanPartnerWindowCmd::SetColorPlane(WORD code) {
   if (!m_wVendorExtension) return 0;

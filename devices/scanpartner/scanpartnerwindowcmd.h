@@ -25,4 +25,8 @@ class CScanPartnerWindowCmd : public CFujitsuWindowCmd {
   WORD SetColorPlane(WORD code);
 
   WORD m_wVendorExtension;
+
+ private:
+  // One bit of the plane flags set or cleared (while the extension is on).
+  WORD SetPlaneBit(BYTE bit, WORD on);
 };

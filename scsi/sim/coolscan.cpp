@@ -143,7 +143,7 @@ uint8_t CSimCoolScan::OnSend(CRequest& r) {
   if (r.CdbByte(2) != 0) return InvalidCdbField(2);
   const uint32_t length = r.CdbField(6, 3);
   std::vector<uint8_t> data;
-  if (!r.Receive(length, data)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
+  if (!r.Receive(length, data)) return DataPhaseError();
   std::string text(data.begin(), data.end());
   if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
   return Command(text);

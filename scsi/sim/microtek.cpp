@@ -190,7 +190,7 @@ void CSimMicrotek::OnAbort() { EndScan(); }
 uint8_t CSimMicrotek::OnFrame(CRequest& r) {
   if (r.CdbByte(4) != 9) return WithVendor(InvalidCdbField(4), kCommandError, kInvalidField);
   std::vector<uint8_t> d;
-  if (!r.Receive(9, d)) return WithVendor(CheckCondition(kAbortedCommand, 0x4B, 0x00), kCommandError, kInvalidField);
+  if (!r.Receive(9, d)) return WithVendor(DataPhaseError(), kCommandError, kInvalidField);
   const uint8_t flags = d[0];
   if (flags & ~0x09) return WithVendor(InvalidParameter(0), kCommandError, kInvalidField);
   const uint32_t units = (flags & 0x08) ? m_optical : 8;
@@ -212,7 +212,7 @@ uint8_t CSimMicrotek::OnModeSelect(CRequest& r) {
   const bool longForm = (m_inquiry[65] & 0x02) != 0;
   if (n != 10 && !(n == 11 && longForm)) return WithVendor(InvalidCdbField(4), kCommandError, kInvalidField);
   std::vector<uint8_t> d;
-  if (!r.Receive(n, d)) return WithVendor(CheckCondition(kAbortedCommand, 0x4B, 0x00), kCommandError, kInvalidField);
+  if (!r.Receive(n, d)) return WithVendor(DataPhaseError(), kCommandError, kInvalidField);
   if ((d[0] & 0x9F) != 0x8B) return WithVendor(InvalidParameter(0), kCommandError, kInvalidField);
   const uint32_t paper = Le16(&d[8]);
   const uint32_t maxPaper = m_bed.Length() * m_optical / 1200;
@@ -251,7 +251,7 @@ uint8_t CSimMicrotek::OnSetup(CRequest& r) {
   if (m_inquiry[71] == 0) return OnUnknownCommand(r);
   if (r.CdbByte(4) != 10) return WithVendor(InvalidCdbField(4), kCommandError, kInvalidField);
   std::vector<uint8_t> d;
-  if (!r.Receive(10, d)) return WithVendor(CheckCondition(kAbortedCommand, 0x4B, 0x00), kCommandError, kInvalidField);
+  if (!r.Receive(10, d)) return WithVendor(DataPhaseError(), kCommandError, kInvalidField);
   m_setup = d;
   return Good();
 }

@@ -115,7 +115,7 @@ uint8_t CSimPanasonic::OnSetWindow(CRequest& r) {
   const uint32_t length = r.CdbField(6, 3);
   if (length != kListLength) return InvalidCdbField(8);
   std::vector<uint8_t> list;
-  if (!r.Receive(length, list)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
+  if (!r.Receive(length, list)) return DataPhaseError();
   const uint8_t status = TakeSingleWindow(list, kDescriptorLength);
   if (status != kGood) return status;
   m_list = list;
@@ -145,7 +145,7 @@ uint8_t CSimPanasonic::OnScan(CRequest& r) {
   if (flags != kFlatbed && flags != kFeeder) return InvalidCdbField(5);
   if (flags == kFeeder && !m_hasFeeder) return InvalidCdbField(5, 7);
   std::vector<uint8_t> ids;
-  if (!r.Receive(1, ids)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
+  if (!r.Receive(1, ids)) return DataPhaseError();
   if (!m_haveLast) return CheckCondition(kIllegalRequest, 0x2C, 0x00);
   if (ids[0] != 0 || !m_windows.count(ids[0])) return InvalidParameter(0);
   if (flags == kFeeder) {

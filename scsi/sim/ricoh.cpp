@@ -198,7 +198,7 @@ uint8_t CSimRicoh::OnModeSelect(CRequest& r) {
   ++m_modeSelects;
   if (n == 0) return Good();
   std::vector<uint8_t> d;
-  if (!r.Receive(n, d)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
+  if (!r.Receive(n, d)) return DataPhaseError();
   if (n < 4 || d[3] != 0) return InvalidParameter(3);
   uint8_t mode = m_feederMode;
   for (size_t at = 4; at < n;) {
@@ -273,7 +273,7 @@ bool CSimRicoh::ResolutionAllowed(uint32_t dpi) const {
 uint8_t CSimRicoh::OnSetWindow(CRequest& r) {
   const uint32_t length = r.CdbField(6, 3);
   std::vector<uint8_t> list;
-  if (length && !r.Receive(length, list)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
+  if (length && !r.Receive(length, list)) return DataPhaseError();
   if (length < kListLength) return CheckCondition(kIllegalRequest, 0x1A, 0x00);
   const uint8_t status = TakeSingleWindow(list, kDescriptorLength);
   if (status != kGood) return status;

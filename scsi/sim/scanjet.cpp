@@ -141,7 +141,7 @@ uint8_t CSimScanJet::OnSend(CRequest& r) {
   const uint32_t length = r.CdbField(2, 3);
   if (length == 0) return Good();
   std::vector<uint8_t> text;
-  if (!r.Receive(length, text)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
+  if (!r.Receive(length, text)) return DataPhaseError();
   Interpret(text);
   return Good();
 }

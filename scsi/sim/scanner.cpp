@@ -177,7 +177,7 @@ uint8_t CSimScanner::OnSetWindow(CRequest& r) {
   const uint32_t length = r.CdbField(6, 3);
   if (length == 0) return Good();
   std::vector<uint8_t> list;
-  if (!r.Receive(length, list)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);  // data phase error
+  if (!r.Receive(length, list)) return DataPhaseError();
   // The list must reach the bits-per-pixel byte of the first descriptor.
   if (length < 35) return CheckCondition(kIllegalRequest, 0x1A, 0x00);
   const uint32_t descriptorLength = Be16(&list[6]);
@@ -284,7 +284,7 @@ uint8_t CSimScanner::OnScan(CRequest& r) {
   uint8_t id = m_lastWindow;
   if (count > 0) {
     std::vector<uint8_t> ids;
-    if (!r.Receive(count, ids)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
+    if (!r.Receive(count, ids)) return DataPhaseError();
     id = ids[0];
     if (!m_windows.count(id)) return InvalidParameter(0);
   } else if (!m_haveLast) {

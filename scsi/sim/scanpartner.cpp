@@ -58,7 +58,7 @@ uint8_t CSimScanPartner::OnScan(CRequest& r) {
   const uint32_t count = r.CdbByte(4);
   if (count > 0) {
     std::vector<uint8_t> ids;
-    if (!r.Receive(count, ids)) return CheckCondition(kAbortedCommand, 0x4B, 0x00);
+    if (!r.Receive(count, ids)) return DataPhaseError();
     if (!m_windows.count(ids[0])) return InvalidParameter(0);
   }
   if (!m_haveLast) return CheckCondition(kIllegalRequest, 0x2C, 0x00);

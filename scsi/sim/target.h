@@ -148,6 +148,8 @@ class CSimTarget {
   // 5/26/00 for a field of the parameter list.
   uint8_t InvalidCdbField(uint16_t byte, uint8_t bit = 8);
   uint8_t InvalidParameter(uint16_t byte, uint8_t bit = 8);
+  // ABORTED COMMAND 0B/4B/00: the data phase to the device did not complete.
+  uint8_t DataPhaseError() { return CheckCondition(kAbortedCommand, 0x4B, 0x00); }
   // Sense for the next REQUEST SENSE; cleared when the next command arrives.
   Sense& PendingSense() { return m_sense; }
   // A family's reset command: the next command reports the unit attention.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "acquire_fixture.h"
+#include "zbtest/module_seams.h"
 
 namespace acqtest {
 
@@ -25,16 +26,8 @@ struct FinalScan {
 class ModuleSession : public ::testing::Test {
  protected:
   // `module`, a file beside the test program.
-  explicit ModuleSession(const char* module) {
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-    s.folder().Copy(devtest::BinDir() + module, Source::kDevice);
-  }
-  ~ModuleSession() override {
-    s.Close();
-    for (const char* name : {"ZB_MSGBOX_LOG", "ZB_VIRTUAL_CLOCK", "ZB_MSGBOX_ANSWER"})
-      SetEnvironmentVariableA(name, nullptr);
-  }
+  explicit ModuleSession(const char* module) { s.folder().Copy(devtest::BinDir() + module, Source::kDevice); }
+  ~ModuleSession() override { s.Close(); }
   void Final(const FinalScan& scan) {
     s.Final("FINALPixelType", std::to_string(scan.pixelType));
     s.Final("FINALXResolution", std::to_string(scan.res));
@@ -46,6 +39,7 @@ class ModuleSession : public ::testing::Test {
   }
 
   Source s;
+  zbtest::ModuleSeams m_seams{s.folder().Path("boxes.txt")};
 };
 
 }  // namespace acqtest

@@ -355,7 +355,7 @@ TEST(CoolScan, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     bool clicked = false;
     const Frame whole = {0, 0, 1150, 1728};
     Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel rgb --dpi 1351 --frame " + FrameArg(whole),
-                            [&](DWORD pid) { clicked = zbtest::ClickProgressCancel(pid) > 0 || clicked; },
+                            zbtest::ClickingProgressCancel(clicked),
                             false);
     EXPECT_TRUE(clicked);
     acqtest::ExpectCancelledAtTheSource(child, chain.Out());

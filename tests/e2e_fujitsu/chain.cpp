@@ -132,7 +132,7 @@ void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel
   const Frame square = {0, 0, 2400, 2400};
   Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel " + pixel + " --dpi " + std::to_string(dpi) +
                               " --frame " + FrameArg(square),
-                          0, [&](DWORD pid) { clicked = zbtest::ClickProgressCancel(pid) > 0 || clicked; }, false);
+                          0, zbtest::ClickingProgressCancel(clicked), false);
   EXPECT_TRUE(clicked);
   acqtest::ExpectCancelledAtTheSource(child, chain.Out());
   EXPECT_EQ("", chain.Boxes());

@@ -190,9 +190,7 @@ TEST_P(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
   const Settings settings = {c.pixel, c.res, {0, 0, c.inches * 1200, c.inches * 1500}};
   bool clicked = false;
   Child child = chain.Run(std::string("--xfer ") + c.xfer + Apply(chain.s, settings),
-                          [&](DWORD pid) {
-                            if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
-                          },
+                          zbtest::ClickingProgressCancel(clicked),
                           false);
   EXPECT_TRUE(clicked);
   acqtest::ExpectCancelledAtTheSource(child, chain.Out());

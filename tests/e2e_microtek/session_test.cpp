@@ -11,6 +11,7 @@
 #include "chain.h"
 #include "expected.h"
 #include "twain.h"
+#include "zbtest/module_seams.h"
 
 namespace e2e {
 namespace {
@@ -52,13 +53,9 @@ class Session {
   explicit Session(const Model& model, const std::string& device = "") {
     chain.Scanner(model, device);
     scsi_ = LoadLibraryA(chain.s.folder().Path("ZQJASP16.DLL").c_str());
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", chain.s.folder().Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
   }
   ~Session() {
     chain.s.Close();
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
     if (scsi_) FreeLibrary(scsi_);
   }
   acqtest::Source& s() { return chain.s; }
@@ -75,6 +72,7 @@ class Session {
   }
 
   Chain chain;
+  zbtest::ModuleSeams seams_{chain.s.folder().Path("boxes.txt")};
 
  private:
   HMODULE scsi_ = nullptr;

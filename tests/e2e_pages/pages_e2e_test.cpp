@@ -31,15 +31,7 @@ class LayoutToScan : public mainuitest::ScanMakerIIISession {
     if (!s.Open()) return nullptr;
     return mainuitest::EnableWithDialog(s);
   }
-  static bool Choose(HWND dialog, int id, const char* row) {
-    HWND combo = GetDlgItem(dialog, id);
-    const LRESULT i = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row));
-    if (i == CB_ERR) return false;
-    SendMessageA(combo, CB_SETCURSEL, i, 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    Pump();
-    return true;
-  }
+  static bool Choose(HWND dialog, int id, const char* row) { return mainuitest::Choose(dialog, id, row); }
   static void Type(HWND dialog, int id, const char* text) {
     HWND edit = GetDlgItem(dialog, id);
     SetWindowTextA(edit, text);

@@ -468,9 +468,7 @@ TEST(Panasonic, CancelFromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     chain.Bus((script + "\r\n").c_str());
     bool clicked = false;
     Child child = chain.Run(std::string("--xfer ") + xfer + " --pixel gray --dpi 600 --frame 0,0,8,10",
-                            [&](DWORD pid) {
-                              if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
-                            },
+                            zbtest::ClickingProgressCancel(clicked),
                             false);
     EXPECT_TRUE(clicked);
     acqtest::ExpectCancelledAtTheSource(

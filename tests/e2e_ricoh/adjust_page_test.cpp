@@ -44,13 +44,7 @@ class AdjustPage : public acqtest::ModuleSession {
       }
     return GetDlgItem(dialog, kThresholdEdit) != nullptr;
   }
-  // A number typed into an edit, then the focus leaves it.
-  static void Type(HWND dialog, int id, const char* text) {
-    HWND edit = GetDlgItem(dialog, id);
-    SetWindowTextA(edit, text);
-    SendMessageA(edit, WM_KILLFOCUS, 0, 0);
-    mainuitest::Pump();
-  }
+  static void Type(HWND dialog, int id, const char* text) { mainuitest::TypeInto(dialog, id, text); }
   DWORD Sent(const char* key) { return fwscsi::TheSim().Value(0, 2, 0, key); }
 };
 

@@ -338,9 +338,7 @@ TEST(Cancel, FromTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     chain.Bus(std::string(kIS410) + "Faults=busy 12 28\r\n");
     bool clicked = false;
     Child child = chain.Run(ScanArgs(TWPT_GRAY, 400, xfer, Frame{0, 0, 9600, 12000}), 0,
-                            [&](DWORD pid) {
-                              if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
-                            },
+                            zbtest::ClickingProgressCancel(clicked),
                             false);
     EXPECT_TRUE(clicked);
     acqtest::ExpectCancelledAtTheSource(child, chain.Out());

@@ -332,9 +332,7 @@ TEST(ScanJet, CancelInTheProgressDialogEndsAsACancelAndTheNextScanWorks) {
     chain.folder().WriteFile("ZQJASP16.INI", bus);
     bool clicked = false;
     Child child = chain.Run(ScanArgs(TWPT_GRAY, 600, xfer, {0, 0, 4800, 12000}), 0,
-                            [&](DWORD pid) {
-                              if (zbtest::ClickProgressCancel(pid) > 0) clicked = true;
-                            },
+                            zbtest::ClickingProgressCancel(clicked),
                             false);
     EXPECT_TRUE(clicked);
     acqtest::ExpectCancelledAtTheSource(child, chain.Out());

@@ -65,12 +65,7 @@ class ColorPage : public acqtest::ModuleSession {
     }
     return GetDlgItem(dialog, kInverse) != nullptr;
   }
-  // A number typed into a slider's edit, then the focus moved on.
-  void Type(HWND dialog, int edit, const char* text) {
-    SetDlgItemTextA(dialog, edit, text);
-    SendMessageA(GetDlgItem(dialog, edit), WM_KILLFOCUS, 0, 0);
-    Pump();
-  }
+  void Type(HWND dialog, int edit, const char* text) { mainuitest::TypeInto(dialog, edit, text); }
 
   // 0.48 inch: the frame of the end-to-end scans, in the profile's units.
   static constexpr Frame kFrame = e2e::kChartFrame;

@@ -10,8 +10,6 @@ namespace fwscsi {
 BoundModuleTest::BoundModuleTest(const char* tag, const char* module) : m_folder(tag) {
   m_path = m_folder.Copy(devtest::BinDir() + module, module);
   m_host = LoadLibraryA(HostPath().c_str());
-  SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
-  SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
   ScannerDS::SetEngineModule(m_host);
 }
 
@@ -19,16 +17,11 @@ BoundModuleTest::~BoundModuleTest() {
   m_ds.reset();
   ScannerDS::SetEngineModule(nullptr);
   if (m_host) FreeLibrary(m_host);
-  for (const char* name : {"ZB_MSGBOX_LOG", "ZB_VIRTUAL_CLOCK", "ZB_MSGBOX_ANSWER"}) SetEnvironmentVariableA(name, nullptr);
 }
 
 void BoundModuleTest::Fresh() {
   m_ds.reset(new ScannerDS);
   m_ds->SetLog(&m_log);
-}
-
-void BoundModuleTest::Answer(int button) {
-  SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", button ? std::to_string(button).c_str() : nullptr);
 }
 
 DWORD BoundModuleTest::Code(const std::function<void()>& call) { return zbtest::CodeOf<CZScannerDSException>(call); }

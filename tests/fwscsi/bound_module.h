@@ -12,6 +12,7 @@
 
 #include "binding/scannerds.h"
 #include "fixture.h"
+#include "zbtest/module_seams.h"
 
 namespace fwscsi {
 
@@ -34,7 +35,7 @@ class BoundModuleTest : public BusTest {
   // The boxes shown so far, as the module's seam writes them.
   std::string Boxes() { return m_folder.ReadFile("boxes.txt"); }
   // The answer of every following box (0: its default button).
-  void Answer(int button);
+  void Answer(int button) { zbtest::ModuleSeams::Answer(button); }
   // The device's condition code after a call that may raise (0: none).
   DWORD Code(const std::function<void()>& call);
   // Resolution, colour mode (0 B/W, 1 grey, 2 colour) and window in pixels.
@@ -44,6 +45,7 @@ class BoundModuleTest : public BusTest {
   std::vector<BYTE> ReadAll(size_t total, size_t piece = 0);
 
   devtest::ScratchFolder m_folder;
+  zbtest::ModuleSeams m_seams{m_folder.Path("boxes.txt")};
   std::string m_path;
   HMODULE m_host = nullptr;
   RecordingLog m_log;

@@ -4,6 +4,7 @@
 // acquisition job.)
 #include "fixture.h"
 #include "twain.h"
+#include "zbtest/module_seams.h"
 
 namespace fwscsi {
 namespace {
@@ -14,12 +15,6 @@ class SourceTest : public BusTest {
     m_folder.Copy(devtest::BinDir() + "dsbanu.ds", "dsbanu.ds");
     m_folder.Copy(devtest::BinDir() + "dscore.dll", "dscore.DLL");
     m_folder.Copy(devtest::BinDir() + "fwscsi\\fwscsi_module.dll", kDevice);
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
-  }
-  ~SourceTest() override {
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
   }
   WORD Control(WORD dat, WORD msg, void* data) { return m_caller.Control(dat, msg, data); }
   WORD Open() { return m_caller.Open(22); }
@@ -29,6 +24,7 @@ class SourceTest : public BusTest {
 
   static constexpr const char* kDevice = "devbanu.DLL";
   devtest::ScratchFolder m_folder;
+  zbtest::ModuleSeams m_seams{m_folder.Path("boxes.txt")};
   devtest::StubCaller m_caller{m_folder, 12, "SCSI Tests"};
 };
 

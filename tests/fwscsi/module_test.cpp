@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "support/scanner_ds_exception.h"
 #include "zbtest/code_of.h"
+#include "zbtest/module_seams.h"
 
 namespace fwscsi {
 namespace {
@@ -19,15 +20,10 @@ class ModuleTest : public BusTest {
   ModuleTest() : m_folder("fwscsimod") {
     m_path = m_folder.Copy(devtest::BinDir() + "fwscsi\\fwscsi_module.dll", "devscsi.dll");
     m_host = LoadLibraryA(HostPath().c_str());
-    // The module's own seams: boxes into a file, waits on virtual time.
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", m_folder.Path("boxes.txt").c_str());
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", "250");
   }
   ~ModuleTest() override {
     if (m_module) FreeLibrary(m_module);
     if (m_host) FreeLibrary(m_host);
-    SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-    SetEnvironmentVariableA("ZB_VIRTUAL_CLOCK", nullptr);
   }
 
   template <class T>
@@ -39,6 +35,8 @@ class ModuleTest : public BusTest {
   std::string List(const char* key) { return m_folder.ReadProfile("devscsi.dll", "SCSI", key); }
 
   devtest::ScratchFolder m_folder;
+  // The module's own seams: boxes into a file, waits on virtual time.
+  zbtest::ModuleSeams m_seams{m_folder.Path("boxes.txt")};
   std::string m_path;
   HMODULE m_host = nullptr;
   HMODULE m_module = nullptr;

@@ -713,12 +713,6 @@ TEST_F(ScannerTest, MessageBoxesTakeTheirTextsFromTheStringTable) {
   EXPECT_STREQ("The test scanner reports a failure.", s->m_pszVendorID);
 }
 
-}  // namespace
-}  // namespace fwscsi
-
-namespace fwscsi {
-namespace {
-
 CObject* MakeNoPage(CTabPageDialog*, CDeviceDriver*, EXBROADCASTPROC) { return nullptr; }
 
 TEST_F(ScannerTest, ALogoPageThatCannotBeMadeFailsThePagesWithCode0x700) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "afx/seams.h"
+#include "image_fixture.h"
 #include "image_log.h"
 #include "image_progress.h"
 #include "image_quantize.h"
@@ -32,31 +33,6 @@ using scratch::WriteAll;
 
 // The code of the store exception that f throws; 0 when none.
 const auto CodeOf = [](auto&& f) { return zbtest::CodeOf<CZImageException>(f); };
-
-// Every test works in a scratch directory of its own and must leave it empty;
-// the store logs into a file there.
-class ImageTest : public scratch::Test {
- protected:
-  void SetUp() override {
-    scratch::Test::SetUp();
-    logPath = dir + "log.txt";
-    log.SetFileName(logPath.c_str());
-    log.SetMode(1);
-    log.Enable();
-  }
-  void TearDown() override {
-    DeleteFileA(logPath.c_str());
-    scratch::Test::TearDown();
-  }
-  std::string Log() {
-    std::vector<uint8_t> v = ReadAll(logPath);
-    return std::string(v.begin(), v.end());
-  }
-  void ClearLog() { DeleteFileA(logPath.c_str()); }
-
-  std::string logPath;
-  CErrorLog log;
-};
 
 // ---------------------------------------------------------------------------
 // Appending: interleave x chunk split x depth against the oracle

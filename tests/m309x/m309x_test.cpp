@@ -165,5 +165,22 @@ TEST_F(M309xTest, AFailedBWReadKeepsTheBytesItGotUninverted) {
   EXPECT_TRUE(Logged("Failed to read, Got:600"));
 }
 
+// The transport report of a failed command speaks with the module's own
+// host and target texts.
+TEST_F(M309xTest, AFailedReadsTransportReportNamesHostAndTargetStatus) {
+  AddM309x("M3096GXi");
+  ASSERT_EQ(1, Load());
+  Setup(200, 0, {80, 200, 80 + 240, 200 + 60});
+  ASSERT_EQ(0u, Code([&] { EXPECT_EQ(1, Ds().StartScan()); }));
+  Fault(0, kTarget, 0, "check 28 1 4 44 00");
+  std::vector<BYTE> got(1000);
+  EXPECT_EQ(10u, Code([&] { Ds().Read(got.data(), 1000); }));
+  EXPECT_TRUE(Logged("Transport Information:"));
+  EXPECT_TRUE(Logged("Host reports no error"));
+  EXPECT_TRUE(Logged("Device reports a check condition"));
+  EXPECT_FALSE(Logged("Host status is unknown"));
+  EXPECT_FALSE(Logged("Target status is unknown"));
+}
+
 }  // namespace
 }  // namespace m309xtest

@@ -67,6 +67,27 @@ inline void Click(HWND dialog, int id) {
   Pump();
 }
 
+// A text typed into the dialog's edit, then the edit told it lost the
+// focus, as when the user moves on.
+inline void TypeInto(HWND dialog, int id, const char* text) {
+  HWND edit = GetDlgItem(dialog, id);
+  SetWindowTextA(edit, text);
+  SendMessageA(edit, WM_KILLFOCUS, 0, 0);
+  Pump();
+}
+
+// The row of the dialog's combo box with that text chosen, as the user
+// chooses it; false when there is no such row.
+inline bool Choose(HWND dialog, int id, const char* row) {
+  HWND combo = GetDlgItem(dialog, id);
+  const LRESULT i = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row));
+  if (i == CB_ERR) return false;
+  SendMessageA(combo, CB_SETCURSEL, i, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  Pump();
+  return true;
+}
+
 // MSG_ENABLEDS with the source's dialog through `source` (anything with
 // Call(dg, dat, msg, data)): the dialog's window, or null.
 template <class Source>

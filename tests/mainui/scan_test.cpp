@@ -137,15 +137,7 @@ TEST_F(MainScan, TwoHundredFiftySixColoursFromA24BitScannerAreTheEnginesKernelOn
   ASSERT_TRUE(s.Open());
   HWND dialog = EnableUI();
   ASSERT_NE(nullptr, dialog);
-  auto choose = [&](int id, const char* row) {
-    HWND combo = GetDlgItem(dialog, id);
-    const LRESULT i = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(row));
-    if (i == CB_ERR) return false;
-    SendMessageA(combo, CB_SETCURSEL, i, 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    Pump();
-    return true;
-  };
+  auto choose = [&](int id, const char* row) { return mainuitest::Choose(dialog, id, row); };
   ASSERT_TRUE(choose(4411, "256 Colors"));
   const Image colour = Expected(120, 90, TWPT_RGB, 0, false);
   for (const char* halftone : {"None", "Ordered"}) {

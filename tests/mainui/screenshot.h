@@ -4,10 +4,10 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 #include "devtest_fixture.h"
+#include "zbtest/bmp_file.h"
 
 namespace mainuitest {
 
@@ -36,15 +36,7 @@ inline bool Screenshot(HWND window, const std::string& name) {
   HGDIOBJ old = SelectObject(dc, bitmap);
   BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
   GdiFlush();
-  DWORD size = ((w * 3 + 3) & ~3u) * h;
-  BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(sizeof file + sizeof info.bmiHeader + size), 0, 0,
-                           static_cast<DWORD>(sizeof file + sizeof info.bmiHeader)};
-  bool ok = false;
-  if (FILE* f = std::fopen((out + "\\" + name).c_str(), "wb")) {
-    ok = std::fwrite(&file, sizeof file, 1, f) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f) == 1 &&
-         std::fwrite(bits, size, 1, f) == 1;
-    std::fclose(f);
-  }
+  const bool ok = zbtest::WriteBmp24(out + "\\" + name, w, h, bits);
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);

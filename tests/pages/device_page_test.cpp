@@ -13,6 +13,7 @@
 #include "devframe/devicepage.h"
 #include "devframe/logobutton.h"
 #include "devframe/pages_res.h"
+#include "devframe/sliderpage.h"
 #include "devhost.h"
 #include "devtest_fixture.h"
 #include "gtest/gtest.h"
@@ -247,6 +248,35 @@ TEST_F(DevicePageUnit, TheLogoPageTakesItsButtonEachTimeItIsShown) {
     EXPECT_EQ(logo->m_dwPageError, kPageGood);
     EXPECT_EQ(logo->DestroyControls(), 1);
     EXPECT_EQ(logo->m_pButton->m_hWnd, nullptr) << "the button let go of its control";
+  }
+}
+
+// A slider page's showing stops with a status of its own: without a host
+// window (2, "No parent.") and when its slider's edit is not on the host
+// (3, "Failed to access visual item."); once it has a status a showing does
+// nothing more.
+TEST_F(DevicePageUnit, ASliderPageThatCannotShowSaysWhyOnce) {
+  struct Case {
+    bool hostOpen;
+    DWORD status;
+    const char* line;
+  } const kCases[] = {
+      {false, kPageNoParent, "Slider: No parent."},
+      {true, kPageNoControl, "Slider: Failed to access visual item."},
+  };
+  for (const Case& c : kCases) {
+    TestHost closed;
+    CSliderPage slider(IDD_PAGE_A, c.hostOpen ? host.get() : &closed);
+    slider.SetDriver(device.get());
+    slider.m_strPageName = "Slider";
+    slider.AddSlider({0x7F01, 0x7F02, 0, 10, 5, 0}, &CDeviceDriver::m_nBrightness);
+    log.lines.clear();
+    slider.OnInitPage();
+    EXPECT_EQ(slider.m_dwPageError, c.status) << c.line;
+    EXPECT_EQ(log.lines, std::vector<std::string>({"Slider: " + std::to_string(c.status), c.line}));
+    log.lines.clear();
+    slider.OnInitPage();
+    EXPECT_TRUE(log.lines.empty()) << c.line;
   }
 }
 

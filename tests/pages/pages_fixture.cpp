@@ -6,6 +6,7 @@
 
 #include "afx/module.h"
 #include "afx/seams.h"
+#include "zbtest/bmp_file.h"
 
 namespace pagetest {
 
@@ -224,19 +225,7 @@ bool WriteWindowBmp(HWND window, const std::string& path) {
   }
   if (!copied) PrintWindow(window, mem, 0);
   GdiFlush();
-  const DWORD rowBytes = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-  const DWORD imageBytes = rowBytes * static_cast<DWORD>(h);
-  bool written = false;
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    BITMAPFILEHEADER fh = {};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-    fh.bfSize = fh.bfOffBits + imageBytes;
-    bi.bmiHeader.biSizeImage = imageBytes;
-    written = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
-              std::fwrite(bits, 1, imageBytes, f) == imageBytes;
-    std::fclose(f);
-  }
+  const bool written = zbtest::WriteBmp24(path, w, h, bits);
   SelectObject(mem, old);
   DeleteDC(mem);
   DeleteObject(dib);

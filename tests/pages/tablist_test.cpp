@@ -7,6 +7,7 @@
 
 #include "afx/dialog.h"
 #include "gtest/gtest.h"
+#include "pages/controlfont.h"
 #include "pages/tablist.h"
 #include "pages_fixture.h"
 #include "pages_test_res.h"
@@ -260,6 +261,28 @@ TEST_F(TabStrip, FindsNamesExactly) {
   EXPECT_STREQ(strip.GetTabName(0), "Zero");
   EXPECT_STREQ(strip.GetTabName(4), "End");
   EXPECT_EQ(strip.FindTab("Layout"), 1);
+}
+
+// The strip's font is the controls' font: 8-point "MS Sans Serif" of normal
+// weight at the screen's resolution, made for its owner (no stock object).
+TEST_F(TabStrip, DrawsInTheControlsEightPointFont) {
+  bool stock = true;
+  HFONT made = pages::CreateControlFont(nullptr, &stock);
+  ASSERT_NE(nullptr, made);
+  EXPECT_FALSE(stock);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  for (HFONT font : {made, strip.GetFont()}) {
+    LOGFONTA lf = {};
+    ASSERT_EQ(static_cast<int>(sizeof lf), GetObjectA(font, sizeof lf, &lf));
+    EXPECT_STREQ("MS Sans Serif", lf.lfFaceName);
+    EXPECT_EQ(-MulDiv(8, dpi, 72), lf.lfHeight);
+    EXPECT_EQ(FW_NORMAL, lf.lfWeight);
+    EXPECT_EQ(VARIABLE_PITCH | FF_SWISS, lf.lfPitchAndFamily);
+  }
+  EXPECT_NE(made, strip.GetFont()) << "each caller gets a font of its own";
+  DeleteObject(made);
 }
 
 TEST_F(TabStrip, AnswersTheFrameworkMessages) {

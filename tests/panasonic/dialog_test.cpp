@@ -60,13 +60,7 @@ class AdjustInTheDialog : public acqtest::ModuleSession {
     }
     return GetDlgItem(dialog, IDC_PAN_EDGE_EDIT) ? dialog : nullptr;
   }
-  // What the user types into an edit, then the focus moves on.
-  static void Type(HWND dialog, int id, const char* text) {
-    HWND edit = GetDlgItem(dialog, id);
-    SetWindowTextA(edit, text);
-    SendMessageA(edit, WM_KILLFOCUS, 0, 0);
-    Pump();
-  }
+  static void Type(HWND dialog, int id, const char* text) { mainuitest::TypeInto(dialog, id, text); }
   static std::vector<std::string> Edits(HWND dialog) {
     std::vector<std::string> out;
     for (int id : {IDC_PAN_CONTRAST_EDIT, IDC_PAN_BRIGHTNESS_EDIT, IDC_PAN_THRESHOLD_EDIT, IDC_PAN_EDGE_EDIT})

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "except/driver_exception.h"
+#include "adjustpage.h"
 #include "fixture.h"
 #include "panasonic_ids.h"
 #include "panasonicscanner.h"
@@ -137,6 +138,28 @@ TEST_F(PanasonicTest, EdgeEmphasisSurvivesARestartWithinItsRange) {
   }
   m_scanner.reset();
   SetProfile("EdEmp", nullptr);
+}
+
+// The Adjust page's contrast, brightness and threshold sliders show the
+// low byte of the device's word and store a value as the whole word (the
+// high byte cleared); the edge emphasis slider stays within the scanner's
+// levels.
+TEST_F(PanasonicTest, TheAdjustSlidersShowTheLowByteAndStoreWholeValues) {
+  Add("");
+  CPanasonicScanner* s = Make();
+  CPanasonicAdjustPage page(nullptr);
+  page.SetDriver(s);
+  ASSERT_EQ(4, page.GetSliderCount());
+  WORD CDeviceDriver::*const fields[3] = {&CDeviceDriver::m_nContrast, &CDeviceDriver::m_nBrightness,
+                                          &CDeviceDriver::m_nThreshold};
+  for (int i = 0; i < 3; ++i) {
+    s->*fields[i] = static_cast<WORD>(0x1F0 + i);
+    EXPECT_EQ(0xF0 + i, page.GetValue(i)) << i;
+    page.StoreValue(i, static_cast<short>(0x20 + i));
+    EXPECT_EQ(0x20 + i, s->*fields[i]) << i;
+  }
+  page.StoreValue(3, 9);
+  EXPECT_EQ(4, page.GetValue(3));
 }
 
 // The text of each sense the scanner can report; a hardware error by the

@@ -98,6 +98,7 @@ class PanSimTest : public zbtest::BusConnectionTest {
  protected:
   void SetUp() override {
     BusConnectionTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(1, L().SimSetAdapters(2));
   }
   void Add(const std::string& settings) { AddSelected(1, kTarget, "Panasonic", settings); }

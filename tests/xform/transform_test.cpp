@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "afx/seams.h"
+#include "image_fixture.h"
 #include "image_log.h"
 #include "image_orient.h"
 #include "image_progress.h"
@@ -76,29 +77,21 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-class XformTest : public scratch::Test {
+// The store's log in the test's scratch directory, and a source and an
+// output file there.
+class XformTest : public ImageTest {
  protected:
   void SetUp() override {
-    scratch::Test::SetUp();
-    logPath = dir + "log.txt";
-    log.SetFileName(logPath.c_str());
-    log.SetMode(1);
-    log.Enable();
+    ImageTest::SetUp();
     src = File("src.bmp");
     out = File("out.bmp");
   }
   void TearDown() override {
     afx::SetFreeMemoryHook(nullptr);
-    DeleteFileA(logPath.c_str());
-    scratch::Test::TearDown();
+    ImageTest::TearDown();
     // The crops' passage file never stays behind.
     EXPECT_FALSE(Exists(CImageStore::CropTempName()));
   }
-  std::string Log() {
-    std::vector<uint8_t> v = ReadAll(logPath);
-    return std::string(v.begin(), v.end());
-  }
-  void ClearLog() { DeleteFileA(logPath.c_str()); }
   // The source file of an image; samples 3 makes an 8-bit image colour.
   void Source(const Image& img, unsigned samples = 1, uint32_t xdpi = 300, uint32_t ydpi = 600) {
     WriteAll(src, xoracle::File(img, xdpi, ydpi, samples));
@@ -109,8 +102,7 @@ class XformTest : public scratch::Test {
     store.SetMirror((uint16_t)(code & 0x80));
   }
 
-  std::string logPath, src, out;
-  CErrorLog log;
+  std::string src, out;
 };
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "devframe/profilesection.h"
 #include "except/driver_exception.h"
 #include "except/zexception.h"
+#include "pages/controlfont.h"
 
 namespace {
 
@@ -47,21 +48,7 @@ class CDeviceFont {
     if (m_hFont) DeleteObject(m_hFont);
   }
   HFONT Get(HWND window) {
-    if (m_hFont) return m_hFont;
-    if (GetSystemMetrics(SM_DBCSENABLED)) {
-      m_hFont = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-      m_bStock = true;
-      return m_hFont;
-    }
-    HDC dc = GetDC(window);
-    int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    if (dc) ReleaseDC(window, dc);
-    LOGFONTA lf = {};
-    lf.lfHeight = -MulDiv(8, dpi, 72);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-    lstrcpynA(lf.lfFaceName, "MS Sans Serif", LF_FACESIZE);
-    m_hFont = CreateFontIndirectA(&lf);
+    if (!m_hFont) m_hFont = pages::CreateControlFont(window, &m_bStock);
     return m_hFont;
   }
 

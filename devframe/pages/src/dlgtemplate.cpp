@@ -109,6 +109,29 @@ class Cursor {
   bool m_ok = true;
 };
 
+// The styles that open the template and each of its items: the extended
+// form has the help id first and the extended style before the style.
+template <class Record>
+void ReadStyles(Cursor& c, bool extended, Record* r) {
+  if (extended) {
+    r->helpId = c.Dword();
+    r->exStyle = c.Dword();
+    r->style = c.Dword();
+  } else {
+    r->style = c.Dword();
+    r->exStyle = c.Dword();
+  }
+}
+
+// The position and size of the template or an item, in dialog units.
+template <class Record>
+void ReadBox(Cursor& c, Record* r) {
+  r->x = c.Short();
+  r->y = c.Short();
+  r->cx = c.Short();
+  r->cy = c.Short();
+}
+
 bool Fail(std::string* error, const char* why) {
   if (error) *error = why;
   return false;
@@ -131,20 +154,10 @@ bool ReadDialogTemplate(const void* data, size_t size, DialogTemplate* out, std:
     std::memcpy(&signature, static_cast<const BYTE*>(data) + 2, 2);
     t.extended = version == 1 && signature == 0xFFFF;
   }
-  if (t.extended) {
-    c.Skip(4);
-    t.helpId = c.Dword();
-    t.exStyle = c.Dword();
-    t.style = c.Dword();
-  } else {
-    t.style = c.Dword();
-    t.exStyle = c.Dword();
-  }
+  if (t.extended) c.Skip(4);
+  ReadStyles(c, t.extended, &t);
   t.itemCount = c.Word();
-  t.x = c.Short();
-  t.y = c.Short();
-  t.cx = c.Short();
-  t.cy = c.Short();
+  ReadBox(c, &t);
   if (!c.ok()) return Fail(error, "header past the end");
   c.NameOrOrdinal(&t.menuIsOrdinal, &t.menuOrdinal, &t.menu);
   c.NameOrOrdinal(&t.classIsOrdinal, &t.classOrdinal, &t.className);
@@ -165,18 +178,8 @@ bool ReadDialogTemplate(const void* data, size_t size, DialogTemplate* out, std:
   for (WORD i = 0; i < t.itemCount; ++i) {
     c.AlignDword();
     DialogItem item;
-    if (t.extended) {
-      item.helpId = c.Dword();
-      item.exStyle = c.Dword();
-      item.style = c.Dword();
-    } else {
-      item.style = c.Dword();
-      item.exStyle = c.Dword();
-    }
-    item.x = c.Short();
-    item.y = c.Short();
-    item.cx = c.Short();
-    item.cy = c.Short();
+    ReadStyles(c, t.extended, &item);
+    ReadBox(c, &item);
     item.id = t.extended ? c.Dword() : c.Word();
     bool classIsOrdinal = false;
     WORD classOrdinal = 0;

@@ -54,6 +54,12 @@ int CSliderPage::AddSlider(const SliderSpec& spec, WORD CDeviceDriver::*field) {
       [this, field](short v) { m_pDriver->*field = static_cast<WORD>(v); });
 }
 
+int CSliderPage::AddLowByteSlider(const SliderSpec& spec, WORD CDeviceDriver::*field) {
+  return AddSlider(
+      spec, [this, field] { return static_cast<short>(LOBYTE(m_pDriver->*field)); },
+      [this, field](short v) { m_pDriver->*field = static_cast<WORD>(v); });
+}
+
 void CSliderPage::SetSliderActive(int index, bool active) {
   if (index < 0 || index >= GetSliderCount()) return;
   Entry& e = *m_sliders[static_cast<size_t>(index)];

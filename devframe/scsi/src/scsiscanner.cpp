@@ -45,7 +45,8 @@ CScsiScanner::CScsiScanner(const char* engineName)
       m_dwBytesPerPass(0),
       m_dwImageBytes(0),
       m_dwPassBytesRead(0),
-      m_dwBytesRead(0) {
+      m_dwBytesRead(0),
+      m_bReadFailed(0) {
   // The root could not bind the engine: that code stays, and nothing of the
   // SCSI part is started for an object that is given up anyway.
   if (m_dwError != 0) return;
@@ -86,6 +87,10 @@ void CScsiScanner::LogAndRaiseError(DWORD code, const char* detail) {
 
 bool CScsiScanner::IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
+void CScsiScanner::InvertBytes(BYTE* buffer, DWORD count) {
+  for (DWORD i = 0; i < count; ++i) buffer[i] = static_cast<BYTE>(~buffer[i]);
+}
+
 bool CScsiScanner::KeepReadFailure(CException* e) {
   if (!IsZException(e)) return false;
   if (m_dwError == 0) m_dwError = zb::IsMemoryException(e) ? kExMemory : kExError;
@@ -102,8 +107,7 @@ WORD CScsiScanner::SelectDevice() {
 }
 
 WORD CScsiScanner::TestUnitReady() {
-  std::unique_ptr<CTestUnitReadyCmd> cmd(NewCommand<CTestUnitReadyCmd>());
-  return cmd->Send();
+  return SendCommand<CTestUnitReadyCmd>();
 }
 
 WORD CScsiScanner::WaitUntilReady() {
@@ -116,13 +120,11 @@ WORD CScsiScanner::WaitUntilReady() {
 }
 
 WORD CScsiScanner::ReserveUnit() {
-  std::unique_ptr<CReserveUnitCmd> cmd(NewCommand<CReserveUnitCmd>());
-  return cmd->Send();
+  return SendCommand<CReserveUnitCmd>();
 }
 
 WORD CScsiScanner::ReleaseUnit() {
-  std::unique_ptr<CReleaseUnitCmd> cmd(NewCommand<CReleaseUnitCmd>());
-  return cmd->Send();
+  return SendCommand<CReleaseUnitCmd>();
 }
 
 WORD CScsiScanner::Scan(BYTE windowId) {
@@ -141,6 +143,18 @@ WORD CScsiScanner::ObjectPosition(BYTE positionType) {
 }
 
 void CScsiScanner::Delay(DWORD ms) { ScsiBusyWait(ms); }
+
+WORD CScsiScanner::ScanStopped() {
+  if (m_dwError != 0) return 0;
+  m_pDriverLog->WriteDriverLine("Stopped the scan.");
+  return 1;
+}
+
+WORD CScsiScanner::ScanStarted() {
+  m_pLibrary->SetMode(m_wScsiMode);
+  m_pDriverLog->DumpSettings("Starting a scan.");
+  return 1;
+}
 
 // --- reading ---------------------------------------------------------------------
 
@@ -339,15 +353,9 @@ WORD CScsiScanner::SendWindow(CSetWindowCmd* window, WORD firstWindow) {
 
 WORD CScsiScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  try {
+  return MakePages("Created common pages OK.", [&] {
     if (g_logoPageFactory) AddTitledPage(IDS_SCSI_LOGO_TITLE, g_logoPageFactory(host, this, m_pfnBroadcast));
-    m_pDriverLog->WriteDriverLine("Created common pages OK.");
-    return 1;
-  } catch (CException* e) {
-    if (!zb::IsMemoryException(e)) throw;
-  } catch (const std::bad_alloc&) {
-  }
-  return PagesFailed();
+  });
 }
 
 WORD CScsiScanner::PagesFailed() {
@@ -395,30 +403,45 @@ void CScsiScanner::FindScanner() {
   }
 }
 
+std::string CScsiScanner::ChosenProduct() {
+  const CScsiDeviceInfo* device = m_pSearch ? m_pSearch->GetDevice(m_wSelectedIndex) : nullptr;
+  if (!device) RaiseError(kExNotSupported);
+  return device->m_strProduct;
+}
+
 // --- the SCSI failure report ---------------------------------------------------------
 
 UINT CScsiScanner::GetSenseTextId() { return SenseTextId(m_pLibrary); }
 
-UINT CScsiScanner::HostStatusTextId(CScsiInterface* library) {
+UINT CScsiScanner::HostStatusText(CScsiInterface* library, const HostStatusTexts& texts) {
   ScsiStatus status = {};
   if (library) library->GetStatus(&status);
   switch (status.wHostStatus) {
-    case ZQ_HOST_OK: return IDS_SCSI_HOST_OK;
-    case ZQ_HOST_SELECTION_TIMEOUT: return IDS_SCSI_HOST_TIMEOUT;
-    case ZQ_HOST_DATA_RUN: return IDS_SCSI_HOST_DATA_RUN;
-    default: return IDS_SCSI_HOST_UNKNOWN;
+    case ZQ_HOST_OK: return texts.ok;
+    case ZQ_HOST_SELECTION_TIMEOUT: return texts.timeout;
+    case ZQ_HOST_DATA_RUN: return texts.dataRun;
+    default: return texts.unknown;
   }
 }
 
-UINT CScsiScanner::TargetStatusTextId(CScsiInterface* library) {
+UINT CScsiScanner::TargetStatusText(CScsiInterface* library, const TargetStatusTexts& texts) {
   ScsiStatus status = {};
   if (library) library->GetStatus(&status);
   switch (status.wTargetStatus) {
-    case ZQ_TARGET_GOOD: return IDS_SCSI_TARGET_OK;
-    case ZQ_TARGET_CHECK_CONDITION: return IDS_SCSI_TARGET_CHECK;
-    case ZQ_TARGET_BUSY: return IDS_SCSI_TARGET_BUSY;
-    default: return IDS_SCSI_TARGET_UNKNOWN;
+    case ZQ_TARGET_GOOD: return texts.ok;
+    case ZQ_TARGET_CHECK_CONDITION: return texts.check;
+    case ZQ_TARGET_BUSY: return texts.busy;
+    default: return texts.unknown;
   }
+}
+
+UINT CScsiScanner::HostStatusTextId(CScsiInterface* library) {
+  return HostStatusText(library, {IDS_SCSI_HOST_OK, IDS_SCSI_HOST_TIMEOUT, IDS_SCSI_HOST_DATA_RUN, IDS_SCSI_HOST_UNKNOWN});
+}
+
+UINT CScsiScanner::TargetStatusTextId(CScsiInterface* library) {
+  return TargetStatusText(library,
+                          {IDS_SCSI_TARGET_OK, IDS_SCSI_TARGET_CHECK, IDS_SCSI_TARGET_BUSY, IDS_SCSI_TARGET_UNKNOWN});
 }
 
 void CScsiScanner::LogSenseData(UINT textId) {

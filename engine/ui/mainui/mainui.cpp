@@ -1,4 +1,5 @@
 #include "mainui.h"
+#include "pages/controlfont.h"
 #include "pages/notify_codes.h"
 
 #include "dialog_math.h"
@@ -250,19 +251,9 @@ void CMainUI::EnableItem(int id, BOOL enable) {
 
 void CMainUI::SetDialogFont(HWND control, BOOL redraw) {
   if (!m_hFont) {
-    if (GetSystemMetrics(SM_DBCSENABLED)) {
-      m_hFont = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    } else {
-      HDC dc = ::GetDC(m_hWnd);
-      LOGFONTA lf = {};
-      lf.lfHeight = -MulDiv(8, dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96, 72);
-      if (dc) ::ReleaseDC(m_hWnd, dc);
-      lf.lfWeight = 400;
-      lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-      lstrcpynA(lf.lfFaceName, "MS Sans Serif", LF_FACESIZE);
-      m_hFont = CreateFontIndirectA(&lf);
-      m_bOwnsFont = m_hFont != nullptr;
-    }
+    bool stock = false;
+    m_hFont = pages::CreateControlFont(m_hWnd, &stock);
+    m_bOwnsFont = m_hFont != nullptr && !stock;
   }
   if (!m_hFont) return;
   if (control) {
@@ -279,38 +270,35 @@ void CMainUI::PrepareControl(HWND control) {
 
 // ---- scan buttons and busy state ----------------------------------------------
 
-void CMainUI::DisableScanButtons() {
-  EnableItem(IDC_MAINUI_SCAN, FALSE);
-  EnableItem(IDCANCEL, FALSE);
-  EnableItem(IDC_MAINUI_PRESCAN, FALSE);
-}
+void CMainUI::DisableScanButtons() { SetScanButtons(FALSE); }
 
-void CMainUI::EnableScanButtons() {
-  EnableItem(IDC_MAINUI_SCAN, TRUE);
-  EnableItem(IDCANCEL, TRUE);
-  EnableItem(IDC_MAINUI_PRESCAN, TRUE);
+void CMainUI::EnableScanButtons() { SetScanButtons(TRUE); }
+
+void CMainUI::SetScanButtons(BOOL enable) {
+  EnableItem(IDC_MAINUI_SCAN, enable);
+  EnableItem(IDCANCEL, enable);
+  EnableItem(IDC_MAINUI_PRESCAN, enable);
 }
 
 BOOL CMainUI::BeginScanUI() {
-  m_preview.EnableWindow(FALSE);
-  EnableItem(IDC_MAINUI_TABLIST, FALSE);
-  DisableScanButtons();
-  SendNotify(pagenotify::kBeginScan, 0, 0);
-  UpdateFreeMemory();
-  UpdateFreeDisk(m_strTempDir);
-  UpdateImageSize();
+  ShowScanning(true);
   return TRUE;
 }
 
 BOOL CMainUI::EndScanUI() {
-  m_preview.EnableWindow(TRUE);
-  EnableItem(IDC_MAINUI_TABLIST, TRUE);
-  EnableScanButtons();
-  SendNotify(pagenotify::kEndScan, 0, 0);
+  ShowScanning(false);
+  return TRUE;
+}
+
+void CMainUI::ShowScanning(bool scanning) {
+  const BOOL enable = scanning ? FALSE : TRUE;
+  m_preview.EnableWindow(enable);
+  EnableItem(IDC_MAINUI_TABLIST, enable);
+  SetScanButtons(enable);
+  SendNotify(scanning ? pagenotify::kBeginScan : pagenotify::kEndScan, 0, 0);
   UpdateFreeMemory();
   UpdateFreeDisk(m_strTempDir);
   UpdateImageSize();
-  return TRUE;
 }
 
 // ---- status lines ---------------------------------------------------------------

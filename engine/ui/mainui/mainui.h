@@ -179,6 +179,14 @@ class CMainUI : public CTabPageDialog {
   void SetDialogFont(HWND control, BOOL redraw);
   void SetItemText(int id, const std::string& text);
   void EnableItem(int id, BOOL enable);
+  // Scan, Cancel and Prescan together.
+  void SetScanButtons(BOOL enable);
+  // A scan or prescan begins (true) or ends: the preview, the tab strip and
+  // the scan buttons off or on, the pages told, the status lines updated.
+  void ShowScanning(bool scanning);
+  // The two notifications of the bed check: the one that comes first runs
+  // the check and marks itself, the other only clears that mark.
+  void CheckBedOnce(WORD& ownMark, WORD& otherMark);
   // Runs the body; an exception of the family becomes a logged dialog
   // exception with the code the mapping gives (Scan: true, Prescan: false).
   template <class Body>

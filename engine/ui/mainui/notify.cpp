@@ -46,26 +46,25 @@ void LogError(CMainUI* owner) {
 
 }  // namespace
 
+void CMainUI::CheckBedOnce(WORD& ownMark, WORD& otherMark) {
+  if (otherMark) {
+    otherMark = 0;
+    return;
+  }
+  ownMark = 1;
+  CheckBed();
+}
+
 void CMainUI::OnPageNotify(WORD code, WORD wParam, DWORD lParam) {
   try {
     CScanParameters* final = m_pScanParams;
     CScanParameters* pres = m_pPrescanParams;
     switch (code) {
       case pn::kCheckBedA:
-        if (m_bCheckedOn4097) {
-          m_bCheckedOn4097 = 0;
-        } else {
-          m_bCheckedOn4096 = 1;
-          CheckBed();
-        }
+        CheckBedOnce(m_bCheckedOn4096, m_bCheckedOn4097);
         break;
       case pn::kCheckBedB:
-        if (m_bCheckedOn4096) {
-          m_bCheckedOn4096 = 0;
-        } else {
-          m_bCheckedOn4097 = 1;
-          CheckBed();
-        }
+        CheckBedOnce(m_bCheckedOn4097, m_bCheckedOn4096);
         break;
       case pn::kLeftEdge:
       case pn::kTopEdge:

@@ -88,6 +88,38 @@ std::vector<std::string> CMainUIServices::Names(char** names, WORD count) const 
   return out;
 }
 
+// ---------------------------------------------------------------- both pages
+
+template <class Interface>
+DWORD CPageDeviceServices<Interface>::BWDepth() {
+  return Driver() ? Driver()->GetBWDepth() : 0;
+}
+template <class Interface>
+DWORD CPageDeviceServices<Interface>::GrayDepth() {
+  return Driver() ? Driver()->GetGrayScaleDepth() : 0;
+}
+template <class Interface>
+DWORD CPageDeviceServices<Interface>::ColorDepth() {
+  return Driver() ? Driver()->GetColorDepth() : 0;
+}
+template <class Interface>
+std::vector<std::string> CPageDeviceServices<Interface>::BWHalftones() {
+  ScannerDS* d = Driver();
+  return d ? Names(d->GetBWHalftones(), d->GetNumBWHalftones()) : std::vector<std::string>();
+}
+template <class Interface>
+std::vector<std::string> CPageDeviceServices<Interface>::Color256Halftones() {
+  ScannerDS* d = Driver();
+  return d ? Names(d->Get256ColorHalftones(), d->GetNum256ColorHalftones()) : std::vector<std::string>();
+}
+template <class Interface>
+RECT CPageDeviceServices<Interface>::OutputBed() {
+  return m_pDialog->GetBedRect();
+}
+
+template class CPageDeviceServices<ILayoutServices>;
+template class CPageDeviceServices<IScanSettingsServices>;
+
 // ---------------------------------------------------------------- Layout
 
 WORD CLayoutServices::FinalPixelType() { return Final() ? Final()->GetPixelType() : 0; }
@@ -107,7 +139,6 @@ RECT CLayoutServices::FinalFrame(bool rotatedView) {
 }
 
 void CLayoutServices::SetFinalFrame(const RECT& frame, bool rotatedView) { m_pDialog->SetFrameRect(frame, rotatedView); }
-RECT CLayoutServices::OutputBed() { return m_pDialog->GetBedRect(); }
 DWORD CLayoutServices::BedSize() { return Driver() ? Driver()->GetBedSize() : 0; }
 RECT CLayoutServices::PreviewImageRect() { return m_pDialog->GetPreview().GetBoundsRect(); }
 
@@ -156,17 +187,6 @@ DWORD CLayoutServices::CustomResList(const DWORD** list) {
   return i && *list ? i->GetCustomResCount() : 0;
 }
 
-DWORD CLayoutServices::BWDepth() { return Driver() ? Driver()->GetBWDepth() : 0; }
-DWORD CLayoutServices::GrayDepth() { return Driver() ? Driver()->GetGrayScaleDepth() : 0; }
-DWORD CLayoutServices::ColorDepth() { return Driver() ? Driver()->GetColorDepth() : 0; }
-std::vector<std::string> CLayoutServices::BWHalftones() {
-  ScannerDS* d = Driver();
-  return d ? Names(d->GetBWHalftones(), d->GetNumBWHalftones()) : std::vector<std::string>();
-}
-std::vector<std::string> CLayoutServices::Color256Halftones() {
-  ScannerDS* d = Driver();
-  return d ? Names(d->Get256ColorHalftones(), d->GetNum256ColorHalftones()) : std::vector<std::string>();
-}
 
 // ---------------------------------------------------------------- scan settings
 
@@ -182,17 +202,6 @@ void CScanSettingsServices::SetBatch(WORD batch) {
 }
 
 WORD CScanSettingsServices::ScannerType() { return Driver() ? Driver()->GetScannerType() : 0; }
-DWORD CScanSettingsServices::BWDepth() { return Driver() ? Driver()->GetBWDepth() : 0; }
-DWORD CScanSettingsServices::GrayDepth() { return Driver() ? Driver()->GetGrayScaleDepth() : 0; }
-DWORD CScanSettingsServices::ColorDepth() { return Driver() ? Driver()->GetColorDepth() : 0; }
-std::vector<std::string> CScanSettingsServices::BWHalftones() {
-  ScannerDS* d = Driver();
-  return d ? Names(d->GetBWHalftones(), d->GetNumBWHalftones()) : std::vector<std::string>();
-}
-std::vector<std::string> CScanSettingsServices::Color256Halftones() {
-  ScannerDS* d = Driver();
-  return d ? Names(d->Get256ColorHalftones(), d->GetNum256ColorHalftones()) : std::vector<std::string>();
-}
 std::vector<std::string> CScanSettingsServices::FeederPageSizes() {
   ScannerDS* d = Driver();
   return d ? Names(d->GetADFPageSizeNames(), d->GetNumADFPageSizes()) : std::vector<std::string>();
@@ -210,7 +219,6 @@ bool CScanSettingsServices::InstancePaperAllowed() {
   CInstanceGeometry geometry(i);
   return geometry.IsPaperSizeAllowed(i->GetPageSizeCode()) != FALSE;
 }
-RECT CScanSettingsServices::OutputBed() { return m_pDialog->GetBedRect(); }
 
 // ---------------------------------------------------------------- system
 

@@ -28,16 +28,32 @@ class CMainUIServices {
   CMainUI* m_pDialog;
 };
 
-class CLayoutServices : public ILayoutServices, private CMainUIServices {
+// What both pages' services answer alike (IPageDeviceServices), for either
+// page's interface.
+template <class Interface>
+class CPageDeviceServices : public Interface, protected CMainUIServices {
  public:
-  explicit CLayoutServices(CMainUI* dialog) : CMainUIServices(dialog) {}
+  explicit CPageDeviceServices(CMainUI* dialog) : CMainUIServices(dialog) {}
+  DWORD BWDepth() override;
+  DWORD GrayDepth() override;
+  DWORD ColorDepth() override;
+  std::vector<std::string> BWHalftones() override;
+  std::vector<std::string> Color256Halftones() override;
+  RECT OutputBed() override;
+  std::string ReadProfile(UINT keyId) override { return ReadProfileText(keyId); }
+  LONG ReadProfileLong(UINT keyId, LONG fallback) override { return ReadProfileNumber(keyId, fallback); }
+  void WriteProfile(UINT keyId, const std::string& value) override { WriteProfileText(keyId, value); }
+};
+
+class CLayoutServices : public CPageDeviceServices<ILayoutServices> {
+ public:
+  explicit CLayoutServices(CMainUI* dialog) : CPageDeviceServices(dialog) {}
   WORD FinalPixelType() override;
   WORD FinalRotation() override;
   WORD FinalMirror() override;
   WORD FinalXResolution() override;
   RECT FinalFrame(bool rotatedView) override;
   void SetFinalFrame(const RECT& frame, bool rotatedView) override;
-  RECT OutputBed() override;
   DWORD BedSize() override;
   RECT PreviewImageRect() override;
   POINT ShownImageEdges() override;
@@ -50,19 +66,11 @@ class CLayoutServices : public ILayoutServices, private CMainUIServices {
   std::vector<WORD> NegotiatedPageSizes() override;
   DWORD StdResList(const DWORD** list) override;
   DWORD CustomResList(const DWORD** list) override;
-  DWORD BWDepth() override;
-  DWORD GrayDepth() override;
-  DWORD ColorDepth() override;
-  std::vector<std::string> BWHalftones() override;
-  std::vector<std::string> Color256Halftones() override;
-  std::string ReadProfile(UINT keyId) override { return ReadProfileText(keyId); }
-  LONG ReadProfileLong(UINT keyId, LONG fallback) override { return ReadProfileNumber(keyId, fallback); }
-  void WriteProfile(UINT keyId, const std::string& value) override { WriteProfileText(keyId, value); }
 };
 
-class CScanSettingsServices : public IScanSettingsServices, private CMainUIServices {
+class CScanSettingsServices : public CPageDeviceServices<IScanSettingsServices> {
  public:
-  explicit CScanSettingsServices(CMainUI* dialog) : CMainUIServices(dialog) {}
+  explicit CScanSettingsServices(CMainUI* dialog) : CPageDeviceServices(dialog) {}
   WORD PresPixelType() override;
   WORD FinalSheetFeeder() override;
   WORD FinalBatch() override;
@@ -70,19 +78,10 @@ class CScanSettingsServices : public IScanSettingsServices, private CMainUIServi
   WORD FinalBitsPerPixel() override;
   void SetBatch(WORD batch) override;
   WORD ScannerType() override;
-  DWORD BWDepth() override;
-  DWORD GrayDepth() override;
-  DWORD ColorDepth() override;
-  std::vector<std::string> BWHalftones() override;
-  std::vector<std::string> Color256Halftones() override;
   std::vector<std::string> FeederPageSizes() override;
   void SetFeederPageSize(WORD index) override;
   bool ApplicationSizesNegotiated() override;
   bool InstancePaperAllowed() override;
-  RECT OutputBed() override;
-  std::string ReadProfile(UINT keyId) override { return ReadProfileText(keyId); }
-  LONG ReadProfileLong(UINT keyId, LONG fallback) override { return ReadProfileNumber(keyId, fallback); }
-  void WriteProfile(UINT keyId, const std::string& value) override { WriteProfileText(keyId, value); }
 };
 
 class CSystemServices : public ISystemServices, private CMainUIServices {

@@ -27,6 +27,11 @@ namespace {
 LONG Width(const RECT& r) { return r.right - r.left; }
 LONG Height(const RECT& r) { return r.bottom - r.top; }
 bool Same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
+// A rectangle the getters answer, also copied to *out when one is given.
+RECT Answer(const RECT& r, RECT* out) {
+  if (out) *out = r;
+  return r;
+}
 
 // The span [low, high] moved by d along one axis, keeping its length: the
 // edge it moves towards stops at its limit (first or last) and the other
@@ -74,22 +79,10 @@ CPreview::~CPreview() {
 
 ILogSink* CPreview::GetExceptionLog() const { return nullptr; }
 
-RECT CPreview::GetBedRect(RECT* out) const {
-  if (out) *out = m_rcBed;
-  return m_rcBed;
-}
-RECT CPreview::GetFrameRect(RECT* out) const {
-  if (out) *out = m_rcSelection;
-  return m_rcSelection;
-}
-RECT CPreview::GetBoundsRect(RECT* out) const {
-  if (out) *out = m_rcImage;
-  return m_rcImage;
-}
-RECT CPreview::GetTrackRect(RECT* out) const {
-  if (out) *out = m_rcFrame;
-  return m_rcFrame;
-}
+RECT CPreview::GetBedRect(RECT* out) const { return Answer(m_rcBed, out); }
+RECT CPreview::GetFrameRect(RECT* out) const { return Answer(m_rcSelection, out); }
+RECT CPreview::GetBoundsRect(RECT* out) const { return Answer(m_rcImage, out); }
+RECT CPreview::GetTrackRect(RECT* out) const { return Answer(m_rcFrame, out); }
 
 void CPreview::OnFrameChanging(int, int) {}
 RECT CPreview::GetSelection() { return m_rcSelection; }

@@ -69,6 +69,11 @@ class CSliderPage : public CDevicePage {
     short defaultValue;
     UINT profileKeyId;  // module string of Restore's key; 0: Restore leaves it
   };
+  // A row of a page's table of sliders on WORD settings of the device object.
+  struct DeviceSlider {
+    SliderSpec spec;
+    WORD CDeviceDriver::*field;
+  };
   using Getter = std::function<short()>;
   using Setter = std::function<void(short)>;
 
@@ -80,6 +85,8 @@ class CSliderPage : public CDevicePage {
   int AddSlider(const SliderSpec& spec, Getter get, Setter set);
   // A slider on a WORD setting of the device object (m_nBrightness, ...).
   int AddSlider(const SliderSpec& spec, WORD CDeviceDriver::*field);
+  // The same showing the setting's low byte; a value is stored whole.
+  int AddLowByteSlider(const SliderSpec& spec, WORD CDeviceDriver::*field);
   void SetSliderActive(int index, bool active);
   // The buttons that run Defaults and Restore (0: none).
   void SetButtons(UINT defaultsId, UINT restoreId);

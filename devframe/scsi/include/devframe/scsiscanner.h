@@ -18,6 +18,10 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <new>
+#include <string>
+
 #include "devframe/aspilibrary.h"
 #include "devframe/device_errors.h"
 #include "devframe/devicedriver.h"
@@ -83,6 +87,9 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   virtual void ReportProgress(LONG value, LONG range);
   // The bus search; sets host, target and LUN or raises EX_NOT_SUPPORTED.
   virtual void FindScanner();
+  // The INQUIRY product string of the scanner FindScanner chose; raises
+  // EX_NOT_SUPPORTED when the search holds none.
+  std::string ChosenProduct();
   virtual void InitCapabilities() = 0;
   // The module string that describes the sense data of the library's last
   // command.
@@ -115,6 +122,9 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   [[noreturn]] void LogAndRaiseError(DWORD code, const char* detail = nullptr);
   // True for an exception of the program's own family (CZException).
   static bool IsZException(CException* e);
+  // Inverts `count` bytes in place: image data of the device's sense into
+  // the engine's.
+  static void InvertBytes(BYTE* buffer, DWORD count);
 
   CAspiLibrary* GetLibrary() const { return m_pLibrary; }
   CScsiDeviceSearch* GetSearch() const { return m_pSearch; }
@@ -142,6 +152,7 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   DWORD m_dwImageBytes;
   DWORD m_dwPassBytesRead;
   DWORD m_dwBytesRead;
+  WORD m_bReadFailed;       // the last Read failed: a family may reset the scanner
 
  protected:
   // Runs the body of a family's constructor, which must not throw: anything
@@ -164,6 +175,12 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   // EX_ERROR), deletes it and answers true; any other is left alone (false:
   // the caller throws it on).
   bool KeepReadFailure(CException* e);
+  // The end of a family's StartScan: the library in the engine's SCSI mode
+  // again, "Starting a scan." with the settings in the log; answers 1.
+  WORD ScanStarted();
+  // The end of a family's StopScan: 0 while an error is pending, else
+  // "Stopped the scan." in the log and 1.
+  WORD ScanStopped();
   // A new Read request of `count` bytes: nothing delivered, no step yet.
   void BeginRequest(DWORD count) {
     m_dwDelivered = 0;
@@ -182,6 +199,31 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   // Counts bytes the device moved into the request, the pass and the image;
   // answers them.
   DWORD CountMoved(DWORD moved);
+  // Runs the body of a CreatePages: `done` in the log and 1; a body that ran
+  // out of memory ends in PagesFailed. Any other exception passes.
+  template <class Body>
+  WORD MakePages(const char* done, Body&& body) {
+    try {
+      body();
+      m_pDriverLog->WriteDriverLine(done);
+      return 1;
+    } catch (CException* e) {
+      if (!zb::IsMemoryException(e)) throw;
+    } catch (const std::bad_alloc&) {
+    }
+    return PagesFailed();
+  }
+  // A module's texts of the transport report, by the library's last status:
+  // host status 0, 0x11 (selection timeout), 0x12 (data run), any other;
+  // target status 0, 2 (check condition), 8 (busy), any other.
+  struct HostStatusTexts {
+    UINT ok, timeout, dataRun, unknown;
+  };
+  struct TargetStatusTexts {
+    UINT ok, check, busy, unknown;
+  };
+  static UINT HostStatusText(CScsiInterface* library, const HostStatusTexts& texts);
+  static UINT TargetStatusText(CScsiInterface* library, const TargetStatusTexts& texts);
   // Runs `make`; an out-of-memory failure on the way raises EX_MEMORY.
   template <class F>
   auto Guarded(F&& make) -> decltype(make()) {
@@ -198,6 +240,13 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
     Cmd* cmd = Guarded([] { return new Cmd; });
     cmd->SetScsiLibrary(m_pLibrary);
     return cmd;
+  }
+  // A command as it is built, sent once on this scanner's library; answers
+  // its Send.
+  template <class Cmd>
+  WORD SendCommand() {
+    std::unique_ptr<Cmd> cmd(NewCommand<Cmd>());
+    return cmd->Send();
   }
 };
 

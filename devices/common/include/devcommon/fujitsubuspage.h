@@ -14,6 +14,7 @@
 
 class CLogoButton;
 class CScsiDeviceSearch;
+class CScsiScanner;
 
 struct FujitsuBusPageIds {
   UINT templateId;
@@ -49,3 +50,7 @@ class CFujitsuScsiBusPage : public CDevicePageEx {
   CScsiDeviceSearch* m_pSearch;
   FujitsuBusPageIds m_ids;
 };
+
+// The bus page with the module's ids appended to the scanner's page list
+// under the tab "Custom", with the scanner's search.
+void AddFujitsuBusPage(CScsiScanner* scanner, const FujitsuBusPageIds& ids, CTabPageDialog* host);

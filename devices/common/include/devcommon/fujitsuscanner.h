@@ -61,7 +61,6 @@ class CFujitsuScanner : public CScsiScanner {
       if (e.key == key && e.asc == asc && e.ascq == ascq) return e.id;
     return 0;
   }
-  static void InvertBytes(BYTE* buffer, DWORD count);
 
   // Largest transfer of one READ execution.
   DWORD m_dwMaxTransfer;
@@ -77,6 +76,10 @@ class CFujitsuScanner : public CScsiScanner {
   // narrows by whole decrements (as many as it takes) and moves right by
   // half of what it gave up beyond the excess, so it always ends on the bed.
   static void CorrectWidth(long* width, long* left, long available, long decrement);
+  // A line-art window's width: corrected by decrements of 32, then cut to
+  // whole bytes (the scanner pads a line's last byte, the engine counts
+  // width / 8 bytes), which m_dwBytesPerLine takes.
+  void FitLineArtWidth(long* width, long* left, long available);
   // Flatbed: no sheet may wait in the feeder ("Please remove paper", Retry
   // or Cancel); false after Cancel (m_dwError 11).
   bool CheckFlatbedFeeder();
@@ -95,6 +98,12 @@ class CFujitsuScanner : public CScsiScanner {
   // The first sheet of a feeder scan ("ADF is empty", Retry or Cancel);
   // false after Cancel (m_dwError 11).
   bool FeedFirstSheet();
+  // The start of a scan: without an address m_dwError 10 and false; else
+  // the window on this scanner's library and the device selected.
+  bool AddressScan(CFujitsuWindowCmd& window);
+  // The family's search in place of the framework's: only scanners that
+  // answer TEST UNIT READY, with the Fujitsu boxes. Answers it.
+  CScsiDeviceSearch* UseReadyBusSearch();
   // An empty page list for a dialog's pages: one that still holds the pages
   // of an earlier dialog is replaced.
   void FreshPageList();

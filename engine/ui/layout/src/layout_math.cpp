@@ -327,4 +327,19 @@ int FindComboRow(HWND combo, const std::string& text) {
   return i == CB_ERR ? -1 : static_cast<int>(i);
 }
 
+void ShowHalftoneList(HWND combo, IPageDeviceServices& s, const std::string& depth, UINT key256, UINT keyBW,
+                      std::string* name) {
+  const std::string wanted256 = depth == kDepth256Colors ? s.ReadProfile(key256) : "";
+  const std::string wantedBW = depth == kDepthBW ? s.ReadProfile(keyBW) : "";
+  const HalftoneChoice c =
+      ChooseHalftone(depth, s.ColorDepth(), s.Color256Halftones(), s.BWHalftones(), wanted256, wantedBW);
+  ShowHalftoneChoice(combo, c, name);
+}
+
+void RememberHalftone(IPageDeviceServices& s, const std::string& depth, UINT key256, UINT keyBW,
+                      const std::string& halftone) {
+  if (depth == kDepth256Colors) s.WriteProfile(key256, halftone);
+  if (depth == kDepthBW) s.WriteProfile(keyBW, halftone);
+}
+
 }  // namespace layout

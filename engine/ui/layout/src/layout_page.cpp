@@ -79,8 +79,7 @@ CLayoutPage::~CLayoutPage() {
   ILayoutServices& s = *m_pServices;
   s.WriteProfile(IDS_KEY_UNITS, m_strUnits);
   s.WriteProfile(IDS_KEY_USECUSTOMRES, m_bUseCustomRes ? "1" : "0");
-  if (m_strDepth == kDepth256Colors) s.WriteProfile(IDS_KEY_COLOR256HT, m_strHalftone);
-  if (m_strDepth == kDepthBW) s.WriteProfile(IDS_KEY_BWHT, m_strHalftone);
+  RememberHalftone(s, m_strDepth, IDS_KEY_COLOR256HT, IDS_KEY_BWHT, m_strHalftone);
   for (CWnd& e : m_edits) e.Detach();
   for (CSpinWnd& sp : m_spins) sp.Detach();
 }
@@ -429,20 +428,14 @@ void CLayoutPage::OnDepthChange() {
 }
 
 void CLayoutPage::BuildHalftoneList() {
-  ILayoutServices& s = *m_pServices;
-  const std::string wanted256 = m_strDepth == kDepth256Colors ? s.ReadProfile(IDS_KEY_COLOR256HT) : "";
-  const std::string wantedBW = m_strDepth == kDepthBW ? s.ReadProfile(IDS_KEY_BWHT) : "";
-  const HalftoneChoice c =
-      ChooseHalftone(m_strDepth, s.ColorDepth(), s.Color256Halftones(), s.BWHalftones(), wanted256, wantedBW);
-  ShowHalftoneChoice(Item(IDC_LAYOUT_HALFTONE), c, &m_strHalftone);
+  ShowHalftoneList(Item(IDC_LAYOUT_HALFTONE), *m_pServices, m_strDepth, IDS_KEY_COLOR256HT, IDS_KEY_BWHT,
+                   &m_strHalftone);
 }
 
 void CLayoutPage::OnHalftoneChange() {
   UpdateData(TRUE);
-  if (m_strDepth == kDepth256Colors) {
-    m_pServices->WriteProfile(IDS_KEY_COLOR256HT, m_strHalftone);
-  } else if (m_strDepth == kDepthBW) {
-    m_pServices->WriteProfile(IDS_KEY_BWHT, m_strHalftone);
+  RememberHalftone(*m_pServices, m_strDepth, IDS_KEY_COLOR256HT, IDS_KEY_BWHT, m_strHalftone);
+  if (m_strDepth == kDepthBW) {
     HWND combo = Item(IDC_LAYOUT_HALFTONE);
     const LRESULT row = combo ? SendMessageA(combo, CB_GETCURSEL, 0, 0) : 0;
     NotifyParent(kBWHalftone, static_cast<WORD>(row == CB_ERR ? 0 : row), 0);

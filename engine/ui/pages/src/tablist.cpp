@@ -5,6 +5,7 @@
 
 #include "afx/catchall.h"
 #include "afx/module.h"
+#include "pages/controlfont.h"
 #include "pages/tablist.h"
 
 namespace {
@@ -108,22 +109,9 @@ CTabList::CTabList()
       m_hShadowPen(nullptr),
       m_hFacePen(nullptr),
       m_bOwnsFont(false) {
-  if (!m_hFont) {
-    if (GetSystemMetrics(SM_DBCSENABLED)) {
-      m_hFont = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    } else {
-      HDC screen = GetDC(nullptr);
-      const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-      if (screen) ReleaseDC(nullptr, screen);
-      LOGFONTA lf = {};
-      lf.lfHeight = -MulDiv(8, dpi, 72);
-      lf.lfWeight = FW_NORMAL;
-      lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-      lstrcpynA(lf.lfFaceName, "MS Sans Serif", LF_FACESIZE);
-      m_hFont = CreateFontIndirectA(&lf);
-      m_bOwnsFont = m_hFont != nullptr;
-    }
-  }
+  bool stock = false;
+  m_hFont = pages::CreateControlFont(nullptr, &stock);
+  m_bOwnsFont = m_hFont != nullptr && !stock;
   RegisterTabListClass();
   m_hBackground = g_background;
   LoadArrowBitmap();

@@ -34,8 +34,7 @@ CScanSettingsPage::CScanSettingsPage(CTabPageDialog* host, IScanSettingsServices
 
 CScanSettingsPage::~CScanSettingsPage() {
   IScanSettingsServices& s = *m_pServices;
-  if (m_strDepth == kDepth256Colors) s.WriteProfile(IDS_KEY_COLOR256PREVHT, m_strHalftone);
-  if (m_strDepth == kDepthBW) s.WriteProfile(IDS_KEY_BWPREVHT, m_strHalftone);
+  RememberHalftone(s, m_strDepth, IDS_KEY_COLOR256PREVHT, IDS_KEY_BWPREVHT, m_strHalftone);
   s.WriteProfile(IDS_KEY_NORMALIZESETTINGS, m_bMatch ? "1" : "0");
 }
 
@@ -112,12 +111,8 @@ void CScanSettingsPage::BuildDepthList() {
 }
 
 void CScanSettingsPage::BuildHalftoneList() {
-  IScanSettingsServices& s = *m_pServices;
-  const std::string wanted256 = m_strDepth == kDepth256Colors ? s.ReadProfile(IDS_KEY_COLOR256PREVHT) : "";
-  const std::string wantedBW = m_strDepth == kDepthBW ? s.ReadProfile(IDS_KEY_BWPREVHT) : "";
-  const HalftoneChoice c =
-      ChooseHalftone(m_strDepth, s.ColorDepth(), s.Color256Halftones(), s.BWHalftones(), wanted256, wantedBW);
-  ShowHalftoneChoice(Item(IDC_SCAN_PREVIEW_HALFTONE), c, &m_strHalftone);
+  ShowHalftoneList(Item(IDC_SCAN_PREVIEW_HALFTONE), *m_pServices, m_strDepth, IDS_KEY_COLOR256PREVHT, IDS_KEY_BWPREVHT,
+                   &m_strHalftone);
 }
 
 void CScanSettingsPage::BuildPageSizeList() {
@@ -151,8 +146,7 @@ void CScanSettingsPage::OnDepthChange() {
 
 void CScanSettingsPage::OnHalftoneChange() {
   UpdateData(TRUE);
-  if (m_strDepth == kDepth256Colors) m_pServices->WriteProfile(IDS_KEY_COLOR256PREVHT, m_strHalftone);
-  if (m_strDepth == kDepthBW) m_pServices->WriteProfile(IDS_KEY_BWPREVHT, m_strHalftone);
+  RememberHalftone(*m_pServices, m_strDepth, IDS_KEY_COLOR256PREVHT, IDS_KEY_BWPREVHT, m_strHalftone);
 }
 
 void CScanSettingsPage::OnPageSizeChange() {

@@ -46,4 +46,12 @@ std::string DescribeWindowsOf(DWORD processId);
 // are clicked before they are shown). Answers how many were clicked.
 int ClickProgressCancel(DWORD processId);
 
+// A whileRunning step that clicks Cancel as above, noting in `clicked` that
+// it clicked one.
+inline std::function<void(DWORD)> ClickingProgressCancel(bool& clicked) {
+  return [&clicked](DWORD processId) {
+    if (ClickProgressCancel(processId) > 0) clicked = true;
+  };
+}
+
 }  // namespace zbtest

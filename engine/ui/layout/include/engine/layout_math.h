@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/page_device_services.h"
+
 namespace layout {
 
 // ---- units ---------------------------------------------------------------------
@@ -136,5 +138,16 @@ void ShowDepthList(HWND combo, const std::vector<std::string>& rows, bool firstD
 void ShowHalftoneChoice(HWND combo, const HalftoneChoice& choice, std::string* name);
 // The row with exactly that text, or -1.
 int FindComboRow(HWND combo, const std::string& text);
+
+// ---- the halftone a page keeps for each depth ---------------------------------------
+// A page's halftone list for its depth, choosing the halftone the page's
+// profile keys (256 colours, B/W) remember; *name follows as in
+// ShowHalftoneChoice.
+void ShowHalftoneList(HWND combo, IPageDeviceServices& s, const std::string& depth, UINT key256, UINT keyBW,
+                      std::string* name);
+// The halftone into the page's profile key of its depth (none for the
+// other depths).
+void RememberHalftone(IPageDeviceServices& s, const std::string& depth, UINT key256, UINT keyBW,
+                      const std::string& halftone);
 
 }  // namespace layout

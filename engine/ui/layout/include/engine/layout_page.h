@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "afx/controls.h"
+#include "engine/page_device_services.h"
 #include "engine/spin.h"
 #include "pages/tabpage.h"
 
 // What the page reads from (and the little it writes to) the main dialog,
-// the data-source instance and the device. Rectangles in 1/1200 inch.
-class ILayoutServices {
+// the data-source instance and the device, beside what both engine pages
+// read (IPageDeviceServices). Rectangles in 1/1200 inch.
+class ILayoutServices : public IPageDeviceServices {
  public:
   // ---- the FINAL set ----
   virtual WORD FinalPixelType() = 0;
@@ -28,8 +30,6 @@ class ILayoutServices {
   virtual RECT FinalFrame(bool rotatedView) = 0;
   virtual void SetFinalFrame(const RECT& frame, bool rotatedView) = 0;
   // ---- the bed and the preview ----
-  // The bed in the output view (width and length exchanged for a quarter turn).
-  virtual RECT OutputBed() = 0;
   // The device's bed size: width in the high word, length in the low word.
   virtual DWORD BedSize() = 0;
   // The preview's image area (client pixels) and the right and bottom edges
@@ -48,15 +48,6 @@ class ILayoutServices {
   // ---- the device ----
   virtual DWORD StdResList(const DWORD** list) = 0;
   virtual DWORD CustomResList(const DWORD** list) = 0;
-  virtual DWORD BWDepth() = 0;
-  virtual DWORD GrayDepth() = 0;
-  virtual DWORD ColorDepth() = 0;
-  virtual std::vector<std::string> BWHalftones() = 0;
-  virtual std::vector<std::string> Color256Halftones() = 0;
-  // ---- the engine profile (the device module's section) ----
-  virtual std::string ReadProfile(UINT keyId) = 0;
-  virtual LONG ReadProfileLong(UINT keyId, LONG fallback) = 0;
-  virtual void WriteProfile(UINT keyId, const std::string& value) = 0;
 
  protected:
   ~ILayoutServices() = default;

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "engine/basepage.h"
+#include "engine/page_device_services.h"
 
 // What the page reads from (and writes to) the parameter sets, the device,
-// the instance and the main dialog.
-class IScanSettingsServices {
+// the instance and the main dialog, beside what both engine pages read
+// (IPageDeviceServices).
+class IScanSettingsServices : public IPageDeviceServices {
  public:
   virtual WORD PresPixelType() = 0;
   virtual WORD FinalSheetFeeder() = 0;
@@ -25,24 +27,14 @@ class IScanSettingsServices {
   // FINAL batch mode = batch, PRES batch mode = 0.
   virtual void SetBatch(WORD batch) = 0;
   // ScannerDS: type (2 or 4: a sheet feeder; exactly 4: only a feeder),
-  // depth flags, halftones, the feeder's page sizes.
+  // the feeder's page sizes.
   virtual WORD ScannerType() = 0;
-  virtual DWORD BWDepth() = 0;
-  virtual DWORD GrayDepth() = 0;
-  virtual DWORD ColorDepth() = 0;
-  virtual std::vector<std::string> BWHalftones() = 0;
-  virtual std::vector<std::string> Color256Halftones() = 0;
   virtual std::vector<std::string> FeederPageSizes() = 0;
   virtual void SetFeederPageSize(WORD index) = 0;
   // The application negotiated supported sizes; the instance's paper-size
   // code is allowed on the device's present bed.
   virtual bool ApplicationSizesNegotiated() = 0;
   virtual bool InstancePaperAllowed() = 0;
-  // The bed in the output view.
-  virtual RECT OutputBed() = 0;
-  virtual std::string ReadProfile(UINT keyId) = 0;
-  virtual LONG ReadProfileLong(UINT keyId, LONG fallback) = 0;
-  virtual void WriteProfile(UINT keyId, const std::string& value) = 0;
 
  protected:
   ~IScanSettingsServices() = default;
