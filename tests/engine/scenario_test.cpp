@@ -128,6 +128,18 @@ class Scenario : public ::testing::Test {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(dialog, button));
   }
   int Traced(const std::string& line) { return folder_->TraceCount(line); }
+  // Opens the source for `app` and shows its dialog on the device's page
+  // "Extra" (the third, after the engine's two).
+  void ShowTheDevicePage(TW_IDENTITY* app) {
+    folder_->Script("Pages", "Extra");
+    folder_->SetEngineKey("ActivePage", "2");
+    TW_IDENTITY source = {};
+    source.Id = 90;
+    ASSERT_EQ(TWRC_SUCCESS, ds_(app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
+    TW_USERINTERFACE ui = {1, 0, nullptr};
+    ASSERT_EQ(TWRC_SUCCESS, ds_(app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
+    ASSERT_NE(-1, folder_->TraceIndex("page Extra CreateControls 9 57 parent"));
+  }
   // A flatbed with a sheet feeder holding `pages` pages, the feeder on.
   void Feeder(int pages) {
     folder_->Script("ScannerType", "5");
@@ -199,19 +211,12 @@ TEST_F(Scenario, CloseDestroysTheInstanceAndReopenLoadsTheDeviceAgain) {
 }
 
 TEST_F(Scenario, AnEndedTaskLosesItsInstanceAtTheNextCall) {
-  // The dialog shows the device's page (the third, after the engine's two).
-  folder_->Script("Pages", "Extra");
-  folder_->SetEngineKey("ActivePage", "2");
   std::thread task([&] {
     TW_IDENTITY app = AppIdentity(9);
-    TW_IDENTITY source = {};
-    source.Id = 90;
-    EXPECT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
-    TW_USERINTERFACE ui = {1, 0, nullptr};
-    EXPECT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
+    ShowTheDevicePage(&app);
   });
   task.join();
-  // The dialog showed the device's page; the instance is still there.
+  // The instance is still there.
   EXPECT_EQ(1, Traced("CreatePages"));
   EXPECT_EQ(0, Traced("destroy"));
   TW_IDENTITY source = {};
@@ -233,17 +238,9 @@ TEST_F(Scenario, AnEndedTaskLosesItsInstanceAtTheNextCall) {
 TEST_F(Scenario, TaskExitCallbackRemovesOnlyForItsId) {
   auto callback = reinterpret_cast<CallbackProc>(folder_->EngineProc("CALLBACK"));
   ASSERT_NE(nullptr, callback);
-  // The dialog shows the device's page (the third, after the engine's two).
-  folder_->Script("Pages", "Extra");
-  folder_->SetEngineKey("ActivePage", "2");
   std::thread task([&] {
     TW_IDENTITY app = AppIdentity(9);
-    TW_IDENTITY source = {};
-    source.Id = 90;
-    ASSERT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
-    TW_USERINTERFACE ui = {1, 0, nullptr};
-    ASSERT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
-    ASSERT_NE(-1, folder_->TraceIndex("page Extra CreateControls 9 57 parent"));
+    ASSERT_NO_FATAL_FAILURE(ShowTheDevicePage(&app));
     EXPECT_EQ(FALSE, callback(4, 0));
     EXPECT_TRUE(HasInstance(&app));
     EXPECT_EQ(5, folder_->LoggedState(9));
