@@ -109,7 +109,7 @@ void CNikonScanner::Construct() {
   LoadVendorName(IDS_NK_VENDOR);
   InitCapabilities();
   if (product != kProduct) {
-    LogAndRaiseError(kExUnknownModel, "Unknown scanner model.");
+    RaiseError(kExUnknownModel, "Unknown scanner model.");
   }
   LoadProductName(IDS_NK_PRODUCT);
 }
@@ -151,7 +151,7 @@ void CNikonScanner::InitCapabilities() {
   if (m_pUnitGroup) m_pUnitGroup->ReadMachineInfo(&f0, &f1, &f2);
   // Without a usable answer there is no scan area to offer.
   if (f0 == 0 || f0 > 0xFFFF || f1 < 3 || f2 < 2 || f1 > 0xFFFF || f2 > 0xFFFF) {
-    LogAndRaiseError(kExUnusable, "No scan area from the scanner.");
+    RaiseError(kExUnusable, "No scan area from the scanner.");
   }
   m_wMaxWidth = static_cast<WORD>(f2 - 1);
   m_wMaxLength = static_cast<WORD>(f1 - 2);

@@ -152,7 +152,7 @@ void CMicrotekScanner::Construct() {
     m_wMaxRes = 600;
     m_wBaseResolution = 300;
   } else {
-    LogAndRaiseError(kExUnknownModel, "Unknown scanner model.");
+    RaiseError(kExUnknownModel, "Unknown scanner model.");
   }
 }
 
@@ -273,7 +273,7 @@ WORD CMicrotekScanner::StartPass() {
   try {
     auto step = [&](WORD ok) {
       if (!ok) {
-        LogAndRaiseError(kExScanFailed);
+        RaiseError(kExScanFailed);
       }
     };
     step(WaitUntilReady());
@@ -422,7 +422,7 @@ WORD CMicrotekScanner::StartScanner(WORD start) {
   }
   if (!result) {
     if (!SelfTest() || !WaitUntilReady() || !ReadDiagnosticResult() || !WaitUntilReady()) {
-      LogAndRaiseError(kExScanFailed);
+      RaiseError(kExScanFailed);
     }
   }
   return result;

@@ -63,7 +63,7 @@ void CPanasonicScanner::Construct() {
     LoadPaperSizeNames();
     LoadProductName(IDS_PAN_PRODUCT_ADF);
   } else {
-    LogAndRaiseError(kExUnknownModel, "Unknown scanner model.");
+    RaiseError(kExUnknownModel, "Unknown scanner model.");
   }
 }
 
@@ -180,7 +180,7 @@ UINT CPanasonicScanner::SenseTextId(CScsiInterface* library) {
 WORD CPanasonicScanner::StartScan() {
   // A new scan: the code a cancelled or failed one left has no meaning now.
   m_dwError = 0;
-  if (!SelectDevice()) LogAndRaiseError(kExScanFailed);
+  if (!SelectDevice()) RaiseError(kExScanFailed);
   ScanSequence();
   return ScanStarted();
 }
@@ -199,7 +199,7 @@ WORD CPanasonicScanner::ScanSequence() {
       LogTransportInfo();
       ShowSenseMessage(text);
     }
-    LogAndRaiseError(kExScanFailed);
+    RaiseError(kExScanFailed);
   };
   step(CheckReady(), true);
   step(CheckReady(), true);
@@ -275,8 +275,8 @@ WORD CPanasonicScanner::SendSelfTest() {
 }
 
 WORD CPanasonicScanner::StopScan() {
-  if (!SendSelfTest()) LogAndRaiseError(kExError);
-  if (!CheckReady()) LogAndRaiseError(kExError);
+  if (!SendSelfTest()) RaiseError(kExError);
+  if (!CheckReady()) RaiseError(kExError);
   return ScanStopped();
 }
 
@@ -289,7 +289,7 @@ void CPanasonicScanner::ReadError(WORD error) {
   const DWORD code = ReportTransferError(*this, error, kTexts);
   m_dwDelivered = 0;
   m_bReadFailed = 1;
-  LogAndRaiseError(code);
+  RaiseError(code);
 }
 
 DWORD CPanasonicScanner::Read(void* buffer, DWORD count) {
@@ -355,7 +355,7 @@ void CPanasonicScanner::IdleRound(CScsiCommand* read, int& idle) {
   if (++idle > kIdleStatusRounds) {
     m_pDriverLog->WriteLabelNumber("Failed to read, Got:", m_dwDelivered);
     m_bReadFailed = 1;
-    LogAndRaiseError(kExError);
+    RaiseError(kExError);
   }
   Delay(kIdleStatusWaitMs);
 }

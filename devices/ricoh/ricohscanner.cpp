@@ -105,7 +105,7 @@ void CRicohScanner::Construct() {
       break;
     }
   if (!model) {
-    LogAndRaiseError(kExUnknownModel);
+    RaiseError(kExUnknownModel);
   }
   LoadProductName(model->productText);
   if (model->vendorText) LoadVendorName(model->vendorText);
@@ -260,7 +260,7 @@ UINT CRicohScanner::SenseTextId(CScsiInterface* library) {
 // --- the scan sequence ------------------------------------------------------------------------
 
 void CRicohScanner::FailScan() {
-  LogAndRaiseError(kExScanFailed);
+  RaiseError(kExScanFailed);
 }
 
 WORD CRicohScanner::StartScan() {
@@ -452,7 +452,7 @@ DWORD CRicohScanner::Read(void* buffer, DWORD count) {
       m_bReadFailed = 1;
       // A read that got nothing is never reported as success.
       if (m_dwError == 0) m_dwError = kExError;
-      LogAndRaiseError(m_dwError);
+      RaiseError(m_dwError);
     }
     DWORD k = std::min(count, n);
     BYTE* data = static_cast<BYTE*>(buffer);

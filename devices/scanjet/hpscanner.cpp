@@ -120,7 +120,7 @@ void CHpScanner::InitCapabilities() {
   // Without a resolution nothing can be scanned (and the window could not
   // be worked out).
   if (minimum == 0 || maximum == 0) {
-    LogAndRaiseError(kExUnusable, "The scanner reports no resolution.");
+    RaiseError(kExUnusable, "The scanner reports no resolution.");
   }
 
   const WORD low = static_cast<WORD>(minimum), high = static_cast<WORD>(std::max(minimum, maximum));
@@ -188,7 +188,7 @@ WORD CHpScanner::StartScan() {
   // A new scan: what the last one left behind has no meaning any more.
   m_dwError = 0;
   if (!SelectDevice()) {
-    LogAndRaiseError(kExScanFailed);
+    RaiseError(kExScanFailed);
   }
   OnScanStarting();
   m_pLibrary->SetMode(m_wScsiMode);

@@ -734,15 +734,15 @@ TEST_F(ScannerTest, TheCatalogueIsHiddenWhileAnErrorIsPending) {
   EXPECT_EQ(0, s->GetThumbCount());
 }
 
-TEST_F(ScannerTest, LogAndRaiseErrorThrowsItsCodeWithTheReportInTheLog) {
+TEST_F(ScannerTest, RaiseErrorThrowsItsCodeWithTheReportLoggedOnce) {
   CFwTestScanner* s = Ready(1, 256, {0, 0, 100, 60});
   for (DWORD code : {0x600u, 0x400u, 10u}) {
     m_log.lines.clear();
     s->m_dwError = 0;
-    EXPECT_EQ(code, Raised([&] { s->LogAndRaiseError(code, "detail"); }));
+    EXPECT_EQ(code, Raised([&] { s->RaiseError(code, "detail"); }));
     EXPECT_EQ(code, s->m_dwError);
-    EXPECT_TRUE(std::any_of(m_log.lines.begin(), m_log.lines.end(),
-                            [](const std::string& l) { return l.rfind("** exception EX_", 0) == 0; }))
+    EXPECT_EQ(1, std::count_if(m_log.lines.begin(), m_log.lines.end(),
+                               [](const std::string& l) { return l.rfind("** exception EX_", 0) == 0; }))
         << "code " << code;
   }
 }

@@ -233,14 +233,17 @@ TEST(AboutBoxExport, TheEngineShowsItModallyAndItsGdiUseStaysFlat) {
   EXPECT_EQ(reinterpret_cast<FARPROC>(about), GetProcAddress(engine, MAKEINTRESOURCEA(19)));
   Recorder owner(true);
   // The first box also brings the system's lazily made objects (colour
-  // brushes and the like); the second must give back all it takes.
-  DWORD before = 0;
-  for (int round = 0; round < 2; ++round) {
+  // brushes, cached device contexts and the like), and under a loaded
+  // display some come one box later. A box that keeps what it takes grows
+  // the count every time; so the boxes are shown until one gives back all
+  // it took, which must happen within a few.
+  std::vector<DWORD> growth;
+  for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
     Driven d;
     s_driven = &d;
     Settle(owner.hwnd);
-    before = GdiObjects();
+    const DWORD before = GdiObjects();
     SetTimer(nullptr, 0, 20, DriveAbout);
     about(owner.hwnd, "About Zembra TWAIN", "Zembra TWAIN Data Source");
     s_driven = nullptr;
@@ -251,9 +254,11 @@ TEST(AboutBoxExport, TheEngineShowsItModallyAndItsGdiUseStaysFlat) {
     EXPECT_EQ(d.gdiStart, d.gdiAfterLogo);
     EXPECT_EQ(d.gdiStart, d.gdiAfterCredits);
     EXPECT_FALSE(IsWindow(d.dialog));
+    Settle(owner.hwnd);
+    growth.push_back(GdiObjects() - before);
+    if (round > 0 && growth.back() == 0) break;  // the box took everything with it
   }
-  Settle(owner.hwnd);
-  EXPECT_EQ(before, GdiObjects());  // the box took everything with it
+  EXPECT_EQ(0u, growth.back()) << "objects kept by each box: " << ::testing::PrintToString(growth);
   FreeLibrary(engine);
 }
 

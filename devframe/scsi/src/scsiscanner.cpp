@@ -79,12 +79,6 @@ void CScsiScanner::RaiseError(DWORD code, const char* detail) {
   zb::Raise(CreateException(code, detail, nullptr));
 }
 
-void CScsiScanner::LogAndRaiseError(DWORD code, const char* detail) {
-  CZDriverException* e = CreateException(code, detail, nullptr);
-  e->Log();
-  zb::Raise(e);
-}
-
 bool CScsiScanner::IsZException(CException* e) { return e && e->IsKindOf(RUNTIME_CLASS(CZException)); }
 
 void CScsiScanner::InvertBytes(BYTE* buffer, DWORD count) {

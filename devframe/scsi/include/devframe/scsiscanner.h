@@ -25,6 +25,7 @@
 #include "devframe/aspilibrary.h"
 #include "devframe/device_errors.h"
 #include "devframe/devicedriver.h"
+#include "devframe/driverlog.h"
 #include "devframe/profilesection.h"
 #include "devframe/scsicommand.h"
 #include "devframe/scsisearch.h"
@@ -117,9 +118,6 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
 
   // Logs, then throws, the device exception with that code (m_dwError set).
   [[noreturn]] void RaiseError(DWORD code, const char* detail = nullptr);
-  // The same with the exception's report logged once before the raise, which
-  // logs it again: the families' failures of construction and scanning.
-  [[noreturn]] void LogAndRaiseError(DWORD code, const char* detail = nullptr);
   // True for an exception of the program's own family (CZException).
   static bool IsZException(CException* e);
   // Inverts `count` bytes in place: image data of the device's sense into
