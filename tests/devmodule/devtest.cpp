@@ -139,6 +139,8 @@ class CTestScanner : public CDeviceDriver {
 
   WORD GetNumPages() override {
     Enter("GetNumPages");
+    if (m_bTraceYield) Trace("yield " + Str(m_wScsiMode));
+    if (!m_logLine.empty() && m_pDriverLog) m_pDriverLog->WriteLine(m_logLine.c_str());
     return static_cast<WORD>(m_numPages);
   }
   DWORD GetColorInterleave() override {
@@ -184,7 +186,11 @@ class CTestScanner : public CDeviceDriver {
   }
   WORD CreatePages(CTabPageDialog* host) override {
     Enter("CreatePages");
-    (void)host;
+    if (m_bTraceHost) {
+      char line[32];
+      std::snprintf(line, sizeof line, "host %lx", static_cast<unsigned long>(reinterpret_cast<UINT_PTR>(host)));
+      Trace(line);
+    }
     bool throwing = Number(Script("PageThrow")) != 0;
     std::string result = Script("PageMessageResult");
     LRESULT messageResult = result.empty() ? -1 : static_cast<LRESULT>(std::strtol(result.c_str(), nullptr, 0));
@@ -261,6 +267,9 @@ class CTestScanner : public CDeviceDriver {
     m_readChunk = Number(Script("ReadChunk"));
     m_lineBytes = Number(Script("LineBytes"));
     m_negotiate = Numbers(Script("Negotiate"));
+    m_bTraceYield = Number(Script("TraceYield")) != 0;
+    m_bTraceHost = Number(Script("TraceHost")) != 0;
+    m_logLine = Script("LogLine");
     m_scan.Configure([](const char* key) { return Numbers(Script(key)); });
   }
 
@@ -285,6 +294,7 @@ class CTestScanner : public CDeviceDriver {
     DWORD from = fail.size() >= 2 ? fail[1] : 1;
     DWORD& calls = m_calls[key];
     if (++calls < from) return;
+    if (fail.size() >= 3 && calls >= from + fail[2]) return;
     Trace(std::string("fail ") + op + " " + Str(fail[0]));
     zb::Raise(CreateExceptionById(fail[0], "scripted failure", IDS_DEVTEST_CULPRIT));
   }
@@ -296,6 +306,9 @@ class CTestScanner : public CDeviceDriver {
   DWORD m_position = 0;
   DWORD m_readChunk = 0;
   DWORD m_lineBytes = 0;
+  bool m_bTraceYield = false;
+  bool m_bTraceHost = false;
+  std::string m_logLine;
   std::vector<DWORD> m_negotiate;
   std::map<std::string, DWORD> m_calls;
   devscan::CScriptedScan m_scan;

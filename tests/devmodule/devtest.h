@@ -34,9 +34,16 @@
 //                                (the framework's partial-line carry)
 //   Negotiate = rc,cc            what Negotiate answers and the condition
 //                                code it leaves (default: the framework's)
-//   Fail.<Op> = code[,from]      the operation raises a device exception
+//   TraceYield = 1               GetNumPages first traces "yield <n>", the
+//                                yield flag the engine handed the device
+//                                (m_wScsiMode)
+//   LogLine = text               GetNumPages writes the text to the engine's
+//                                log (the device's log, LogString)
+//   TraceHost = 1                CreatePages first traces "host <hex>", the
+//                                page host's address
+//   Fail.<Op> = code[,from[,n]]  the operation raises a device exception
 //                                with the code from its from-th call on
-//                                (default 1); Op is one of GetNumPages,
+//                                (default 1), for n calls (default: all); Op is one of GetNumPages,
 //                                GetColorInterleave, StartScan, GetAvailBytes,
 //                                Read, StopScan, CreatePages, Negotiate,
 //                                GetThumbImage, GetThumbCount, SetADFPageSize

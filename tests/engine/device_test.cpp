@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,47 +15,20 @@ using namespace enginetest;
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-int Count(const std::vector<std::string>& lines, const std::string& what) {
-  return (int)std::count(lines.begin(), lines.end(), what);
-}
-
 class WithDevice : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string module = BinDir() + "devtest\\devtest.dll";
-    if (!FileExists(module)) GTEST_SKIP() << "no test device module in this build";
     SourceFolder::Options options;
-    options.engine = EngineKind::Real;
-    options.deviceFiles = false;
+    options.testDevice = true;
     options.fakeDsm = false;
     folder_.reset(new SourceFolder(options));
     device_ = folder_->DevicePath("dsbanu");
-    ASSERT_TRUE(CopyFileA(module.c_str(), device_.c_str(), FALSE));
     ds_ = folder_->Entry();
     ASSERT_NE(nullptr, ds_);
   }
   // The module's script and trace lie beside it.
-  void Script(const char* key, const char* value) {
-    WritePrivateProfileStringA("Script", key, value, Beside(".INI").c_str());
-  }
-  std::vector<std::string> Trace() { return Lines(ReadFile(Beside(".TRC"))); }
-  std::string Beside(const char* extension) {
-    return device_.substr(0, device_.rfind('.')) + extension;
-  }
+  void Script(const char* key, const char* value) { folder_->Script(key, value); }
+  int Traced(const std::string& line) { return folder_->TraceCount(line); }
 
   WORD Control(WORD dat, WORD msg, void* data) { return ds_(&app_, DG_CONTROL, dat, msg, data); }
   WORD Open() {
@@ -80,9 +52,8 @@ TEST_F(WithDevice, OpenBindsTheModuleAndCloseReleasesIt) {
   Script("NumPages", "3");
   Script("Negotiate", "0,0");
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  std::vector<std::string> trace = Trace();
-  EXPECT_EQ(1, Count(trace, "load"));
-  EXPECT_EQ(1, Count(trace, "create DSCORE.DLL")) << ReadFile(Beside(".TRC"));
+  EXPECT_EQ(1, Traced("load"));
+  EXPECT_EQ(1, Traced("create DSCORE.DLL"));
   EXPECT_NE(std::string::npos, folder_->Log().find("Driver loaded."));
 
   // The device answers capabilities and page counts itself.
@@ -93,16 +64,15 @@ TEST_F(WithDevice, OpenBindsTheModuleAndCloseReleasesIt) {
   EXPECT_EQ(3, pending.Count);
 
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
-  trace = Trace();
-  EXPECT_EQ(1, Count(trace, "destroy"));
-  EXPECT_EQ(1, Count(trace, "unload"));
+  EXPECT_EQ(1, Traced("destroy"));
+  EXPECT_EQ(1, Traced("unload"));
   EXPECT_NE(std::string::npos, folder_->Log().find("Driver unloaded."));
 
   // Opening again loads the module again.
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  EXPECT_EQ(2, Count(Trace(), "load"));
+  EXPECT_EQ(2, Traced("load"));
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
-  EXPECT_EQ(2, Count(Trace(), "unload"));
+  EXPECT_EQ(2, Traced("unload"));
 }
 
 TEST_F(WithDevice, ADeviceThatCannotBeMadeFailsTheOpen) {
@@ -111,7 +81,7 @@ TEST_F(WithDevice, ADeviceThatCannotBeMadeFailsTheOpen) {
   std::string log = folder_->Log();
   EXPECT_NE(std::string::npos, log.find("Problems Loading or Initializing" + device_ + "Failed InitDriverObject."))
       << log;
-  EXPECT_EQ(1, Count(Trace(), "unload"));
+  EXPECT_EQ(1, Traced("unload"));
   // Still state 3.
   EXPECT_EQ(TWRC_FAILURE, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
 }
@@ -132,12 +102,12 @@ TEST_F(WithDevice, TheEndOfATaskReleasesItsModule) {
     EXPECT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
   });
   task.join();
-  EXPECT_EQ(0, Count(Trace(), "unload"));
+  EXPECT_EQ(0, Traced("unload"));
   // The next call of any task hands out the ended task's exit.
   TW_IDENTITY source = {};
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_GET, &source));
-  EXPECT_EQ(1, Count(Trace(), "destroy"));
-  EXPECT_EQ(1, Count(Trace(), "unload"));
+  EXPECT_EQ(1, Traced("destroy"));
+  EXPECT_EQ(1, Traced("unload"));
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "fake_state.h"
+#include "fake_dsm.h"
 #include "twain.h"
 
 namespace {

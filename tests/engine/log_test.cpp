@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "fake_state.h"
 #include "source_folder.h"
 #include "twain.h"
 
@@ -13,10 +12,14 @@ using namespace enginetest;
 
 namespace {
 
+SourceFolder::Options WithDevice() {
+  SourceFolder::Options options;
+  options.testDevice = true;
+  return options;
+}
+
 TEST(Log, OneSessionFromLoadToUnload) {
-  SourceFolder folder;
-  FakeEngineState* fake = folder.Fake();
-  ASSERT_NE(nullptr, fake);
+  SourceFolder folder(WithDevice());
   // Loaded, not yet called: the application object has not started.
   EXPECT_EQ("", folder.Log());
   DSENTRYPROC ds = folder.Entry();
@@ -49,8 +52,9 @@ TEST(Log, OneSessionFromLoadToUnload) {
   expected += TripletDump(DG_CONTROL, DAT_IDENTITY, MSG_GET) + IdentityDump(app) + IdentityDump(source) +
               ReturnCodeDump(TWRC_SUCCESS);
   // OPENDS: the application's identity again, as another one was dumped last.
-  expected += TripletDump(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS) + IdentityDump(app) + StateChange(3, 4) +
-              ReturnCodeDump(TWRC_SUCCESS);
+  // OPENDS binds the device module; the acquisition job takes its buffer.
+  expected += TripletDump(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS) + IdentityDump(app) + "Driver loaded." +
+              "--IMGMSG: Allocated 131072" + StateChange(3, 4) + ReturnCodeDump(TWRC_SUCCESS);
   expected += TripletDump(DG_CONTROL, DAT_STATUS, MSG_GET) + "Unknown TWAIN Condition Code 0" +
               ReturnCodeDump(TWRC_SUCCESS);
   expected += TripletDump(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS) + StateChange(4, 5) +
@@ -60,17 +64,20 @@ TEST(Log, OneSessionFromLoadToUnload) {
   expected += TripletDump(DG_CONTROL, DAT_PARENT, MSG_OPENDSM) + ReturnCodeDump(TWRC_FAILURE);
   expected += TripletDump(DG_CONTROL, DAT_STATUS, MSG_GET) + "Unknown TWAIN Condition Code 5" +
               ReturnCodeDump(TWRC_SUCCESS);
+  // The closed instance goes after the call: its job's image, then the
+  // device module.
   expected += TripletDump(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS) + StateChange(4, 3) +
               ReturnCodeDump(TWRC_SUCCESS);
+  expected += "--IMGMSG: Releasing image:Image Info:      width:0      length:0      bpp:1      interleave:1"
+              "      transform:0";
+  expected += "Driver unloaded.";
   expected += "Exiting Cleanly.";
   EXPECT_EQ(expected, folder.Log());
 }
 
 TEST(Log, FailedOpenAndStrayCalls) {
+  // The device module is an empty file: no module.
   SourceFolder folder;
-  FakeEngineState* fake = folder.Fake();
-  ASSERT_NE(nullptr, fake);
-  fake->initAnswer = 0;
   DSENTRYPROC ds = folder.Entry();
   TW_IDENTITY app = AppIdentity(5);
   TW_IDENTITY opened = {};
@@ -87,7 +94,9 @@ TEST(Log, FailedOpenAndStrayCalls) {
   expected += "ScannerLibrary Name is " + folder.DevicePath("dsbanu");
   expected += "ScannerProduct Name is Zembra Microtek SM II/III (16)";
   expected += TripletDump(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS) + IdentityDump(app);
-  expected += "Could not load the driver at" + folder.DevicePath("dsbanu") + "Failed InitDriverObject.";
+  expected += "Failed LoadLibrary of:" + folder.DevicePath("dsbanu") +
+              "** exception EX_FILE in ScannerDS::InitLibrary!** Culprit: ";
+  expected += "Problems Loading or Initializing" + folder.DevicePath("dsbanu") + "Failed InitDriverObject.";
   expected += ReturnCodeDump(TWRC_FAILURE);
   expected += TripletDump(4, DAT_NULL, MSG_GET) + ReturnCodeDump(TWRC_FAILURE);
   expected += "Exiting Cleanly.";

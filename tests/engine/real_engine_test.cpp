@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "fake_state.h"
 #include "source_folder.h"
 #include "twain.h"
 
@@ -183,21 +182,22 @@ TEST_F(BehindSourceManager, ReadyAndCloseRequestReachTheApplication) {
   SourceFolder::Options options;
   options.stubs = {"dsbanu", "dsorla"};
   options.fakeDsm = false;
+  options.testDevice = true;
   SourceFolder folder(options);
+  folder.ScriptSmallFlatbed("dsorla");
   OpenManager(folder);
   TW_IDENTITY source = {};
   std::strcpy(source.ProductName, "Zembra Nikon CoolScan (16)");
   ASSERT_EQ(TWRC_SUCCESS, entry_(&app_, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
-  // The engine the open source loaded, reached from the test once it is in.
-  FakeEngineState* fake = folder.Fake();
-  ASSERT_NE(nullptr, fake);
+  // The open source bound its own device module.
   EXPECT_STREQ("Zembra Nikon CoolScan (16)", source.ProductName);
   EXPECT_NE(0u, source.Id);
-  EXPECT_EQ(folder.DevicePath("dsorla"), fake->lastPath);
+  EXPECT_EQ(1, folder.TraceCount("load", "dsorla"));
+  EXPECT_EQ(0, folder.TraceCount("load", "dsbanu"));
 
   TW_USERINTERFACE ui = {0, 0, window_};
   ASSERT_EQ(TWRC_SUCCESS, ToSource(&source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
-  EXPECT_EQ(1, fake->starts);
+  EXPECT_EQ(1, folder.TraceCount("StartScan", "dsorla"));
   // The source said it is ready; the application hears of it at its next event.
   MSG message = {};
   TW_EVENT event = {&message, MSG_NULL};
@@ -212,14 +212,23 @@ TEST_F(BehindSourceManager, ReadyAndCloseRequestReachTheApplication) {
   ui.ShowUI = 1;
   ASSERT_EQ(TWRC_SUCCESS, ToSource(&source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
   // The user cancels the dialog: the application is asked to close.
-  fake->pressCancel(GetCurrentThreadId());
+  HWND dialog = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM found) WINAPI -> BOOL {
+        if (GetDlgItem(hwnd, 4416)) *reinterpret_cast<HWND*>(found) = hwnd;  // the Scan button
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&dialog));
+  ASSERT_NE(nullptr, dialog);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
   event.TWMessage = MSG_NULL;
   ASSERT_EQ(TWRC_DSEVENT, ToSource(&source, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event));
   EXPECT_EQ(MSG_CLOSEDSREQ, event.TWMessage);
   ASSERT_EQ(TWRC_SUCCESS, ToSource(&source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui));
   ASSERT_EQ(TWRC_SUCCESS, entry_(&app_, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source));
-  EXPECT_EQ(0u, fake->taskCount());
-  EXPECT_EQ(0, fake->bindingsLive);
+  EXPECT_EQ(1, folder.TraceCount("destroy", "dsorla"));
+  EXPECT_EQ(1, folder.TraceCount("unload", "dsorla"));
 }
 
 }  // namespace

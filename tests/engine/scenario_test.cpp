@@ -1,7 +1,9 @@
 // The engine's entry through its stubs in whole scenarios: tasks and their
 // instances, opening and closing, task exits, notifications to the
 // application, the transfers' end, and the checks on what an application
-// passes.
+// passes. The real engine, with the tests' device module behind the stub:
+// what the device was asked is its trace, what the engine did its log and
+// its answers.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "fake_state.h"
 #include "source_folder.h"
 #include "twain.h"
 
@@ -24,28 +25,57 @@ typedef BOOL(WINAPI* CallbackProc)(WORD, DWORD);
 typedef void(WINAPI* BroadcastProc)(void*, WORD, WORD, DWORD);
 typedef BOOL(WINAPI* LogStringProc)(void*, const char*);
 
+// The main dialog's Scan button.
+const int kScanButton = 4416;
+// The progress dialog's bar.
+const int kProgressBar = 4221;
+
+struct ThreadWindows {
+  HMODULE engine;
+  std::vector<HWND> found;
+};
+
+// The real engine through its stub, with the tests' device module behind it
+// as a flatbed whose scan is a small picture.
 class Scenario : public ::testing::Test {
  protected:
+  static SourceFolder::Options Device() {
+    SourceFolder::Options options;
+    options.testDevice = true;
+    return options;
+  }
   void Use(SourceFolder::Options options) {
     folder_.reset();
     folder_.reset(new SourceFolder(options));
-    Bind();
-  }
-  void SetUp() override {
-    folder_.reset(new SourceFolder());
-    Bind();
-  }
-  void Bind() {
-    fake_ = folder_->Fake();
-    ASSERT_NE(nullptr, fake_);
+    folder_->ScriptSmallFlatbed();
+    for (const std::string& stub : options.stubs)
+      if (stub != "dsbanu") folder_->ScriptSmallFlatbed(stub);
     ds_ = folder_->Entry("dsbanu");
     ASSERT_NE(nullptr, ds_);
   }
+  void SetUp() override { Use(Device()); }
 
   WORD Call(TW_UINT32 dg, WORD dat, WORD msg, void* data) { return ds_(&app_, dg, dat, msg, data); }
   WORD Control(WORD dat, WORD msg, void* data) { return Call(DG_CONTROL, dat, msg, data); }
-  int State() { return fake_->stateOfTask(GetCurrentThreadId()); }
-  int Code() { return fake_->conditionOfTask(GetCurrentThreadId()); }
+  // The state of this test's instance, as the engine's log tells it.
+  int State() { return folder_->LoggedState(app_.Id); }
+  // The condition code as the application reads it (DAT_STATUS, which
+  // clears it); -1 where DAT_STATUS is refused (state 3).
+  int Code() {
+    TW_STATUS status = {};
+    return Control(DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS ? status.ConditionCode : -1;
+  }
+  // The engine's own DS_Entry: a call that reaches the calling task's
+  // instance without registering one first.
+  WORD Direct(TW_IDENTITY* app, WORD dat, WORD msg, void* data) {
+    auto entry = reinterpret_cast<DSENTRYPROC>(folder_->EngineProc("DS_Entry"));
+    return entry ? entry(app, DG_CONTROL, dat, msg, data) : (WORD)0xFFFF;
+  }
+  // Whether the calling task has an instance (asked without making one).
+  bool HasInstance(TW_IDENTITY* app) {
+    TW_IDENTITY source = {};
+    return Direct(app, DAT_IDENTITY, MSG_GET, &source) == TWRC_SUCCESS;
+  }
 
   WORD Open() {
     TW_IDENTITY source = {};
@@ -59,7 +89,9 @@ class Scenario : public ::testing::Test {
   }
   WORD Transfer() {
     TW_UINT32 handle = 0;
-    return Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+    WORD rc = Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+    if (handle) GlobalFree(reinterpret_cast<HGLOBAL>(static_cast<UINT_PTR>(handle)));
+    return rc;
   }
   WORD EndXfer(TW_UINT16* count) {
     TW_PENDINGXFERS pending = {};
@@ -68,8 +100,63 @@ class Scenario : public ::testing::Test {
     return rc;
   }
 
+  // The engine's top-level windows on this thread: the main dialog (the one
+  // with the Scan button) and the progress dialogs (with the bar).
+  std::vector<HWND> EngineWindows(int childId) {
+    ThreadWindows windows = {folder_->EngineModule(), {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM param) WINAPI -> BOOL {
+          auto w = reinterpret_cast<ThreadWindows*>(param);
+          if ((HMODULE)GetWindowLongPtrA(hwnd, GWLP_HINSTANCE) == w->engine) w->found.push_back(hwnd);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    std::vector<HWND> out;
+    for (HWND hwnd : windows.found)
+      if (GetDlgItem(hwnd, childId)) out.push_back(hwnd);
+    return out;
+  }
+  HWND MainDialog() {
+    std::vector<HWND> dialogs = EngineWindows(kScanButton);
+    return dialogs.size() == 1 ? dialogs[0] : nullptr;
+  }
+  int ProgressDialogs() { return (int)EngineWindows(kProgressBar).size(); }
+  void Press(int button) {
+    HWND dialog = MainDialog();
+    ASSERT_NE(nullptr, dialog);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(dialog, button));
+  }
+  int Traced(const std::string& line) { return folder_->TraceCount(line); }
+  // Opens the source for `app` and shows its dialog on the device's page
+  // "Extra" (the third, after the engine's two).
+  void ShowTheDevicePage(TW_IDENTITY* app) {
+    folder_->Script("Pages", "Extra");
+    folder_->SetEngineKey("ActivePage", "2");
+    TW_IDENTITY source = {};
+    source.Id = 90;
+    ASSERT_EQ(TWRC_SUCCESS, ds_(app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
+    TW_USERINTERFACE ui = {1, 0, nullptr};
+    ASSERT_EQ(TWRC_SUCCESS, ds_(app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
+    ASSERT_NE(-1, folder_->TraceIndex("page Extra CreateControls 9 57 parent"));
+  }
+  // A flatbed with a sheet feeder holding `pages` pages, the feeder on.
+  void Feeder(int pages) {
+    folder_->Script("ScannerType", "5");
+    folder_->SetEngineKey("FINALSheetFeeder", "1");
+    folder_->Script("NumPages", std::to_string(pages));
+  }
+  // The user presses Cancel on the progress dialog at the device's first
+  // read of the first of three pages.
+  void CancelTheFirstOfThreePages() {
+    Feeder(3);
+    folder_->Script("Cancel.Read", "1");
+    ASSERT_EQ(TWRC_SUCCESS, Open());
+    ASSERT_EQ(TWRC_SUCCESS, Enable(false));
+    ASSERT_EQ(TWRC_CANCEL, Transfer());
+  }
+
   std::unique_ptr<SourceFolder> folder_;
-  FakeEngineState* fake_ = nullptr;
   DSENTRYPROC ds_ = nullptr;
   TW_IDENTITY app_ = AppIdentity(5);
 };
@@ -78,68 +165,74 @@ class Scenario : public ::testing::Test {
 
 TEST_F(Scenario, TwoTasksHaveTwoInstancesAndCloseIndependently) {
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  DWORD other = 0;
   std::thread second([&] {
-    other = GetCurrentThreadId();
     TW_IDENTITY app = AppIdentity(6);
     TW_IDENTITY source = {};
     source.Id = 78;
     EXPECT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
-    EXPECT_EQ(2u, fake_->taskCount());
-    EXPECT_EQ(2, fake_->bindingsLive);
+    // Two instances, each with a device object of its own.
+    EXPECT_EQ(2, Traced("create DSCORE.DLL"));
+    EXPECT_EQ(0, Traced("destroy"));
     EXPECT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr));
-    EXPECT_EQ(-1, fake_->stateOfTask(GetCurrentThreadId()));
+    EXPECT_FALSE(HasInstance(&app));
   });
   second.join();
   // Only the second task's instance went; the first is still open.
-  EXPECT_EQ(1u, fake_->taskCount());
+  EXPECT_EQ(1, Traced("destroy"));
+  EXPECT_EQ(0, Traced("unload"));
   EXPECT_EQ(4, State());
-  EXPECT_EQ(1, fake_->bindingsLive);
+  EXPECT_TRUE(HasInstance(&app_));
+  ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
+  EXPECT_EQ(2, Traced("destroy"));
+  EXPECT_EQ(1, Traced("unload"));
 }
 
 TEST_F(Scenario, CloseDestroysTheInstanceAndReopenLoadsTheDeviceAgain) {
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  EXPECT_EQ(1, fake_->loads);
-  EXPECT_EQ(folder_->DevicePath("dsbanu"), fake_->lastPath);
+  // The module the stub registered (its trace lies beside it) was loaded.
+  EXPECT_EQ(1, Traced("load"));
+  EXPECT_EQ(1, Traced("create DSCORE.DLL"));
+  EXPECT_EQ("", folder_->EngineKey("FINALPixelType"));
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
-  EXPECT_EQ(0u, fake_->taskCount());
-  EXPECT_EQ(0, fake_->bindingsLive);
-  EXPECT_EQ(0, fake_->paramsLive);
-  EXPECT_EQ(1, fake_->paramsSaved);
+  EXPECT_FALSE(HasInstance(&app_));
+  EXPECT_EQ(1, Traced("destroy"));
+  EXPECT_EQ(1, Traced("unload"));
+  // The scan parameters were saved when they went.
+  EXPECT_NE("", folder_->EngineKey("FINALPixelType"));
   // The next call meets a new instance in state 3.
   TW_IDENTITY source = {};
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_GET, &source));
   EXPECT_EQ(3, State());
   EXPECT_STREQ("Zembra Microtek SM II/III (16)", source.ProductName);
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  EXPECT_EQ(2, fake_->loads);
-  EXPECT_EQ(1, fake_->bindingsLive);
+  EXPECT_EQ(2, Traced("load"));
+  EXPECT_EQ(2, Traced("create DSCORE.DLL"));
+  EXPECT_EQ(1, Traced("destroy"));
 }
 
 TEST_F(Scenario, AnEndedTaskLosesItsInstanceAtTheNextCall) {
   std::thread task([&] {
     TW_IDENTITY app = AppIdentity(9);
-    TW_IDENTITY source = {};
-    source.Id = 90;
-    EXPECT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
-    TW_USERINTERFACE ui = {1, 0, nullptr};
-    EXPECT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
+    ShowTheDevicePage(&app);
   });
   task.join();
-  EXPECT_EQ(1u, fake_->taskCount());
-  EXPECT_EQ(1, fake_->uiLive);
+  // The instance is still there.
+  EXPECT_EQ(1, Traced("CreatePages"));
+  EXPECT_EQ(0, Traced("destroy"));
   TW_IDENTITY source = {};
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_GET, &source));
   // The ended task's instance is gone; this task has its own.
-  EXPECT_EQ(1u, fake_->taskCount());
   EXPECT_EQ(3, State());
-  EXPECT_EQ(0, fake_->bindingsLive);
-  EXPECT_EQ(0, fake_->uiLive);
-  // The dialog went before the device binding its pages belong to.
-  std::string order = fake_->destroyed;
-  ASSERT_NE(std::string::npos, order.find("UI"));
-  ASSERT_NE(std::string::npos, order.find("DEV"));
-  EXPECT_LT(order.find("UI"), order.find("DEV")) << order;
+  EXPECT_EQ(1, Traced("destroy"));
+  EXPECT_EQ(1, Traced("unload"));
+  // The dialog went before the device its page belongs to: after the
+  // device, nothing but the device's own deletion reaches the page.
+  std::vector<std::string> trace = folder_->Trace();
+  int destroyed = folder_->TraceIndex("destroy");
+  ASSERT_NE(-1, destroyed);
+  for (int i = destroyed + 1; i < (int)trace.size(); ++i)
+    if (trace[i].compare(0, 11, "page Extra ") == 0) EXPECT_EQ("page Extra delete", trace[i]);
+  EXPECT_EQ(1, Traced("page Extra delete"));
 }
 
 TEST_F(Scenario, TaskExitCallbackRemovesOnlyForItsId) {
@@ -147,19 +240,24 @@ TEST_F(Scenario, TaskExitCallbackRemovesOnlyForItsId) {
   ASSERT_NE(nullptr, callback);
   std::thread task([&] {
     TW_IDENTITY app = AppIdentity(9);
-    TW_IDENTITY source = {};
-    ASSERT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, &source));
+    ASSERT_NO_FATAL_FAILURE(ShowTheDevicePage(&app));
     EXPECT_EQ(FALSE, callback(4, 0));
-    EXPECT_EQ(3, fake_->stateOfTask(GetCurrentThreadId()));
+    EXPECT_TRUE(HasInstance(&app));
+    EXPECT_EQ(5, folder_->LoggedState(9));
     EXPECT_EQ(TRUE, callback(5, 0));
-    EXPECT_EQ(-1, fake_->stateOfTask(GetCurrentThreadId()));
+    EXPECT_FALSE(HasInstance(&app));
+    // The instance went with its dialog open: the dialog let go of the
+    // device's page before the device went.
+    int pageGone = folder_->TraceIndex("page Extra DestroyControls");
+    ASSERT_NE(-1, pageGone);
+    EXPECT_LT(pageGone, folder_->TraceIndex("destroy"));
   });
   task.join();
-  EXPECT_EQ(0u, fake_->taskCount());
+  EXPECT_FALSE(HasInstance(&app_));
 }
 
 TEST_F(Scenario, SecondStubMeetsTheOpenInstanceThenOpensWithItsOwnModule) {
-  SourceFolder::Options options;
+  SourceFolder::Options options = Device();
   options.stubs = {"dsbanu", "dsorla"};
   Use(options);
   DSENTRYPROC orla = folder_->Entry("dsorla");
@@ -170,23 +268,24 @@ TEST_F(Scenario, SecondStubMeetsTheOpenInstanceThenOpensWithItsOwnModule) {
   EXPECT_EQ(TWRC_FAILURE, orla(&app_, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
   EXPECT_EQ(11, Code());
   EXPECT_EQ(4, State());
-  EXPECT_EQ(1u, fake_->taskCount());
+  EXPECT_EQ(0, folder_->TraceCount("load", "dsorla"));
   EXPECT_NE(std::string::npos, folder_->Log().find("OpenDS at invalid State."));
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
   ASSERT_EQ(TWRC_SUCCESS, orla(&app_, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
-  EXPECT_EQ(folder_->DevicePath("dsorla"), fake_->lastPath);
-  char product[64];
-  fake_->productOfTask(GetCurrentThreadId(), product, sizeof product);
-  EXPECT_STREQ("Zembra Nikon CoolScan (16)", product);
+  EXPECT_EQ(1, folder_->TraceCount("load", "dsorla"));
+  EXPECT_EQ(1, folder_->TraceCount("create DSCORE.DLL", "dsorla"));
+  EXPECT_EQ(1, Traced("load"));
+  TW_IDENTITY own = {};
+  ASSERT_EQ(TWRC_SUCCESS, orla(&app_, DG_CONTROL, DAT_IDENTITY, MSG_GET, &own));
+  EXPECT_STREQ("Zembra Nikon CoolScan (16)", own.ProductName);
 }
 
 TEST_F(Scenario, CallWithoutRegisterFindsNoInstance) {
-  auto entry = reinterpret_cast<DSENTRYPROC>(folder_->EngineProc("DS_Entry"));
-  ASSERT_NE(nullptr, entry);
   TW_IDENTITY source = {};
-  EXPECT_EQ(TWRC_FAILURE, entry(&app_, DG_CONTROL, DAT_IDENTITY, MSG_GET, &source));
-  EXPECT_EQ(0u, fake_->taskCount());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(TWRC_FAILURE, Direct(&app_, DAT_IDENTITY, MSG_GET, &source));
   EXPECT_NE(std::string::npos, folder_->Log().find("Invalid instance objects at index."));
+  // No call made one.
+  EXPECT_EQ(std::string::npos, folder_->Log().find("ScannerLibrary Name is"));
 }
 
 TEST_F(Scenario, SecondRegisterRefreshesOnlyThePath) {
@@ -195,16 +294,20 @@ TEST_F(Scenario, SecondRegisterRefreshesOnlyThePath) {
   ASSERT_NE(nullptr, reg);
   std::string first = folder_->DevicePath("dsbanu");
   std::string second = folder_->DevicePath("dsorla");
-  WriteFile(second, "");
+  ASSERT_TRUE(folder_->PutTestDevice("dsorla"));
+  folder_->ScriptSmallFlatbed("dsorla");
   EXPECT_EQ(1, reg(&app_, first.c_str(), "First Product"));
   EXPECT_EQ(1, reg(&app_, second.c_str(), "Second Product"));
-  EXPECT_EQ(1u, fake_->taskCount());
+  // One instance, made by the first.
+  std::string log = folder_->Log();
+  EXPECT_EQ(log.find("ScannerLibrary Name is"), log.rfind("ScannerLibrary Name is"));
   TW_IDENTITY source = {};
   ASSERT_EQ(TWRC_SUCCESS, entry(&app_, DG_CONTROL, DAT_IDENTITY, MSG_GET, &source));
   EXPECT_STREQ("First Product", source.ProductName);
   source.Id = 77;
   ASSERT_EQ(TWRC_SUCCESS, entry(&app_, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
-  EXPECT_EQ(second, fake_->lastPath);
+  EXPECT_EQ(1, folder_->TraceCount("load", "dsorla"));
+  EXPECT_EQ(0, Traced("load"));
 }
 
 TEST_F(Scenario, RegisterKeepsCopiesOfWhatItWasGiven) {
@@ -225,7 +328,7 @@ TEST_F(Scenario, RegisterKeepsCopiesOfWhatItWasGiven) {
   EXPECT_STREQ("Borrowed Product", source.ProductName);
   source.Id = 77;
   ASSERT_EQ(TWRC_SUCCESS, entry(app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source));
-  EXPECT_EQ(path, fake_->lastPath);
+  EXPECT_EQ(1, Traced("load"));
   delete app;
 }
 
@@ -234,30 +337,17 @@ TEST_F(Scenario, UnreadableOriginRemovesTheTaskAfterTheCall) {
   auto entry = reinterpret_cast<DSENTRYPROC>(folder_->EngineProc("DS_Entry"));
   std::string path = folder_->DevicePath("dsbanu");
   EXPECT_EQ(1, reg(&app_, path.c_str(), "Product"));
+  EXPECT_TRUE(HasInstance(&app_));
   TW_IDENTITY source = {};
   EXPECT_EQ(TWRC_SUCCESS, entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &source));
-  EXPECT_EQ(0u, fake_->taskCount());
-}
-
-TEST_F(Scenario, FailedInstanceCreationIsRetriedByTheNextRegister) {
-  fake_->failInstances = 1;
-  TW_IDENTITY source = {};
-  EXPECT_EQ(TWRC_FAILURE, Control(DAT_IDENTITY, MSG_GET, &source));
-  EXPECT_EQ(1u, fake_->taskCount());
-  EXPECT_EQ(-1, State());
-  std::string log = folder_->Log();
-  EXPECT_NE(std::string::npos, log.find("ScannerProduct Name is Zembra Microtek SM II/III (16)Exception caught."))
-      << log;
-  EXPECT_NE(std::string::npos, log.find(IdentityDump(app_) + "Invalid instance objects at index.")) << log;
-  // The stub registers again before the next call: a new try.
-  EXPECT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_GET, &source));
-  EXPECT_EQ(3, State());
+  EXPECT_FALSE(HasInstance(&app_));
 }
 
 TEST_F(Scenario, OtherDataGroupsFailWithoutTouchingTheConditionCode) {
   ASSERT_EQ(TWRC_SUCCESS, Open());
   ASSERT_EQ(TWRC_FAILURE, Control(DAT_IDENTITY, MSG_SET, nullptr));
   EXPECT_EQ(5, Code());
+  ASSERT_EQ(TWRC_FAILURE, Control(DAT_IDENTITY, MSG_SET, nullptr));
   EXPECT_EQ(TWRC_FAILURE, Call(DG_AUDIO, DAT_IDENTITY, MSG_GET, nullptr));
   EXPECT_EQ(5, Code());
 }
@@ -315,82 +405,103 @@ TEST_F(Scenario, ProductNamesAreCutToThirtyThreeCharacters) {
 // ---- opening ------------------------------------------------------------------------
 
 TEST_F(Scenario, MissingDeviceModuleIsReportedAndRetried) {
+  // (The condition code these failures leave in state 3, where DAT_STATUS
+  // is refused, is checked by the entry's own tests, test_entry.)
   DeleteFileA(folder_->DevicePath("dsbanu").c_str());
   std::string boxes = folder_->Path("boxes.txt");
   SetEnvironmentVariableA("ZB_MSGBOX_LOG", boxes.c_str());
   EXPECT_EQ(TWRC_FAILURE, Open());
   SetEnvironmentVariableA("ZB_MSGBOX_LOG", nullptr);
-  EXPECT_EQ(5, Code());
   EXPECT_EQ(3, State());
-  EXPECT_EQ(0, fake_->bindingsLive);
   EXPECT_EQ("Fatal Error\tCould not find " + folder_->DevicePath("dsbanu") + "\n", ReadFile(boxes));
   EXPECT_NE(std::string::npos, folder_->Log().find("Failed InitDriverObject."));
   // Still state 3: CLOSEDS is out of sequence.
   EXPECT_EQ(TWRC_FAILURE, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
-  EXPECT_EQ(11, Code());
+  EXPECT_EQ(3, State());
   // Once the module is there the next OPENDS loads it.
-  WriteFile(folder_->DevicePath("dsbanu"), "");
+  ASSERT_TRUE(folder_->PutTestDevice());
   EXPECT_EQ(TWRC_SUCCESS, Open());
   EXPECT_EQ(4, State());
+  EXPECT_EQ(1, Traced("load"));
 }
 
 TEST_F(Scenario, BindingFailuresLeaveNoBindingAndLogThePath) {
+  // A file that is no module, a device that cannot be made, a module that
+  // lacks one of the entry points: each open fails, nothing stays bound.
   struct Case {
-    int answer;
-    const char* line;
-  } cases[] = {{0, "Could not load the driver at"}, {-1, "Problems Loading or Initializing"}};
+    const char* name;
+    const char* module;  // copied in as the device module (null: an empty file)
+    const char* constructError;
+  } cases[] = {
+      {"not a module", nullptr, nullptr},
+      {"device not made", "devtest\\devtest.dll", "0x400"},
+      {"entry point missing", "devtest\\devtest_nofunc12.dll", nullptr},
+  };
   for (const Case& c : cases) {
-    folder_->ClearLog();
-    fake_->initAnswer = c.answer;
+    SCOPED_TRACE(c.name);
+    Use(Device());
+    std::string device = folder_->DevicePath("dsbanu");
+    if (c.module)
+      ASSERT_TRUE(CopyFileA((BinDir() + c.module).c_str(), device.c_str(), FALSE));
+    else
+      WriteFile(device, "");
+    if (c.constructError) folder_->Script("ConstructError", c.constructError);
     EXPECT_EQ(TWRC_FAILURE, Open());
-    EXPECT_EQ(5, Code());
-    EXPECT_EQ(0, fake_->bindingsLive);
-    std::string expected = std::string(c.line) + folder_->DevicePath("dsbanu") + "Failed InitDriverObject.";
+    EXPECT_EQ(3, State());
+    EXPECT_EQ(Traced("load"), Traced("unload"));
+    std::string expected = "Problems Loading or Initializing" + device + "Failed InitDriverObject.";
     EXPECT_NE(std::string::npos, folder_->Log().find(expected)) << folder_->Log();
+    // Once the module is right, the next open binds it.
+    ASSERT_TRUE(folder_->PutTestDevice());
+    folder_->Script("ConstructError", "");
+    EXPECT_EQ(TWRC_SUCCESS, Open());
+    EXPECT_EQ(4, State());
   }
-  fake_->initAnswer = 1;
-  EXPECT_EQ(TWRC_SUCCESS, Open());
 }
 
 TEST_F(Scenario, OpenTakesTheApplicationsQuirks) {
+  // Yielding as the device was told it (the stack-switch permission, which
+  // nothing outside the engine sees, is checked by test_entry).
   struct Case {
     const char* product;
     const char* maker;
-    int yield, stack;
+    int yield;
   } cases[] = {
-      {"Test Application", "Zembra Tests", 1, 1},
-      {"Test Application", "Corex Software", 1, 0},
-      {"Adobe PhotoStyler 2.0", "Zembra Tests", 0, 1},
+      {"Test Application", "Zembra Tests", 1},
+      {"Test Application", "Corex Software", 1},
+      {"Adobe PhotoStyler 2.0", "Zembra Tests", 0},
   };
+  TW_PENDINGXFERS pending = {};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.product);
-    Use(SourceFolder::Options());
+    Use(Device());
+    folder_->Script("TraceYield", "1");
     app_ = AppIdentity(5, c.product, c.maker);
     ASSERT_EQ(TWRC_SUCCESS, Open());
-    EXPECT_EQ(c.yield, fake_->yieldFlag());
-    EXPECT_EQ(c.yield, fake_->yield);
-    EXPECT_EQ(c.stack, fake_->stackSwitch());
+    ASSERT_EQ(TWRC_SUCCESS, Control(DAT_PENDINGXFERS, MSG_GET, &pending));
+    EXPECT_EQ(1, Traced("yield " + std::to_string(c.yield)));
   }
   // Yielding switched off stays off for every later instance of the load.
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
   app_ = AppIdentity(5);
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  EXPECT_EQ(0, fake_->yieldFlag());
+  ASSERT_EQ(TWRC_SUCCESS, Control(DAT_PENDINGXFERS, MSG_GET, &pending));
+  EXPECT_EQ(2, Traced("yield 0"));
 }
 
 TEST_F(Scenario, YieldDisableInTheProfileSwitchesYieldingOff) {
-  SourceFolder::Options options;
+  SourceFolder::Options options = Device();
   options.log = false;
   options.extraProfile = "[Error Logging]\r\nYieldDisable=1\r\n";
   Use(options);
+  folder_->Script("TraceYield", "1");
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  EXPECT_EQ(0, fake_->yieldFlag());
-  EXPECT_EQ(0, fake_->yield);
+  TW_PENDINGXFERS pending = {};
+  ASSERT_EQ(TWRC_SUCCESS, Control(DAT_PENDINGXFERS, MSG_GET, &pending));
+  EXPECT_EQ(1, Traced("yield 0"));
 }
 
 TEST_F(Scenario, ProfileKeysOfTheInstance) {
-  SourceFolder::Options options;
-  Use(options);
   std::string device = folder_->DevicePath("dsbanu");
   // "Crop" is read when the first DG_CONTROL call creates the handlers.
   std::string ini = folder_->Path("dscore.INI");
@@ -403,19 +514,22 @@ TEST_F(Scenario, ProfileKeysOfTheInstance) {
   WritePrivateProfileStringA(device.c_str(), "TempPath", nullptr, ini.c_str());
   ASSERT_EQ(TWRC_SUCCESS, Open());
   // "TempPath" was empty: the default directory is taken and written back.
-  char temp[MAX_PATH] = {};
-  GetPrivateProfileStringA(device.c_str(), "TempPath", "", temp, sizeof temp,
-                           folder_->Path("dscore.INI").c_str());
-  ASSERT_NE('\0', temp[0]);
-  EXPECT_EQ('\\', temp[std::strlen(temp) - 1]);
-  EXPECT_STREQ(temp, fake_->tempDir);
+  std::string temp = folder_->EngineKey("TempPath");
+  ASSERT_NE("", temp);
+  EXPECT_EQ('\\', temp.back());
+  // The job works there: its directory is what the instance writes back
+  // when it goes, over whatever the profile says by then.
+  WritePrivateProfileStringA(device.c_str(), "TempPath", "C:\\elsewhere\\", ini.c_str());
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
+  EXPECT_EQ(temp, folder_->EngineKey("TempPath"));
   // The instance writes its page-size code back when it goes.
-  EXPECT_EQ(4u, GetPrivateProfileIntA(device.c_str(), "Crop", 99, folder_->Path("dscore.INI").c_str()));
+  EXPECT_EQ(4u, GetPrivateProfileIntA(device.c_str(), "Crop", 99, ini.c_str()));
   // A directory already in the profile is used as it is.
-  WritePrivateProfileStringA(device.c_str(), "TempPath", "C:\\scans\\", folder_->Path("dscore.INI").c_str());
+  WritePrivateProfileStringA(device.c_str(), "TempPath", "C:\\scans\\", ini.c_str());
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  EXPECT_STREQ("C:\\scans\\", fake_->tempDir);
+  WritePrivateProfileStringA(device.c_str(), "TempPath", "C:\\elsewhere\\", ini.c_str());
+  ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
+  EXPECT_EQ("C:\\scans\\", folder_->EngineKey("TempPath"));
 }
 
 // ---- user interface and notifications ---------------------------------------------
@@ -424,8 +538,9 @@ TEST_F(Scenario, EnableWithoutDialogScansAndTellsTheApplication) {
   ASSERT_EQ(TWRC_SUCCESS, Open());
   ASSERT_EQ(TWRC_SUCCESS, Enable(false));
   EXPECT_EQ(6, State());
-  EXPECT_EQ(1, fake_->starts);
-  EXPECT_EQ(1, fake_->progressLive);
+  EXPECT_EQ(1, Traced("StartScan"));
+  EXPECT_EQ(1, ProgressDialogs());
+  EXPECT_EQ(nullptr, MainDialog());
   FakeDsmState* dsm = folder_->Dsm();
   EXPECT_EQ(1, dsm->xferReady);
   EXPECT_EQ((DWORD)DG_CONTROL, dsm->lastDg);
@@ -449,26 +564,31 @@ TEST_F(Scenario, RefusedNotificationLeavesStateFive) {
 }
 
 TEST_F(Scenario, FailedStartWithoutDialogStaysInStateFour) {
-  for (int answer : {0, -1}) {
-    SCOPED_TRACE(answer);
-    Use(SourceFolder::Options());
-    fake_->startAnswer = answer;
+  // The device fails with an error of its own, once: as it starts, or just
+  // after (its interleave).
+  const std::pair<const char*, const char*> failures[] = {{"Fail.StartScan", "0x600,1,1"},
+                                                           {"Fail.GetColorInterleave", "0x600,1,1"}};
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.first);
+    Use(Device());
+    folder_->Script(failure.first, failure.second);
     ASSERT_EQ(TWRC_SUCCESS, Open());
     EXPECT_EQ(TWRC_FAILURE, Enable(false));
     EXPECT_EQ(11, Code());
     EXPECT_EQ(4, State());
+    EXPECT_EQ(1, Traced("StartScan"));
     EXPECT_EQ(0, folder_->Dsm()->xferReady);
     // Nothing was enabled, so there is nothing to disable.
     EXPECT_EQ(TWRC_FAILURE, Control(DAT_USERINTERFACE, MSG_DISABLEDS, nullptr));
     EXPECT_EQ(4, State());
     // Starting again does not leave the first start's progress dialog behind.
-    fake_->startAnswer = 1;
     ASSERT_EQ(TWRC_SUCCESS, Enable(false));
-    EXPECT_EQ(1, fake_->progressLive);
+    EXPECT_EQ(2, Traced("StartScan"));
+    EXPECT_EQ(1, ProgressDialogs());
   }
   // The application that saw its enable refused closes the source from 4.
-  Use(SourceFolder::Options());
-  fake_->startAnswer = 0;
+  Use(Device());
+  folder_->Script("Fail.StartScan", "0x600");
   ASSERT_EQ(TWRC_SUCCESS, Open());
   EXPECT_EQ(TWRC_FAILURE, Enable(false));
   EXPECT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_CLOSEDS, nullptr));
@@ -480,20 +600,13 @@ TEST_F(Scenario, EnableWithDialogShowsItAndDisableDestroysIt) {
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
   EXPECT_EQ(0, ui.ModalUI);
   EXPECT_EQ(5, State());
-  EXPECT_EQ(1, fake_->uiLive);
-  EXPECT_EQ(1, fake_->uiWindows);
+  HWND dialog = MainDialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_TRUE(IsWindowVisible(dialog));
   EXPECT_EQ(0, folder_->Dsm()->xferReady);
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_USERINTERFACE, MSG_DISABLEDS, nullptr));
   EXPECT_EQ(4, State());
-  EXPECT_EQ(0, fake_->uiLive);
-}
-
-TEST_F(Scenario, WithoutADialogInTheBuildShowUIIsRefused) {
-  fake_->haveUI = 0;
-  ASSERT_EQ(TWRC_SUCCESS, Open());
-  EXPECT_EQ(TWRC_FAILURE, Enable(true));
-  EXPECT_EQ(5, Code());
-  EXPECT_EQ(4, State());
+  EXPECT_FALSE(IsWindow(dialog));
 }
 
 TEST_F(Scenario, DisableInStateSevenWarnsAndStillSucceeds) {
@@ -501,30 +614,24 @@ TEST_F(Scenario, DisableInStateSevenWarnsAndStillSucceeds) {
   ASSERT_EQ(TWRC_SUCCESS, Enable(false));
   ASSERT_EQ(TWRC_XFERDONE, Transfer());
   ASSERT_EQ(7, State());
-  fake_->scanning = 1;
   folder_->ClearLog();
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_USERINTERFACE, MSG_DISABLEDS, nullptr));
-  EXPECT_EQ(4, State());
-  EXPECT_EQ(1, fake_->stops);
-  EXPECT_EQ(0, fake_->progressLive);
+  EXPECT_EQ(1, Traced("StopScan"));
+  EXPECT_EQ(0, ProgressDialogs());
   std::string log = folder_->Log();
   EXPECT_NE(std::string::npos,
             log.find("*** Application Bug!Disable DS Called without calling PendingXfers / EndXfer at "
                      "state 7Typical mistake done on TWRC_CANCEL" + StateChange(7, 5)))
       << log;
+  EXPECT_NE(std::string::npos, log.find(StateChange(5, 4))) << log;
 }
 
 TEST_F(Scenario, CloseRequestGoesThroughTheSourceManager) {
-  DWORD self = GetCurrentThreadId();
-  TW_IDENTITY source = {};
-  ASSERT_EQ(TWRC_SUCCESS, Control(DAT_IDENTITY, MSG_GET, &source));
-  // Nobody to address before the application has opened the source.
-  fake_->pressCancel(self);
-  EXPECT_EQ(0, folder_->Dsm()->calls);
   ASSERT_EQ(TWRC_SUCCESS, Open());
   ASSERT_EQ(TWRC_SUCCESS, Enable(true));
   folder_->Dsm()->answer = TWRC_FAILURE;
-  fake_->pressCancel(self);
+  // The user cancels the dialog.
+  Press(IDCANCEL);
   EXPECT_EQ(1, folder_->Dsm()->closeRequests);
   EXPECT_EQ(MSG_CLOSEDSREQ, folder_->Dsm()->lastMsg);
   EXPECT_STREQ("Test Application", folder_->Dsm()->destProduct);
@@ -603,12 +710,12 @@ TEST_F(Scenario, EndXferWithoutMorePagesReturnsToStateFive) {
   ASSERT_EQ(TWRC_SUCCESS, EndXfer(&count));
   EXPECT_EQ(0, count);
   EXPECT_EQ(5, State());
-  EXPECT_EQ(0, fake_->progressLive);
+  EXPECT_EQ(0, ProgressDialogs());
 }
 
 TEST_F(Scenario, AnExceptionInAHandlerNeverReportsFailureWithTheSuccessCode) {
+  folder_->Script("Throw.Negotiate", "1");
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  fake_->negotiateAnswer = kNegotiateThrows;
   TW_CAPABILITY cap = {ICAP_XRESOLUTION, TWON_ONEVALUE, nullptr};
   folder_->ClearLog();
   EXPECT_EQ(TWRC_FAILURE, Control(DAT_CAPABILITY, MSG_GET, &cap));
@@ -616,41 +723,53 @@ TEST_F(Scenario, AnExceptionInAHandlerNeverReportsFailureWithTheSuccessCode) {
   EXPECT_NE(std::string::npos, folder_->Log().find("Exception caught.")) << folder_->Log();
 }
 
+namespace {
+
+// CAP_XFERCOUNT's one value, as an application sets it.
+TW_CAPABILITY XferCount(TW_INT16 count) {
+  TW_CAPABILITY cap = {CAP_XFERCOUNT, TWON_ONEVALUE, GlobalAlloc(GHND, sizeof(TW_ONEVALUE))};
+  auto value = static_cast<TW_ONEVALUE*>(GlobalLock(cap.hContainer));
+  value->ItemType = TWTY_INT16;
+  value->Item = static_cast<TW_UINT16>(count);
+  GlobalUnlock(cap.hContainer);
+  return cap;
+}
+
+}  // namespace
+
 TEST_F(Scenario, FeederPagesAndTheApplicationsLimit) {
-  fake_->feeder = 1;
-  fake_->numPages = 5;
-  fake_->negotiateAnswer = TWRC_FAILURE;
-  fake_->negotiateCode = TWCC_BADCAP;
-  fake_->xferLimit = 2;
+  Feeder(5);
+  // The device leaves the transfer count to the engine.
+  folder_->Script("Negotiate", "1,6");
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  TW_CAPABILITY cap = {1, TWON_ONEVALUE, nullptr};
+  TW_CAPABILITY cap = XferCount(2);
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_CAPABILITY, MSG_SET, &cap));
+  GlobalFree(cap.hContainer);
   ASSERT_EQ(TWRC_SUCCESS, Enable(false));
   ASSERT_EQ(TWRC_XFERDONE, Transfer());
   TW_UINT16 count = 0;
   ASSERT_EQ(TWRC_SUCCESS, EndXfer(&count));
   EXPECT_EQ(5, count);
   EXPECT_EQ(6, State());
-  // The next page was started at once, with a progress dialog of its own.
-  EXPECT_EQ(2, fake_->starts);
-  EXPECT_STREQ("Scan...", fake_->progressTitle);
-  EXPECT_EQ(0, fake_->progressPercent);
-  EXPECT_EQ(1, fake_->progressLive);
+  // The next page was started at once, with a progress dialog of its own,
+  // titled and shown at 0 percent.
+  EXPECT_EQ(2, Traced("StartScan"));
+  std::vector<HWND> progress = EngineWindows(kProgressBar);
+  ASSERT_EQ(1u, progress.size());
+  char title[64] = {};
+  GetWindowTextA(progress[0], title, sizeof title);
+  EXPECT_STREQ("Scan...", title);
+  EXPECT_TRUE(IsWindowVisible(progress[0]));
   ASSERT_EQ(TWRC_XFERDONE, Transfer());
-  folder_->ClearLog();
+  size_t before = folder_->Log().size();
   ASSERT_EQ(TWRC_SUCCESS, EndXfer(&count));
   EXPECT_EQ(0, count);
   EXPECT_EQ(5, State());
-  EXPECT_NE(std::string::npos, folder_->Log().find(CrLf("App has constrained number of images to:    2")));
+  EXPECT_NE(std::string::npos, folder_->Log().find(CrLf("App has constrained number of images to:    2"), before));
 }
 
 TEST_F(Scenario, CancelledTransferEndsThePendingTransfersOnce) {
-  fake_->feeder = 1;
-  fake_->numPages = 3;
-  ASSERT_EQ(TWRC_SUCCESS, Open());
-  ASSERT_EQ(TWRC_SUCCESS, Enable(false));
-  fake_->cancelNextTransfer = 1;
-  ASSERT_EQ(TWRC_CANCEL, Transfer());
+  ASSERT_NO_FATAL_FAILURE(CancelTheFirstOfThreePages());
   TW_PENDINGXFERS pending = {};
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_PENDINGXFERS, MSG_GET, &pending));
   EXPECT_EQ(0, pending.Count);
@@ -664,12 +783,7 @@ TEST_F(Scenario, CancelledTransferEndsThePendingTransfersOnce) {
 }
 
 TEST_F(Scenario, CancelSeenByEndXfer) {
-  fake_->feeder = 1;
-  fake_->numPages = 3;
-  ASSERT_EQ(TWRC_SUCCESS, Open());
-  ASSERT_EQ(TWRC_SUCCESS, Enable(false));
-  fake_->cancelNextTransfer = 1;
-  ASSERT_EQ(TWRC_CANCEL, Transfer());
+  ASSERT_NO_FATAL_FAILURE(CancelTheFirstOfThreePages());
   TW_UINT16 count = 99;
   ASSERT_EQ(TWRC_SUCCESS, EndXfer(&count));
   EXPECT_EQ(0, count);
@@ -684,8 +798,8 @@ TEST_F(Scenario, BatchModeAsksForTheNextPage) {
   } cases[] = {{"2", 0, 5}, {"1", 0xFFFF, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    Use(SourceFolder::Options());
-    fake_->batch = 1;
+    Use(Device());
+    folder_->SetEngineKey("FINALBatchMode", "1");
     std::string boxes = folder_->Path("boxes.txt");
     ASSERT_EQ(TWRC_SUCCESS, Open());
     TW_PENDINGXFERS pending = {};
@@ -706,13 +820,14 @@ TEST_F(Scenario, BatchModeAsksForTheNextPage) {
 }
 
 TEST_F(Scenario, BatchModeWithTheDialogScansTheNextPageWithoutNotifying) {
-  fake_->batch = 1;
-  DWORD self = GetCurrentThreadId();
+  folder_->SetEngineKey("FINALBatchMode", "1");
   ASSERT_EQ(TWRC_SUCCESS, Open());
   ASSERT_EQ(TWRC_SUCCESS, Enable(true));
+  HWND dialog = MainDialog();
+  ASSERT_NE(nullptr, dialog);
   // The user presses Scan: the application hears of it, state 6.
-  fake_->pressScan(self);
-  EXPECT_EQ(1, fake_->notifyDuringScan);
+  Press(kScanButton);
+  EXPECT_EQ(1, Traced("StartScan"));
   EXPECT_EQ(1, folder_->Dsm()->xferReady);
   ASSERT_EQ(6, State());
   ASSERT_EQ(TWRC_XFERDONE, Transfer());
@@ -723,15 +838,11 @@ TEST_F(Scenario, BatchModeWithTheDialogScansTheNextPageWithoutNotifying) {
   EXPECT_EQ(TWRC_SUCCESS, EndXfer(&count));
   EXPECT_EQ(0xFFFF, count);
   EXPECT_EQ(6, State());
-  // The dialog went idle for the question and scans the next page itself,
-  // with the notification off: no second MSG_XFERREADY.
-  EXPECT_EQ(1, fake_->uiEnd);
-  EXPECT_EQ(1, fake_->uiDisable);
-  EXPECT_EQ(1, fake_->uiBegin);
-  EXPECT_EQ(2, fake_->uiScan);
-  EXPECT_EQ(0, fake_->notifyDuringScan);
-  EXPECT_EQ(1, fake_->notifyOfTask(self));
+  // The dialog scans the next page itself, with the notification off: no
+  // second MSG_XFERREADY. It stays busy until the transfers are over.
+  EXPECT_EQ(2, Traced("StartScan"));
   EXPECT_EQ(1, folder_->Dsm()->xferReady);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kScanButton)));
   ASSERT_EQ(TWRC_XFERDONE, Transfer());
   SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", "2");
   EXPECT_EQ(TWRC_SUCCESS, EndXfer(&count));
@@ -739,8 +850,12 @@ TEST_F(Scenario, BatchModeWithTheDialogScansTheNextPageWithoutNotifying) {
   SetEnvironmentVariableA("ZB_MSGBOX_ANSWER", nullptr);
   EXPECT_EQ(0, count);
   EXPECT_EQ(5, State());
-  EXPECT_EQ(3, fake_->uiEnd);
-  EXPECT_EQ(2, fake_->uiScan);
+  EXPECT_EQ("Batch Scan\tReady to Scan Next Page?\nBatch Scan\tReady to Scan Next Page?\n", ReadFile(boxes));
+  // Idle again, and the notification is back on: the next Scan is heard.
+  EXPECT_EQ(2, Traced("StartScan"));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kScanButton)));
+  Press(kScanButton);
+  EXPECT_EQ(2, folder_->Dsm()->xferReady);
 }
 
 TEST_F(Scenario, ResetEndsThePendingTransfers) {
@@ -750,37 +865,42 @@ TEST_F(Scenario, ResetEndsThePendingTransfers) {
   ASSERT_EQ(TWRC_SUCCESS, Control(DAT_PENDINGXFERS, MSG_RESET, &pending));
   EXPECT_EQ(0, pending.Count);
   EXPECT_EQ(5, State());
-  EXPECT_EQ(1, fake_->stops);
-  EXPECT_EQ(0, fake_->progressLive);
+  EXPECT_EQ(1, Traced("StopScan"));
+  EXPECT_EQ(0, ProgressDialogs());
 }
 
 // ---- capabilities -------------------------------------------------------------------------
 
 TEST_F(Scenario, CapabilitiesGoToTheDeviceFirst) {
+  // The device's answer stands unless it leaves the capability to the engine
+  // (TWCC_BADCAP); then the engine answers. CAP_XFERCOUNT is the engine's,
+  // a capability id nobody knows is refused by it with TWCC_BADCAP.
+  const WORD kUnknownCap = 0x7F00;
   struct Case {
-    WORD deviceAnswer, deviceCode, engineAnswer, engineCode;
+    const char* device;  // the device's answer and condition code
+    WORD cap;
     WORD rc, code;
-    int engineCalls;
+    bool engineAnswered;
   } cases[] = {
-      {TWRC_SUCCESS, TWCC_BADCAP, TWRC_FAILURE, 9, TWRC_SUCCESS, 0, 0},
-      {TWRC_CHECKSTATUS, 0, TWRC_FAILURE, 9, TWRC_CHECKSTATUS, 0, 0},
-      {TWRC_FAILURE, TWCC_BADVALUE, TWRC_SUCCESS, 0, TWRC_FAILURE, TWCC_BADVALUE, 0},
-      {TWRC_FAILURE, TWCC_BADCAP, TWRC_SUCCESS, 0, TWRC_SUCCESS, 0, 1},
-      {TWRC_FAILURE, TWCC_BADCAP, TWRC_FAILURE, TWCC_BADPROTOCOL, TWRC_FAILURE, TWCC_BADPROTOCOL, 1},
+      {"0,6", kUnknownCap, TWRC_SUCCESS, 0, false},
+      {"2,0", kUnknownCap, TWRC_CHECKSTATUS, 0, false},
+      {"1,10", CAP_XFERCOUNT, TWRC_FAILURE, TWCC_BADVALUE, false},
+      {"1,6", CAP_XFERCOUNT, TWRC_SUCCESS, 0, true},
+      {"1,6", kUnknownCap, TWRC_FAILURE, TWCC_BADCAP, true},
   };
-  ASSERT_EQ(TWRC_SUCCESS, Open());
   for (const Case& c : cases) {
-    fake_->negotiateAnswer = c.deviceAnswer;
-    fake_->negotiateCode = c.deviceCode;
-    fake_->engineAnswer = c.engineAnswer;
-    fake_->engineCode = c.engineCode;
-    fake_->engineNegotiations = 0;
-    TW_CAPABILITY cap = {0x1101, TWON_ONEVALUE, nullptr};
+    SCOPED_TRACE(std::string(c.device) + " cap " + std::to_string(c.cap));
+    Use(Device());
+    folder_->Script("Negotiate", c.device);
+    ASSERT_EQ(TWRC_SUCCESS, Open());
+    TW_CAPABILITY cap = {c.cap, TWON_ONEVALUE, nullptr};
     EXPECT_EQ(c.rc, Control(DAT_CAPABILITY, MSG_GET, &cap));
+    EXPECT_EQ(1, Traced("Negotiate 1 " + std::to_string(c.cap)));
+    // Only the engine's answer brings a container.
+    EXPECT_EQ(c.engineAnswered && c.rc == TWRC_SUCCESS, cap.hContainer != nullptr);
+    if (cap.hContainer) GlobalFree(cap.hContainer);
     EXPECT_EQ(c.code, Code());
-    EXPECT_EQ(c.engineCalls, fake_->engineNegotiations);
   }
-  EXPECT_EQ(1, fake_->capsLive);
 }
 
 // ---- setup of the transfers ---------------------------------------------------------------
@@ -792,12 +912,28 @@ TEST_F(Scenario, MemoryBufferSizes) {
   EXPECT_EQ(1024u, setup.MinBufSize);
   EXPECT_EQ(0xFFFFFFFFu, setup.MaxBufSize);
   EXPECT_EQ(0x7E00u, setup.Preferred);
-  ASSERT_EQ(TWRC_SUCCESS, Enable(false));
-  // In state 6 the row size, never less than the first strip's 1024 bytes.
-  for (DWORD row : {300u, 1024u, 4000u}) {
-    fake_->rowBytes = row;
+  // In state 6 the row size of the image, never less than the first strip's
+  // 1024 bytes: grey images 16, 1024 and 1600 pixels wide.
+  struct Case {
+    const char* width;  // 1/1200 inch
+    const char* dpi;
+    DWORD minimum;
+  } cases[] = {{"192", "100", 1024}, {"6144", "200", 1024}, {"9600", "200", 1600}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    Use(Device());
+    folder_->Script("StdRes", "100,100 200,200");
+    folder_->Script("Resolution", std::string(c.dpi) + "," + c.dpi);
+    for (const char* key : {"FINALPixelType", "FINALSamplesPerPix"}) folder_->SetEngineKey(key, "1");
+    for (const char* key : {"FINALBitsPerSample", "FINALBitsPerPix"}) folder_->SetEngineKey(key, "8");
+    folder_->SetEngineKey("FINALImageWidth", c.width);
+    folder_->SetEngineKey("FINALXResolution", c.dpi);
+    folder_->SetEngineKey("FINALYResolution", c.dpi);
+    ASSERT_EQ(TWRC_SUCCESS, Open());
+    ASSERT_EQ(TWRC_SUCCESS, Enable(false));
+    ASSERT_EQ(6, State());
     ASSERT_EQ(TWRC_SUCCESS, Control(DAT_SETUPMEMXFER, MSG_GET, &setup));
-    EXPECT_EQ(row < 1024 ? 1024u : row, setup.MinBufSize);
+    EXPECT_EQ(c.minimum, setup.MinBufSize);
   }
 }
 
@@ -896,8 +1032,13 @@ TEST_F(Scenario, BadRecordsAreRefusedWithBadValue) {
           ASSERT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
         }
         EXPECT_EQ(TWRC_FAILURE, ds_(&app, c.dg, c.dat, c.msg, data));
-        EXPECT_EQ(10, fake_->conditionOfTask(GetCurrentThreadId()));
-        EXPECT_EQ(c.state, fake_->stateOfTask(GetCurrentThreadId()));
+        EXPECT_EQ(c.state, folder_->LoggedState(7));
+        // DAT_STATUS answers from state 4 on (state 3: test_entry).
+        TW_STATUS status = {};
+        if (c.state >= 4) {
+          ASSERT_EQ(TWRC_SUCCESS, ds_(&app, DG_CONTROL, DAT_STATUS, MSG_GET, &status));
+          EXPECT_EQ(10, status.ConditionCode);
+        }
       });
       task.join();
     }
@@ -906,28 +1047,38 @@ TEST_F(Scenario, BadRecordsAreRefusedWithBadValue) {
 
 // ---- page notifications and LOGSTRING -----------------------------------------------------
 
-TEST_F(Scenario, BroadcastWithoutHostIsLogged) {
+TEST_F(Scenario, BroadcastReachesThePagesOfTheHost) {
   auto broadcast = reinterpret_cast<BroadcastProc>(folder_->EngineProc("ExBroadCastMsg"));
   ASSERT_NE(nullptr, broadcast);
   broadcast(nullptr, 4098, 1, 2);
   EXPECT_EQ(CrLf("Initialized.Attempt to broadcast with invalid handle.\n"), folder_->Log());
-  EXPECT_EQ(0, fake_->broadcasts);
-  int host = 0;
-  broadcast(&host, 4130, 0, 0);
-  EXPECT_EQ(1, fake_->broadcasts);
-  EXPECT_EQ(4130, fake_->lastBroadcast);
+  // The main dialog is the host of the device's pages.
+  folder_->Script("Pages", "Extra");
+  folder_->Script("TraceHost", "1");
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  ASSERT_EQ(TWRC_SUCCESS, Enable(true));
+  void* host = nullptr;
+  for (const std::string& line : folder_->Trace())
+    if (line.compare(0, 5, "host ") == 0) host = reinterpret_cast<void*>(std::strtoul(line.c_str() + 5, nullptr, 16));
+  ASSERT_NE(nullptr, host);
+  EXPECT_EQ(0, Traced("page Extra ProcessNotification 4130 7 9"));
+  broadcast(host, 4130, 7, 9);
+  EXPECT_EQ(1, Traced("page Extra ProcessNotification 4130 7 9"));
 }
 
 TEST_F(Scenario, LogStringWritesToTheEnginesLog) {
+  // The device module writes to the engine's log through LogString.
   auto logString = reinterpret_cast<LogStringProc>(folder_->EngineProc("LogString"));
-  auto reg = reinterpret_cast<RegisterProc>(folder_->EngineProc("Register"));
   ASSERT_NE(nullptr, logString);
-  std::string path = folder_->DevicePath("dsbanu");
-  reg(&app_, path.c_str(), "P");
-  EXPECT_EQ(TRUE, logString(fake_->errorLog(), "device line"));
-  EXPECT_EQ(FALSE, logString(nullptr, "lost"));
+  folder_->Script("LogLine", "device line");
+  ASSERT_EQ(TWRC_SUCCESS, Open());
+  EXPECT_EQ(std::string::npos, folder_->Log().find("device line"));
+  TW_PENDINGXFERS pending = {};
+  ASSERT_EQ(TWRC_SUCCESS, Control(DAT_PENDINGXFERS, MSG_GET, &pending));
   std::string log = folder_->Log();
-  EXPECT_EQ(log.size() - std::strlen("device line"), log.rfind("device line"));
+  EXPECT_NE(std::string::npos, log.find("device line" + ReturnCodeDump(TWRC_SUCCESS))) << log;
+  EXPECT_EQ(FALSE, logString(nullptr, "lost"));
+  EXPECT_EQ(std::string::npos, folder_->Log().find("lost"));
 }
 
 }  // namespace

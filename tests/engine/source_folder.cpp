@@ -1,7 +1,9 @@
 #include "source_folder.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace enginetest {
 
@@ -59,12 +61,13 @@ SourceFolder::SourceFolder(const Options& options) : options_(options) {
   CreateDirectoryA(dir_.c_str(), nullptr);
   for (const std::string& stub : options.stubs) {
     CopyFileA((BinDir() + stub + ".ds").c_str(), Path(stub + ".ds").c_str(), FALSE);
-    if (options.deviceFiles) WriteFile(DevicePath(stub), "");
+    if (options.testDevice)
+      PutTestDevice(stub);
+    else if (options.deviceFiles)
+      WriteFile(DevicePath(stub), "");
   }
   if (options.engine == EngineKind::Real)
     CopyFileA((BinDir() + "dscore.dll").c_str(), Path("dscore.DLL").c_str(), FALSE);
-  else if (options.engine == EngineKind::Test)
-    CopyFileA((BinDir() + "enginetest\\dscore.dll").c_str(), Path("dscore.DLL").c_str(), FALSE);
   std::string profile;
   if (options.log)
     profile += "[Error Logging]\r\nLogFileName=" + Path("zembrads.log") + "\r\nLOGMODE=1\r\nDebug=On\r\n";
@@ -114,9 +117,107 @@ FARPROC SourceFolder::EngineProc(const char* name) {
   return engine_ ? GetProcAddress(engine_, name) : nullptr;
 }
 
-FakeEngineState* SourceFolder::Fake() {
-  auto proc = reinterpret_cast<FakeEngineStateProc>(EngineProc("ZbFakeState"));
-  return proc ? proc() : nullptr;
+bool SourceFolder::PutTestDevice(const std::string& stub) {
+  return CopyFileA((BinDir() + "devtest\\devtest.dll").c_str(), DevicePath(stub).c_str(), FALSE) != FALSE;
+}
+
+namespace {
+
+std::string Beside(const std::string& device, const char* extension) {
+  return device.substr(0, device.rfind('.')) + extension;
+}
+
+}  // namespace
+
+void SourceFolder::Script(const char* key, const std::string& value, const std::string& stub) {
+  WritePrivateProfileStringA("Script", key, value.c_str(), Beside(DevicePath(stub), ".INI").c_str());
+}
+
+std::vector<std::string> SourceFolder::Trace(const std::string& stub) const {
+  std::vector<std::string> lines;
+  std::string text = ReadFile(Beside(DevicePath(stub), ".TRC"));
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+int SourceFolder::TraceCount(const std::string& line, const std::string& stub) const {
+  int n = 0;
+  for (const std::string& l : Trace(stub)) n += l == line;
+  return n;
+}
+
+int SourceFolder::TraceIndex(const std::string& line, int from, const std::string& stub) const {
+  std::vector<std::string> lines = Trace(stub);
+  for (int i = from < 0 ? 0 : from; i < (int)lines.size(); ++i)
+    if (lines[i] == line) return i;
+  return -1;
+}
+
+void SourceFolder::ScriptSmallFlatbed(const std::string& stub) {
+  for (const auto& key : {std::make_pair("BedSize", "10200,14000"), std::make_pair("Resolution", "100,100"),
+                          std::make_pair("StdRes", "100,100"), std::make_pair("BWDepth", "2"),
+                          std::make_pair("GrayDepth", "0x100"), std::make_pair("InterleaveCaps", "1"),
+                          std::make_pair("Image", "1")})
+    Script(key.first, key.second, stub);
+  for (const auto& key : {std::make_pair("TempPath", dir_), std::make_pair("FINALXResolution", std::string("100")),
+                          std::make_pair("FINALYResolution", std::string("100")),
+                          std::make_pair("FINALImageWidth", std::string("192")),
+                          std::make_pair("FINALImageHeight", std::string("192"))})
+    SetEngineKey(key.first, key.second, stub);
+}
+
+void SourceFolder::SetEngineKey(const char* key, const std::string& value, const std::string& stub) {
+  WritePrivateProfileStringA(DevicePath(stub).c_str(), key, value.c_str(), Path("dscore.INI").c_str());
+}
+
+std::string SourceFolder::EngineKey(const char* key, const std::string& stub) const {
+  char text[MAX_PATH] = {};
+  GetPrivateProfileStringA(DevicePath(stub).c_str(), key, "", text, sizeof text, Path("dscore.INI").c_str());
+  return text;
+}
+
+int SourceFolder::LoggedState(DWORD appId) const {
+  // Every dumped call names its application (the first identity after the
+  // triplet); a new instance (its library line) starts in state 3.
+  const std::string log = Log();
+  const std::string triplet = "*** Twain Triplet:", identity = "*** TWAIN Identity Structure:\r\n   ID = ",
+                    created = "ScannerLibrary Name is ", change = "State change from ";
+  std::map<DWORD, int> states;
+  DWORD current = 0;
+  bool originNext = false, createdNext = false;
+  size_t at = 0;
+  for (;;) {
+    size_t next[4] = {log.find(triplet, at), log.find(identity, at), log.find(created, at), log.find(change, at)};
+    int which = -1;
+    for (int i = 0; i < 4; ++i)
+      if (next[i] != std::string::npos && (which < 0 || next[i] < next[which])) which = i;
+    if (which < 0) break;
+    size_t pos = next[which];
+    if (which == 0) {
+      originNext = true;
+    } else if (which == 1 && originNext) {
+      originNext = false;
+      current = std::strtoul(log.c_str() + pos + identity.size(), nullptr, 10);
+      if (createdNext) states[current] = 3;
+      createdNext = false;
+    } else if (which == 2) {
+      createdNext = true;
+    } else if (which == 3) {
+      size_t to = log.find(" to ", pos);
+      if (to != std::string::npos) states[current] = std::atoi(log.c_str() + to + 4);
+    }
+    at = pos + 1;
+  }
+  auto it = states.find(appId);
+  return it == states.end() ? -1 : it->second;
 }
 
 void SourceFolder::ReleaseDsm() {

@@ -1,6 +1,7 @@
-// Scratch source folders for the engine tests: copies of stubs, an engine
-// (the real dscore.dll or the tests' build of it) and empty device-module
-// files, with the engine's profile set to log into the folder.
+// Scratch source folders for the engine tests: copies of stubs, the engine
+// (dscore.dll) and the stubs' device modules (empty files, or the tests' own
+// module devtest.dll, scripted through its profile and traced to a file
+// beside it), with the engine's profile set to log into the folder.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_state.h"
+#include "fake_dsm.h"
 #include "twain.h"
 
 namespace enginetest {
@@ -19,14 +20,15 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);
 bool FileExists(const std::string& path);
 
-enum class EngineKind { None, Real, Test };
+enum class EngineKind { None, Real };
 
 class SourceFolder {
  public:
   struct Options {
-    EngineKind engine = EngineKind::Test;
+    EngineKind engine = EngineKind::Real;
     std::vector<std::string> stubs = {"dsbanu"};
     bool deviceFiles = true;    // empty files named like the stubs' device modules
+    bool testDevice = false;    // devtest.dll instead, as every stub's device module
     bool log = true;            // log mode 1 into the folder's zembrads.log
     bool fakeDsm = true;        // a Source Manager of the tests' own, loaded first
     std::string extraProfile;   // more profile text (sections and keys)
@@ -52,8 +54,24 @@ class SourceFolder {
     EngineProc("DS_Entry");
     return engine_;
   }
-  // The test engine's fakes; null for the real engine.
-  FakeEngineState* Fake();
+  // A copy of devtest.dll as the stub's device module (where there was none
+  // or an empty file), and its script and trace.
+  bool PutTestDevice(const std::string& stub = "dsbanu");
+  void Script(const char* key, const std::string& value, const std::string& stub = "dsbanu");
+  std::vector<std::string> Trace(const std::string& stub = "dsbanu") const;
+  int TraceCount(const std::string& line, const std::string& stub = "dsbanu") const;
+  // Where `line` is first in the trace at or after `from` (-1: nowhere).
+  int TraceIndex(const std::string& line, int from = 0, const std::string& stub = "dsbanu") const;
+  // The test device as a flatbed at 100 dpi whose scan is a 16 x 16 pixel
+  // grey square (enough to bring a source to states 6 and 7), with the
+  // engine's temporary files in the folder.
+  void ScriptSmallFlatbed(const std::string& stub = "dsbanu");
+  // A key of the device's section of the engine's profile.
+  void SetEngineKey(const char* key, const std::string& value, const std::string& stub = "dsbanu");
+  std::string EngineKey(const char* key, const std::string& stub = "dsbanu") const;
+  // The TWAIN state of the application's instance as the engine's log tells
+  // it (its dumps name the calling application); -1 before the log has any.
+  int LoggedState(DWORD appId) const;
   FakeDsmState* Dsm() const { return dsmState_; }
   // Lets go of the fake Source Manager.
   void ReleaseDsm();

@@ -3,16 +3,21 @@
 #include <cstring>
 #include <string>
 
+#include "acquire/image_info.h"
 #include "afx/catchall.h"
 #include "afx/module.h"
 #include "afx/pointers.h"
 #include "afx/seams.h"
+#include "binding/scannerds.h"
+#include "caps/scanner_negotiator.h"
+#include "engine/progressdlg.h"
 #include "entry/app.h"
 #include "entry/instance.h"
-#include "entry/links.h"
 #include "entry/texts.h"
 #include "entry/triplet_rows.h"
 #include "entry_string_ids.h"
+#include "mainui.h"
+#include "params/scan_parameters.h"
 #include "support/error_log.h"
 #include "support/twain_log.h"
 
@@ -26,6 +31,26 @@ const DWORD kPreferredMemBuffer = 0x7E00;
 
 // DAT_SETUPFILEXFER keeps at most this many bytes of a full path.
 const DWORD kFileNameRoom = 256;
+
+// The objects the handlers work on are used only when readable for their
+// full size.
+bool IsScanning(ScannerDS* driver) { return afx::IsReadable(driver) && driver->IsScanning(); }
+bool BatchMode(CScanParameters* parameters) { return afx::IsReadable(parameters) && parameters->GetBatchMode() != 0; }
+bool SheetFeeder(CScanParameters* parameters) {
+  return afx::IsReadable(parameters) && parameters->GetSheetFeeder() != 0;
+}
+
+// The job's progress dialog goes, and the job forgets it.
+void DropJobProgress(CImageInfo* job) {
+  if (!afx::IsReadable(job)) return;
+  CEngineProgressDlg* dialog = job->GetProgressDialog();
+  if (afx::IsReadable(dialog)) delete dialog;
+  job->SetProgressDialog(nullptr);
+}
+
+void EndScanUI(CMainUI* dialog) {
+  if (afx::IsReadable(dialog)) dialog->EndScanUI();
+}
 
 }  // namespace
 
@@ -165,13 +190,12 @@ WORD CControlTriplets::UserInterface(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 
 WORD CControlTriplets::EnableDS(pTW_USERINTERFACE ui) {
   if (!afx::IsWritable(ui)) return Fail(TWCC_BADVALUE);
-  // A build without the source's own dialog cannot show it.
-  if (ui->ShowUI && !dslink::HaveMainUI()) return Fail(TWCC_OPERATIONERROR);
   m_pInstance->SetState(kStateSourceEnabled);
   if (ui->ShowUI) {
     if (!m_pInstance->GetMainUI()) m_pInstance->CreateUI();
     ui->ModalUI = 0;
-    if (CMainUI* dialog = m_pInstance->GetMainUI()) dslink::CreateModeless(dialog);
+    CMainUI* dialog = m_pInstance->GetMainUI();
+    if (afx::IsReadable(dialog)) dialog->CreateModeless();
     return TWRC_SUCCESS;
   }
   if (!StartScanWithProgress(false)) {
@@ -186,7 +210,7 @@ WORD CControlTriplets::EnableDS(pTW_USERINTERFACE ui) {
 
 WORD CControlTriplets::DisableDS() {
   ScannerDS* driver = m_pInstance->GetDriver();
-  if (driver && dslink::IsScanning(driver)) afx::CatchAllVoid([&] { dslink::StopScan(driver); });
+  if (IsScanning(driver)) afx::CatchAllVoid([&] { driver->StopScan(); });
   WORD state = m_pInstance->GetState();
   if (state == kStateTransferring) {
     EngineLog(texts::kAppBug);
@@ -195,11 +219,8 @@ WORD CControlTriplets::DisableDS() {
   }
   if (state == kStateTransferReady || state == kStateTransferring) {
     m_pInstance->SetState(kStateSourceEnabled);
-    if (CMainUI* dialog = m_pInstance->GetMainUI()) dslink::EndScanUI(dialog);
-    if (CImageInfo* job = m_pInstance->GetImageInfo()) {
-      dslink::DeleteProgressDialog(dslink::GetJobProgress(job));
-      dslink::SetJobProgress(job, nullptr);
-    }
+    EndScanUI(m_pInstance->GetMainUI());
+    DropJobProgress(m_pInstance->GetImageInfo());
   }
   state = m_pInstance->GetState();
   if (state == kStateSourceEnabled || state == kStateTransferReady) {
@@ -220,22 +241,20 @@ WORD CControlTriplets::Capability(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
   WORD rc = TWRC_FAILURE;
   WORD code = TWCC_BADCAP;
   if (ScannerDS* driver = m_pInstance->GetDriver()) {
-    rc = dslink::Negotiate(driver, msg, capability);
+    rc = driver->Negotiate(msg, capability);
     if (rc != TWRC_FAILURE) {
       m_pInstance->SetConditionCode(TWCC_SUCCESS);
       return rc;
     }
-    code = dslink::GetConditionCode(driver);
+    code = driver->GetConditionCode();
   }
   m_pInstance->SetConditionCode(code);
   if (code != TWCC_BADCAP) return rc;
   // What the device leaves to the engine.
   if (!m_pInstance->GetCapabilities()) m_pInstance->CreateCapabilities();
   CScannerCapabilityNegotiator* negotiator = m_pInstance->GetCapabilities();
-  if (!negotiator) return TWRC_FAILURE;
-  WORD engineCode = TWCC_BADCAP;
-  rc = dslink::NegotiateEngine(negotiator, msg, capability, &engineCode);
-  m_pInstance->SetConditionCode(rc == TWRC_FAILURE ? engineCode : TWCC_SUCCESS);
+  rc = negotiator->Negotiate(msg, capability);
+  m_pInstance->SetConditionCode(rc == TWRC_FAILURE ? negotiator->GetConditionCode() : TWCC_SUCCESS);
   return rc;
 }
 
@@ -269,10 +288,10 @@ WORD CControlTriplets::PendingXfers(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
       if (!afx::IsWritable(pending)) return Fail(TWCC_BADVALUE);
       CScanParameters* parameters = m_pInstance->GetScanParameters();
       ScannerDS* driver = m_pInstance->GetDriver();
-      if (parameters && dslink::GetBatchMode(parameters))
+      if (BatchMode(parameters))
         pending->Count = 0xFFFF;
       else
-        pending->Count = driver ? dslink::GetNumPages(driver) : 0;
+        pending->Count = driver ? driver->GetNumPages() : 0;
       // In states 6 and 7 an image is waiting or under way: at least one,
       // whatever a flatbed's page count says (0 would tell the application
       // that there is nothing to transfer).
@@ -294,28 +313,24 @@ WORD CControlTriplets::PendingXfers(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 
 void CControlTriplets::StopScanAndProgress() {
   ScannerDS* driver = m_pInstance->GetDriver();
-  if (driver && dslink::IsScanning(driver)) afx::CatchAllVoid([&] { dslink::StopScan(driver); });
-  if (CImageInfo* job = m_pInstance->GetImageInfo()) {
-    dslink::DeleteProgressDialog(dslink::GetJobProgress(job));
-    dslink::SetJobProgress(job, nullptr);
-  }
+  if (IsScanning(driver)) afx::CatchAllVoid([&] { driver->StopScan(); });
+  DropJobProgress(m_pInstance->GetImageInfo());
 }
 
 BOOL CControlTriplets::StartScanWithProgress(bool titled) {
   CImageInfo* job = m_pInstance->GetImageInfo();
-  if (!job) return FALSE;
-  dslink::SetJobParameters(job, m_pInstance->GetScanParameters());
+  if (!afx::IsReadable(job)) return FALSE;
+  job->SetScanParameters(m_pInstance->GetScanParameters());
   // A dialog left from a start that failed goes before the new one comes.
-  dslink::DeleteProgressDialog(dslink::GetJobProgress(job));
-  dslink::SetJobProgress(job, nullptr);
-  CEngineProgressDlg* progress = dslink::NewProgressDialog();
-  if (titled && progress) {
-    dslink::SetProgressTitle(progress, afx::LoadString(IDS_PROGRESS_SCAN).c_str());
-    dslink::SetProgressPercent(progress, 0);
+  DropJobProgress(job);
+  CEngineProgressDlg* progress = zb::NewOrThrow<CEngineProgressDlg>(nullptr, 1);
+  if (titled) {
+    progress->SetWindowText(afx::LoadString(IDS_PROGRESS_SCAN).c_str());
+    progress->SetPercent(0);
   }
-  dslink::SetJobProgress(job, progress);
+  job->SetProgressDialog(progress);
   // A start that raises is a start that failed: the binding has logged why.
-  return afx::CatchAll<BOOL>(FALSE, [&] { return dslink::StartScan(job); });
+  return afx::CatchAll<BOOL>(FALSE, [&] { return job->StartScan(); });
 }
 
 WORD CControlTriplets::EndXfer(pTW_PENDINGXFERS pending) {
@@ -340,25 +355,25 @@ WORD CControlTriplets::EndXfer(pTW_PENDINGXFERS pending) {
   CMainUI* dialog = m_pInstance->GetMainUI();
   if (m_wXferCount != 0) {
     CScanParameters* parameters = m_pInstance->GetScanParameters();
-    if (!parameters || !dslink::GetBatchMode(parameters)) {
+    if (!BatchMode(parameters)) {
       ScannerDS* driver = m_pInstance->GetDriver();
-      if (parameters && driver && dslink::GetSheetFeeder(parameters)) {
-        pending->Count = dslink::GetNumPages(driver);
+      if (driver && SheetFeeder(parameters)) {
+        pending->Count = driver->GetNumPages();
       } else {
         pending->Count = 0;
         m_wXferCount = 0;
       }
     } else {
-      if (dialog) {
-        dslink::EndScanUI(dialog);
-        dslink::DisableScanButtons(dialog);
+      if (afx::IsReadable(dialog)) {
+        dialog->EndScanUI();
+        dialog->DisableScanButtons();
       }
       if (afx::MessageBox(GetActiveWindow(), texts::kNextPage, texts::kBatchScan,
                           MB_OKCANCEL | MB_ICONQUESTION) == IDCANCEL) {
         pending->Count = 0;
         m_wXferCount = 0;
       }
-      if (dialog) dslink::BeginScanUI(dialog);
+      if (afx::IsReadable(dialog)) dialog->BeginScanUI();
     }
   }
   if (pending->Count != 0) {
@@ -366,13 +381,13 @@ WORD CControlTriplets::EndXfer(pTW_PENDINGXFERS pending) {
       StartScanWithProgress(true);
     } else {
       m_pInstance->DisableNotify();
-      dslink::OnScan(dialog);
+      if (afx::IsReadable(dialog)) dialog->OnScan();
       m_pInstance->EnableNotify();
     }
     m_pInstance->SetState(kStateTransferReady);
   } else {
     m_pInstance->SetState(kStateSourceEnabled);
-    if (dialog) dslink::EndScanUI(dialog);
+    EndScanUI(dialog);
   }
   return Succeed();
 }
@@ -400,7 +415,7 @@ WORD CControlTriplets::SetupMemXfer(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
     // The first strip must have 1024 bytes, so the minimum never asks for
     // less than that, whatever the row size of a narrow image.
     CImageInfo* job = m_pInstance->GetImageInfo();
-    DWORD rowBytes = job ? dslink::GetRowBytes(job) : 0;
+    DWORD rowBytes = afx::IsReadable(job) ? job->GetRowBytes() : 0;
     if (rowBytes > minimum) minimum = rowBytes;
   }
   setup->MinBufSize = minimum;

@@ -11,8 +11,9 @@
 #include "entry/app.h"
 #include "entry/control_triplets.h"
 #include "entry/instance.h"
-#include "entry/links.h"
+#include "acquire/image_triplets.h"
 #include "entry/texts.h"
+#include "pages/tabpage.h"
 #include "support/twain_log.h"
 #include "twain.h"
 #include "win16/toolhelp.h"
@@ -52,12 +53,7 @@ TW_UINT16 DispatchTriplet(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_U
     rc = instance->GetControlTriplets()->Dispatch(origin, dat, msg, data);
   } else if (dg == DG_IMAGE) {
     if (!instance->GetImageTriplets()) instance->CreateImageTriplets();
-    if (CImageTriplets* triplets = instance->GetImageTriplets()) {
-      rc = dslink::DispatchImage(triplets, origin, dat, msg, data);
-    } else {
-      // A build without image handlers: nothing of DG_IMAGE is offered.
-      instance->SetConditionCode(instance->GetState() < 4 ? TWCC_SEQERROR : TWCC_OPERATIONERROR);
-    }
+    rc = instance->GetImageTriplets()->Dispatch(origin, dat, msg, data);
   }
   if (dump) twainLog->LogReturnCode(rc);
   if (dg == DG_CONTROL && dat == DAT_IDENTITY && msg == MSG_CLOSEDS && rc == TWRC_SUCCESS) {
@@ -108,8 +104,8 @@ void WINAPI EXBROADCASTMSG(CTabPageDialog* host, WORD code, WORD wParam, DWORD l
         EnterLibrary();
         if (!host)
           EngineLog(texts::kBroadcastNoHost);
-        else
-          dslink::Broadcast(host, code, wParam, lParam);
+        else if (afx::IsReadable(host, sizeof(CTabPageDialog)))
+          host->Broadcast(code, wParam, lParam);
         return 0;
       },
       [] { EngineLog(texts::kExceptionCaught); });

@@ -1,19 +1,26 @@
 #include "entry/instance.h"
 
 #include <cstring>
+#include <memory>
 
+#include "acquire/image_info.h"
+#include "acquire/image_triplets.h"
 #include "afx/catchall.h"
-#include "afx/pointers.h"
 #include "afx/module.h"
 #include "afx/pointers.h"
 #include "afx/seams.h"
+#include "binding/scannerds.h"
+#include "caps/scanner_negotiator.h"
+#include "engine/progressdlg.h"
 #include "entry/app.h"
 #include "entry/control_triplets.h"
-#include "entry/links.h"
 #include "entry/texts.h"
 #include "entry_string_ids.h"
 #include "except/zexception.h"
 #include "image_store.h"
+#include "mainui.h"
+#include "params/geometry.h"
+#include "params/scan_parameters.h"
 #include "support/string_ids.h"
 #include "support/temp_files.h"
 #include "support/twain_log.h"
@@ -49,8 +56,17 @@ void Drop(T*& member, Destroy destroy) {
   afx::CatchAllVoid([&] { destroy(object); });
 }
 
-void DeleteControlTriplets(CControlTriplets* triplets) {
-  if (afx::IsReadable(triplets)) delete triplets;
+// An owned object is deleted only when it is readable for its full size.
+template <class T>
+void DeleteReadable(T* object) {
+  if (afx::IsReadable(object)) delete object;
+}
+
+// Saves the parameter set to the profile, then destroys it.
+void SaveAndDelete(CScanParameters* parameters) {
+  if (!afx::IsReadable(parameters)) return;
+  std::unique_ptr<CScanParameters> owned(parameters);
+  owned->Save();
 }
 
 }  // namespace
@@ -61,30 +77,28 @@ CDataSourceInstance::~CDataSourceInstance() {
   // The job's progress dialog belongs to nobody else by now (a scan that was
   // never ended by the application leaves it behind).
   afx::CatchAllVoid([&] {
-    if (!m_pImageInfo) return;
-    dslink::DeleteProgressDialog(dslink::GetJobProgress(m_pImageInfo));
-    dslink::SetJobProgress(m_pImageInfo, nullptr);
+    if (!afx::IsReadable(m_pImageInfo)) return;
+    DeleteReadable(m_pImageInfo->GetProgressDialog());
+    m_pImageInfo->SetProgressDialog(nullptr);
   });
   // The main dialog goes before everything it works on: its device pages
   // live in the device module, which the binding releases below.
   afx::CatchAllVoid([&] { DestroyUI(); });
   afx::CatchAllVoid([&] { m_profileKey.WriteInt((int16_t)m_wPageSize, IDS_KEY_CROP); });
-  Drop(m_pScanParameters, dslink::SaveAndDeleteParameters);
-  Drop(m_pControlTriplets, DeleteControlTriplets);
-  Drop(m_pImageTriplets, dslink::DeleteImageTriplets);
+  Drop(m_pScanParameters, SaveAndDelete);
+  Drop(m_pControlTriplets, DeleteReadable<CControlTriplets>);
+  Drop(m_pImageTriplets, DeleteReadable<CImageTriplets>);
   Drop(m_pImageInfo, [&](CImageInfo* job) {
-    if (job) m_profileKey.WriteString(dslink::GetJobTempDir(job).c_str(), IDS_KEY_TEMPPATH);
-    dslink::DeleteImageInfo(job);
+    if (job) m_profileKey.WriteString(afx::IsReadable(job) ? job->GetDirectory().c_str() : "", IDS_KEY_TEMPPATH);
+    DeleteReadable(job);
   });
-  Drop(m_pDriver, dslink::DeleteBinding);
-  Drop(m_pImageStore, [](CImageStore* store) {
-    if (afx::IsReadable(store)) delete store;
-  });
+  Drop(m_pDriver, DeleteReadable<ScannerDS>);
+  Drop(m_pImageStore, DeleteReadable<CImageStore>);
   delete m_pOwnIdentity;
   m_pOwnIdentity = nullptr;
   delete m_pAppIdentity;
   m_pAppIdentity = nullptr;
-  Drop(m_pNegotiator, dslink::DeleteCapabilities);
+  Drop(m_pNegotiator, DeleteReadable<CScannerCapabilityNegotiator>);
 }
 
 std::string CDataSourceInstance::GetFileName() const {
@@ -141,7 +155,7 @@ void CDataSourceInstance::ApplyAppQuirks() {
       Contains(product, afx::LoadString(IDS_APP_OMNIPAGE)) ||
       zb::ProfileGetInt(section.c_str(), texts::kYieldDisable, 0) != 0)
     DisableEngineYield();
-  if (m_pDriver) dslink::SetYield(m_pDriver, GetEngineYield());
+  if (m_pDriver) m_pDriver->SetYield(GetEngineYield());
 }
 
 WORD CDataSourceInstance::LoadDriver() {
@@ -161,15 +175,11 @@ WORD CDataSourceInstance::LoadDriver() {
                     texts::kFatalError, MB_OK | MB_ICONHAND);
     return 0;
   }
-  ScannerDS* binding = dslink::NewBinding(EngineErrorLog());
-  if (!binding) {
-    EngineLog(texts::kCouldNotLoad);
-    EngineLog(m_strDriverPath);
-    return 0;
-  }
+  ScannerDS* binding = zb::NewOrThrow<ScannerDS>();
+  binding->SetLog(EngineErrorLog());
   const char* failure = nullptr;
   try {
-    if (!dslink::InitLibrary(binding, m_strDriverPath.c_str())) failure = texts::kCouldNotLoad;
+    if (!binding->InitLibrary(m_strDriverPath.c_str())) failure = texts::kCouldNotLoad;
   } catch (CException* e) {
     if (e) e->Delete();
     failure = texts::kProblemsLoading;
@@ -179,52 +189,61 @@ WORD CDataSourceInstance::LoadDriver() {
   if (failure) {
     EngineLog(failure);
     EngineLog(m_strDriverPath);
-    dslink::DeleteBinding(binding);
+    DeleteReadable(binding);
     return 0;
   }
   m_pDriver = binding;
-  m_dwStdResCount = dslink::GetStdRes(m_pDriver, &m_pStdRes);
-  m_dwCustomResCount = dslink::GetCustRes(m_pDriver, &m_pCustomRes);
-  Drop(m_pScanParameters, dslink::SaveAndDeleteParameters);
-  m_pScanParameters = dslink::NewFinalParameters(this);
+  m_dwStdResCount = m_pDriver->GetStdRes(&m_pStdRes);
+  m_dwCustomResCount = m_pDriver->GetCustRes(&m_pCustomRes);
+  Drop(m_pScanParameters, SaveAndDelete);
+  // The instance's "FINAL" set, loaded from the profile.
+  std::unique_ptr<CScanParameters> parameters(zb::NewOrThrow<CScanParameters>(this));
+  parameters->GetProfileKey().SetPrefixId(IDS_PREFIX_FINAL);
+  parameters->Load();
+  m_pScanParameters = parameters.release();
   return 1;
 }
 
 void CDataSourceInstance::CreateControlTriplets() {
   int16_t code = (int16_t)m_wPageSize;
   if (m_profileKey.ReadInt(&code, IDS_KEY_CROP)) m_wPageSize = (WORD)code;
-  Drop(m_pControlTriplets, DeleteControlTriplets);
+  Drop(m_pControlTriplets, DeleteReadable<CControlTriplets>);
   m_pControlTriplets = zb::NewOrThrow<CControlTriplets>(this);
 }
 
 void CDataSourceInstance::CreateImageTriplets() {
-  Drop(m_pImageTriplets, dslink::DeleteImageTriplets);
-  m_pImageTriplets = dslink::NewImageTriplets(this);
+  Drop(m_pImageTriplets, DeleteReadable<CImageTriplets>);
+  m_pImageTriplets = zb::NewOrThrow<CImageTriplets>(this);
 }
 
 void CDataSourceInstance::CreateCapabilities() {
-  Drop(m_pNegotiator, dslink::DeleteCapabilities);
-  m_pNegotiator = dslink::NewCapabilities(this);
+  Drop(m_pNegotiator, DeleteReadable<CScannerCapabilityNegotiator>);
+  m_pNegotiator = zb::NewOrThrow<CScannerCapabilityNegotiator>(this, EngineErrorLog());
 }
 
 void CDataSourceInstance::CreateImageInfo() {
-  Drop(m_pImageInfo, dslink::DeleteImageInfo);
-  m_pImageInfo = dslink::NewImageInfo(EngineErrorLog(), m_pDriver, m_pScanParameters);
-  if (!m_pImageInfo) return;
-  dslink::SetJobTempDir(m_pImageInfo, zb::ResolveTempDir(m_profileKey));
+  Drop(m_pImageInfo, DeleteReadable<CImageInfo>);
+  m_pImageInfo = zb::NewOrThrow<CImageInfo>(EngineErrorLog());
+  m_pImageInfo->SetDriver(m_pDriver);
+  m_pImageInfo->SetScanParameters(m_pScanParameters);
+  m_pImageInfo->SetDirectory(zb::ResolveTempDir(m_profileKey));
 }
 
 void CDataSourceInstance::CreateUI() {
   DestroyUI();
-  m_pMainUI = dslink::NewMainUI(this, EngineErrorLog());
+  // Frames the application sets through TWAIN reach the dialog's pages.
+  SetPageHostLookup(
+      [](CMainUI* dialog) -> IPageHost* { return afx::IsReadable(dialog) ? dialog->GetGeometryHost() : nullptr; });
+  m_pMainUI = zb::NewOrThrow<CMainUI>(this);
+  m_pMainUI->SetLog(EngineErrorLog());
 }
 
 void CDataSourceInstance::DestroyUI() {
   CMainUI* dialog = m_pMainUI;
   m_pMainUI = nullptr;
-  if (!dialog) return;
-  dslink::DestroyMainUIWindow(dialog);
-  dslink::DeleteMainUI(dialog);
+  if (!afx::IsReadable(dialog)) return;
+  if (dialog->GetSafeHwnd()) dialog->DestroyWindow();
+  delete dialog;
 }
 
 void CDataSourceInstance::NotifyXferReady() {
