@@ -452,5 +452,23 @@ TEST(RicohSense, EachSenseHasItsText) {
     EXPECT_EQ(r.id, CRicohScanner::SenseTextFor(r.key, r.asc, r.ascq)) << r.key << "/" << r.asc << "/" << r.ascq;
 }
 
+// The module gives the framework's progress dialog help contexts of its own:
+// its map 112 is the only one in the module.
+TEST(RicohResources, TheProgressDialogsHelpMapIsTheModulesOwn) {
+  char exe[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, exe, sizeof exe);
+  std::string path(exe);
+  path = path.substr(0, path.find_last_of("\\/") + 1) + "devkelm.dll";
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, module) << path;
+  HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(112), MAKEINTRESOURCEA(4096));
+  ASSERT_NE(nullptr, found);
+  const uint32_t expected[] = {112, 33, 4100, 34, 4100, 34, 2, 36, 2, 36, 0, 0};
+  ASSERT_EQ(sizeof expected, SizeofResource(module, found));
+  auto* map = static_cast<const uint32_t*>(LockResource(LoadResource(module, found)));
+  for (size_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) EXPECT_EQ(expected[i], map[i]) << i;
+  FreeLibrary(module);
+}
+
 }  // namespace
 }  // namespace fwscsi
