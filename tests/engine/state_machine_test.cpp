@@ -115,7 +115,7 @@ TEST_F(RealStateMachine, EveryTripletInEveryState) {
                  // A successful MSG_CLOSEDS leaves state 3, where the instance goes.
                  int want = cell.state == 0 ? 3 : cell.state < 0 ? state : cell.state;
                  EXPECT_EQ(want, out.state);
-                 if (out.state >= 4) EXPECT_EQ(cell.code, out.code);
+                 if (out.state >= 4) { EXPECT_EQ(cell.code, out.code); }
                });
   // Every cell's source was closed: no device object or module is left.
   EXPECT_EQ(folder_->TraceCount("create DSCORE.DLL"), folder_->TraceCount("destroy"));
