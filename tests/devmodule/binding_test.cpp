@@ -12,6 +12,7 @@
 #include "devtest_fixture.h"
 #include "support/error_log.h"
 #include "support/scanner_ds_exception.h"
+#include "zbtest/stand_in_engine.h"
 
 namespace {
 
@@ -33,19 +34,8 @@ class RecordingLog : public CErrorLog {
 };
 
 // The stand-in engine the module binds back to, named as the engine.
-class Host : public ::testing::Environment {
- public:
-  void SetUp() override {
-    m_host = LoadLibraryA((devtest::ModuleDir() + "devhost.dll").c_str());
-    ScannerDS::SetEngineModule(m_host);
-  }
-  void TearDown() override {
-    ScannerDS::SetEngineModule(nullptr);
-    if (m_host) FreeLibrary(m_host);
-  }
-  HMODULE m_host = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const g_host = ::testing::AddGlobalTestEnvironment(new Host);
+[[maybe_unused]] ::testing::Environment* const g_host =
+    ::testing::AddGlobalTestEnvironment(new zbtest::StandInEngine);
 
 // What a binding call threw: its code and culprit, or nothing.
 struct Thrown {
