@@ -5,15 +5,11 @@
 #include <sstream>
 
 #include "devtest.h"
+#include "zbtest/bin_dir.h"
 
 namespace devtest {
 
-std::string BinDir() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path, n);
-  return s.substr(0, s.rfind('\\') + 1);
-}
+std::string BinDir() { return zbtest::BinDir(); }
 
 std::string ModuleDir() { return BinDir() + "devtest\\"; }
 

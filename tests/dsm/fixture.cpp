@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include "zbtest/bin_dir.h"
 #include "zbtest/child.h"
 
 #include <cstdio>
@@ -43,12 +44,7 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-std::string BinDir() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path);
-  return s.substr(0, s.rfind('\\') + 1);
-}
+std::string BinDir() { return zbtest::BinDir(); }
 
 std::string TestSourceDir() { return BinDir() + "dsmtest"; }
 std::string TestSourcePath() { return TestSourceDir() + "\\gradient.ds"; }

@@ -231,7 +231,7 @@ TEST_F(Scenario, AnEndedTaskLosesItsInstanceAtTheNextCall) {
   int destroyed = folder_->TraceIndex("destroy");
   ASSERT_NE(-1, destroyed);
   for (int i = destroyed + 1; i < (int)trace.size(); ++i)
-    if (trace[i].compare(0, 11, "page Extra ") == 0) EXPECT_EQ("page Extra delete", trace[i]);
+    if (trace[i].compare(0, 11, "page Extra ") == 0) { EXPECT_EQ("page Extra delete", trace[i]); }
   EXPECT_EQ(1, Traced("page Extra delete"));
 }
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include "zbtest/bin_dir.h"
+
 namespace enginetest {
 
 int SourceFolder::counter_ = 0;
@@ -24,12 +26,7 @@ const char* Name(WORD value, const std::map<WORD, const char*>& names) {
 
 }  // namespace
 
-std::string BinDir() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path);
-  return s.substr(0, s.rfind('\\') + 1);
-}
+std::string BinDir() { return zbtest::BinDir(); }
 
 std::string ReadFile(const std::string& path) {
   std::string text;

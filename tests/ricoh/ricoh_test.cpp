@@ -455,10 +455,7 @@ TEST(RicohSense, EachSenseHasItsText) {
 // The module gives the framework's progress dialog help contexts of its own:
 // its map 112 is the only one in the module.
 TEST(RicohResources, TheProgressDialogsHelpMapIsTheModulesOwn) {
-  char exe[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, exe, sizeof exe);
-  std::string path(exe);
-  path = path.substr(0, path.find_last_of("\\/") + 1) + "devkelm.dll";
+  const std::string path = devtest::BinDir() + "devkelm.dll";
   HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(nullptr, module) << path;
   HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(112), MAKEINTRESOURCEA(4096));

@@ -7,16 +7,11 @@
 
 #include "fake_engine.h"
 #include "twain.h"
+#include "zbtest/bin_dir.h"
 
 namespace {
 
-
-std::string BinDir() {
-  char path[MAX_PATH];
-  GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string s(path);
-  return s.substr(0, s.rfind('\\') + 1);
-}
+using zbtest::BinDir;
 
 // A scratch folder holding a copy of one stub and, optionally, an engine.
 class StubFolder {
