@@ -283,8 +283,8 @@ Child RunTwacquire(Source& s, const std::string& args) {
 class Twacquire : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(Twacquire, TheApplicationWritesTheScannedPixels) {
-  if (GetFileAttributesA((devtest::BinDir() + "twacquire.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "no twacquire in this build";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((devtest::BinDir() + "twacquire.exe").c_str()))
+      << "twacquire.exe is not beside the tests";
   const std::string xfer = GetParam();
   Source s;
   // The device takes whatever the application negotiates; the scan is the

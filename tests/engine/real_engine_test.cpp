@@ -118,7 +118,7 @@ TEST(RealEngine, ANonModuleAtTheDevicePathIsNotBound) {
 class BehindSourceManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!FileExists(BinDir() + "twain_32.dll")) GTEST_SKIP() << "no Source Manager in this build";
+    ASSERT_TRUE(FileExists(BinDir() + "twain_32.dll")) << "no Source Manager beside the tests";
     window_ = CreateWindowA("STATIC", "app", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window_);
   }

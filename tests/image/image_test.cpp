@@ -1119,8 +1119,9 @@ std::string UnixPath(const std::string& windowsPath) {
 
 TEST_F(ImageTest, ImageMagickReadsTheStoresFiles) {
   std::string unixDir = UnixPath(dir);
-  if (unixDir.empty() || GetFileAttributesA("Z:\\usr\\bin\\identify") == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "no ImageMagick beside Wine";
+  ASSERT_FALSE(unixDir.empty()) << dir;
+  // ./dev setup installs ImageMagick.
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA("Z:\\usr\\bin\\identify")) << "no ImageMagick beside Wine";
   struct Sample {
     const char* name;
     Depth depth;

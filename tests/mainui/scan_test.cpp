@@ -222,8 +222,8 @@ DWORD RunWithDialog(acqtest::Source& s, int id, HWND* dialog) {
 }
 
 TEST_F(MainScan, TwacquireWithTheDialogDeliversTheImageWhenScanIsPressed) {
-  if (GetFileAttributesA((devtest::BinDir() + "twacquire.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "no twacquire in this build";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((devtest::BinDir() + "twacquire.exe").c_str()))
+      << "twacquire.exe is not beside the tests";
   s.Device("Negotiate", "0,0");
   s.Frame(8, 8, 40, 30);
   HWND dialog = nullptr;
@@ -238,8 +238,8 @@ TEST_F(MainScan, TwacquireWithTheDialogDeliversTheImageWhenScanIsPressed) {
 }
 
 TEST_F(MainScan, TwacquireClosesTheSourceWhenTheDialogIsCancelled) {
-  if (GetFileAttributesA((devtest::BinDir() + "twacquire.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
-    GTEST_SKIP() << "no twacquire in this build";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((devtest::BinDir() + "twacquire.exe").c_str()))
+      << "twacquire.exe is not beside the tests";
   HWND dialog = nullptr;
   DWORD code = RunWithDialog(s, IDCANCEL, &dialog);
   EXPECT_NE(nullptr, dialog);
