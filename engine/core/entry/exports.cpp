@@ -20,10 +20,6 @@
 
 namespace {
 
-bool IdentityReadable(const TW_IDENTITY* identity) {
-  return afx::IsReadable(identity);
-}
-
 // What every entry does first: start the library, then hand out the task
 // ends noticed since the last call.
 void EnterLibrary() {
@@ -36,7 +32,7 @@ TW_UINT16 DispatchTriplet(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_U
   CDataSourceApp& app = TheApp();
   CTwainLogFormatter* twainLog = app.GetTwainLog();
   // Events and memory strips come too often to be dumped.
-  bool dump = twainLog && IdentityReadable(origin) && dat != DAT_EVENT && dat != DAT_IMAGEMEMXFER;
+  bool dump = twainLog && afx::IsReadable(origin) && dat != DAT_EVENT && dat != DAT_IMAGEMEMXFER;
   if (dump) {
     twainLog->LogTriplet(dg, dat, msg);
     twainLog->LogIdentity(origin);
@@ -60,7 +56,7 @@ TW_UINT16 DispatchTriplet(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_U
     // The next call of this task (after its REGISTER) meets a new instance.
     app.RemoveTask(task);
   }
-  if (!IdentityReadable(origin)) app.RemoveTask(task);
+  if (!afx::IsReadable(origin)) app.RemoveTask(task);
   return rc;
 }
 
