@@ -171,8 +171,7 @@ int CDIBUtil::Create(uint32_t width, uint32_t height, uint16_t bitsPerPixel) {
   if (!h) Raise(X::EX_MEMORY);
   m_hDIB = h;
   uint8_t* p = Lock();
-  WriteDIBInfoHeader(p, width, height, bitCount, (uint32_t)(((width * (uint64_t)bitCount + 31) >> 5 << 2) * height),
-                     m_dwXRes, m_dwYRes);
+  WriteDIBInfoHeader(p, width, height, bitCount, (uint32_t)(row * height), m_dwXRes, m_dwYRes);
   GlobalUnlock(h);
   return 1;
 }

@@ -2,7 +2,6 @@
 // grey ramp) by colour reduction or ordered dither, into a new BMP file or a
 // packed DIB. Rows keep their order: the file's bottom row is row 0.
 #include <algorithm>
-#include <cstring>
 
 #include "afx/seams.h"
 #include "dib_util.h"

@@ -274,22 +274,6 @@ TEST_F(Transfer, ANativeTransferReadsTheWholeImageInOneRequest) {
   EndAndClose();
 }
 
-TEST_F(Transfer, AReadOfNoWholeLinesStopsTheScanWithAFailure) {
-  s.Device("ReadChunk", "1001");
-  s.Device("Interleave", "2");  // colour lines: through the store
-  Rgb(100, 40);
-  Start();
-  Image image;
-  EXPECT_EQ(TWRC_FAILURE, s.Native(&image));
-  EXPECT_EQ(TWCC_OPERATIONERROR, s.ConditionCode());
-  EXPECT_NE(std::string::npos, s.Log().find("** exception EX_NO_INTEGRAL_LINE_READ in Loc_2_1!")) << s.Log();
-  std::vector<std::string> trace = s.Trace();
-  EXPECT_EQ("StopScan", ScanCalls(trace).back());
-  EXPECT_EQ(1, Count(trace, "StopScan"));
-  EXPECT_TRUE(s.TempFiles().empty()) << s.TempFiles().front();
-  EndAndClose();
-}
-
 // ---------------------------------------------------------------------------
 // Memory strips
 
@@ -715,7 +699,8 @@ TEST_F(Transfer, EachWayOfTheImageReadsInTheSizesMemoryAllows) {
 }
 
 // A device read of no whole lines fails the scan in each transfer that puts
-// colour lines or planes together, stops the device once and leaves no file.
+// colour lines or planes together, stops the device once, last, and leaves no
+// file.
 TEST_F(Transfer, AReadOfNoWholeLinesFailsEveryTransferOfLinesAndPlanes) {
   for (const char* interleave : {"2", "4"}) {
     for (int xfer = 0; xfer < 3; ++xfer) {
@@ -733,7 +718,9 @@ TEST_F(Transfer, AReadOfNoWholeLinesFailsEveryTransferOfLinesAndPlanes) {
       EXPECT_EQ(TWCC_OPERATIONERROR, t.ConditionCode()) << name;
       EXPECT_NE(std::string::npos, t.Log().find("** exception EX_NO_INTEGRAL_LINE_READ in Loc_2_1!")) << name << "\n"
                                                                                                    << t.Log();
-      EXPECT_EQ(1, Count(t.Trace(), "StopScan")) << name;
+      std::vector<std::string> trace = t.Trace();
+      EXPECT_EQ("StopScan", ScanCalls(trace).back()) << name;
+      EXPECT_EQ(1, Count(trace, "StopScan")) << name;
       EXPECT_TRUE(t.TempFiles().empty()) << name;
       t.EndXfer();
       t.Close();

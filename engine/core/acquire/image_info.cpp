@@ -327,7 +327,6 @@ void CImageInfo::CleanUpScan() {
   // Nothing half written stays behind: every file this scan made goes.
   for (const std::string& path : m_created) DeleteFileQuietly(path);
   m_created.clear();
-  m_strStorePath.clear();
   m_wPaletteMethod = 0;
 }
 
@@ -417,7 +416,7 @@ BOOL CImageInfo::StartScan() {
     Guard bounds{m_pParameters};
     AlignFrame();
     ChooseColorMode();
-    const WORD rotation = ChooseTransform();
+    ChooseTransform();
     SendWindowAndStart();
     TakeDeviceFrame();
     TakeInterleave();
@@ -426,7 +425,7 @@ BOOL CImageInfo::StartScan() {
     bounds.Restore();
     // The set is left in the view of the image the device delivers: rotated
     // unless the engine turns it afterwards.
-    Views(m_wDeviceRotation != 0 || rotation == 0 ? 1 : 0, 1);
+    Views(m_wDeviceRotation != 0 || GetRotationCode() == 0 ? 1 : 0, 1);
   });
   return TRUE;
 }
@@ -488,8 +487,8 @@ void CImageInfo::ChooseColorMode() {
 }
 
 // The device turns and mirrors when it can do both that are asked;
-// otherwise the engine does both. The answer is the rotation asked.
-WORD CImageInfo::ChooseTransform() {
+// otherwise the engine does both.
+void CImageInfo::ChooseTransform() {
   ScannerDS& d = *m_pDriver;
   DWORD caps = d.GetTransformCaps();
   WORD rotation = GetRotationCode();
@@ -502,7 +501,6 @@ WORD CImageInfo::ChooseTransform() {
     m_wWorkFlags |= kTransform;
   }
   d.SetTransform(m_wDeviceRotation | m_wDeviceMirror);
-  return rotation;
 }
 
 void CImageInfo::SendWindowAndStart() {
@@ -563,7 +561,6 @@ BOOL CImageInfo::FileTransfer() {
   MapScanExceptions(false, [&] {
     if (!m_pDriver || !m_pParameters || !m_pStore) Throw(CZImageInfoException::EX_SCANNER);
     m_pOwnProgress = nullptr;
-    m_strStorePath.clear();
     m_created.clear();
     if (!m_pDriver->IsScanning()) StartScan();
     OpenStoreFile();
@@ -582,13 +579,12 @@ void CImageInfo::OpenStoreFile() {
   if (m_strImageFileName.empty()) Throw(CZImageInfoException::EX_NO_IMAGE_FILE_NAME);
   // The store writes the application's file itself when no engine step
   // follows that writes another file.
-  m_strStorePath = GetImageFilePath();
+  std::string path = GetImageFilePath();
   WORD flags = m_wWorkFlags;
-  if ((flags == 0 || flags == kReorder || flags == kPalette) && !OutputName().empty())
-    m_strStorePath = OutputName();
-  if (FileExists(m_strStorePath) && !DeleteFileA(m_strStorePath.c_str())) Throw(kExFileReadOnly);
-  Created(m_strStorePath);
-  m_pStore->OpenWrite(m_strStorePath.c_str());
+  if ((flags == 0 || flags == kReorder || flags == kPalette) && !OutputName().empty()) path = OutputName();
+  if (FileExists(path) && !DeleteFileA(path.c_str())) Throw(kExFileReadOnly);
+  Created(path);
+  m_pStore->OpenWrite(path.c_str());
 }
 
 void CImageInfo::DescribeImageToStore() {

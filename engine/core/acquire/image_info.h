@@ -168,7 +168,7 @@ class CImageInfo {
   void SendFeederAndResolution();
   void AlignFrame();
   void ChooseColorMode();
-  WORD ChooseTransform();
+  void ChooseTransform();
   void SendWindowAndStart();
   void TakeDeviceFrame();
   void TakeInterleave();
@@ -248,7 +248,6 @@ class CImageInfo {
   WORD m_wWorkFlags = 0;
   WORD m_wTransferMode = kModeFile;
   std::string m_strOutputFileName;
-  std::string m_strStorePath;
   // Files the current scan into the store has made.
   std::vector<std::string> m_created;
   DWORD m_dwDepthBits = 0x01000000;

@@ -36,7 +36,7 @@ void SwapRowsToRGB(void* buffer, DWORD bytes, DWORD rowBytes) {
 
 template <class Body>
 auto CImageInfo::MapTransferExceptions(Body body) -> decltype(body()) {
-  auto cleanUp = [&](bool ownFamily) {
+  auto cleanUp = [&] {
     // The DIB under construction goes once; a buffer of the application is
     // only forgotten.
     CDIBUtil* dib = m_pDIB;
@@ -45,7 +45,6 @@ auto CImageInfo::MapTransferExceptions(Body body) -> decltype(body()) {
     // Colour lines held for the next strips go with the image.
     FreeReadBuffer();
     m_bMemoryStarted = 0;
-    if (ownFamily) m_strStorePath.clear();
     // The scan into the store has cleaned up after itself already; a direct
     // read has not.
     DWORD kept = m_pDriver ? m_pDriver->PeekLastError() : 0;
@@ -54,11 +53,8 @@ auto CImageInfo::MapTransferExceptions(Body body) -> decltype(body()) {
   };
   try {
     return body();
-  } catch (CException* e) {
-    cleanUp(e && e->IsKindOf(RUNTIME_CLASS(CZImageInfoException)));
-    throw;
   } catch (...) {
-    cleanUp(false);
+    cleanUp();
     throw;
   }
 }
