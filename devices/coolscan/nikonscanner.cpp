@@ -9,7 +9,6 @@
 #include "coolscan_ids.h"
 #include "devcommon/pagesize.h"
 #include "devframe/driverlog.h"
-#include "except/driver_exception.h"
 #include "nikoncmds.h"
 
 namespace {
@@ -17,7 +16,6 @@ namespace {
 const char kVendor[] = "Nikon   ";
 const char kProduct[] = "COOLSCAN        ";
 const char kCancelled[] = "User has cancelled the Scan";
-
 
 WORD Clamp(WORD value, WORD low, WORD high) { return value < low ? low : value > high ? high : value; }
 

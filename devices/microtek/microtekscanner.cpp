@@ -12,7 +12,6 @@
 #include "devcommon/senddiagnosticcmd.h"
 #include "devcommon/transfererror.h"
 #include "devframe/driverlog.h"
-#include "except/driver_exception.h"
 #include "linebuffer.h"
 #include "microtek_ids.h"
 #include "microtekcmds.h"
@@ -22,7 +21,6 @@ namespace {
 const char kProductIII[] = "ScanMakerIII    ";
 const char kProductII[] = "ScanMaker II    ";
 const char kCancelled[] = "User has cancelled the Scan";
-
 
 // The scanner's SCSI library. The scanner tells its sense story with a
 // REQUEST SENSE of its own, which would replace the status of the command

@@ -14,7 +14,6 @@
 #include "devframe/devicepage.h"
 #include "devframe/driverlog.h"
 #include "devframe/scsi_res.h"
-#include "except/driver_exception.h"
 #include "panasonic_ids.h"
 #include "panasoniccmds.h"
 
@@ -29,7 +28,6 @@ constexpr DWORD kBed = MAKELONG(16799, 10199);
 // Offset of the hardware-error detail code in the scanner's sense data.
 constexpr DWORD kSenseDetail = 18;
 constexpr BYTE kSenseHardware = 4;
-
 
 }  // namespace
 

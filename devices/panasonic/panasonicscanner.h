@@ -60,6 +60,7 @@ class CPanasonicScanner : public CScsiScanner {
   BYTE m_byEdgeEmphasis;
   DWORD m_dwFeederBedSize;
   ScsiStatus m_status;
+  WORD m_bReadFailed = 0;  // the last Read failed: the stop runs the self-test
   DWORD m_dwBufferedBytes;
 
  private:

@@ -12,7 +12,6 @@
 #include "devcommon/transfererror.h"
 #include "devframe/driverlog.h"
 #include "devframe/scsi_res.h"
-#include "except/driver_exception.h"
 #include "ricoh_ids.h"
 #include "ricohcmds.h"
 #include "ricohpage.h"
@@ -20,7 +19,6 @@
 namespace {
 
 constexpr WORD kNoPageSize = 0xFFFF;
-
 
 struct ModelEntry {
   const char* product;  // INQUIRY product, blank-padded to 16

@@ -52,6 +52,7 @@ class CRicohScanner : public CScsiScanner {
 
   BYTE m_nGammaPattern;
   WORD m_bFS2;
+  WORD m_bReadFailed = 0;  // the last Read failed: the stop runs the FS2's diagnostics
   WORD m_bIS50or60;
   WORD m_bHasFeeder;
   DWORD m_dwMaxLinePixels;

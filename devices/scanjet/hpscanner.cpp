@@ -9,7 +9,6 @@
 #include "devcommon/transfererror.h"
 #include "devframe/devicepage.h"
 #include "devframe/driverlog.h"
-#include "except/driver_exception.h"
 #include "hpcmds.h"
 #include "hppages.h"
 #include "scanjet_ids.h"
@@ -34,7 +33,6 @@ const ModelEntry kModels[] = {
     {"C1750A          ", IDS_HP_IIC, 0},
 };
 constexpr DWORD kDefaultCeiling = 80000;
-
 
 // 1/300 inch to 1/1200 inch, in the scanner's integer steps.
 DWORD ExtentUnits(LONG value) { return ((static_cast<DWORD>(value) * 100) / 300 * 1200) / 100; }

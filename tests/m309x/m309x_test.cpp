@@ -165,8 +165,8 @@ TEST_F(M309xTest, AFailedBWReadKeepsTheBytesItGotUninverted) {
   EXPECT_TRUE(Logged("Failed to read, Got:600"));
 }
 
-// The transport report of a failed command speaks with the module's own
-// host and target texts.
+// The transport report of a failed command names the host and the target
+// status, each with the text its status maps to.
 TEST_F(M309xTest, AFailedReadsTransportReportNamesHostAndTargetStatus) {
   AddM309x("M3096GXi");
   ASSERT_EQ(1, Load());

@@ -45,8 +45,7 @@ CScsiScanner::CScsiScanner(const char* engineName)
       m_dwBytesPerPass(0),
       m_dwImageBytes(0),
       m_dwPassBytesRead(0),
-      m_dwBytesRead(0),
-      m_bReadFailed(0) {
+      m_dwBytesRead(0) {
   // The root could not bind the engine: that code stays, and nothing of the
   // SCSI part is started for an object that is given up anyway.
   if (m_dwError != 0) return;

@@ -150,7 +150,6 @@ class CScsiScanner : public CDeviceDriver, public CProfileSection {
   DWORD m_dwImageBytes;
   DWORD m_dwPassBytesRead;
   DWORD m_dwBytesRead;
-  WORD m_bReadFailed;       // the last Read failed: a family may reset the scanner
 
  protected:
   // Runs the body of a family's constructor, which must not throw: anything
