@@ -873,29 +873,30 @@ TEST_F(Scenario, ResetEndsThePendingTransfers) {
 
 TEST_F(Scenario, CapabilitiesGoToTheDeviceFirst) {
   // The device's answer stands unless it leaves the capability to the engine
-  // (TWCC_BADCAP); then the engine answers. CAP_XFERCOUNT is the engine's,
-  // a capability id nobody knows is refused by it with TWCC_BADCAP.
+  // (TWCC_BADCAP); then the engine answers. CAP_XFERCOUNT is the engine's:
+  // it answers MSG_GET, and refuses a MSG_SET without a value with
+  // TWCC_BADVALUE, a code the device did not leave.
   const WORD kUnknownCap = 0x7F00;
   struct Case {
     const char* device;  // the device's answer and condition code
-    WORD cap;
+    WORD cap, msg;
     WORD rc, code;
     bool engineAnswered;
   } cases[] = {
-      {"0,6", kUnknownCap, TWRC_SUCCESS, 0, false},
-      {"2,0", kUnknownCap, TWRC_CHECKSTATUS, 0, false},
-      {"1,10", CAP_XFERCOUNT, TWRC_FAILURE, TWCC_BADVALUE, false},
-      {"1,6", CAP_XFERCOUNT, TWRC_SUCCESS, 0, true},
-      {"1,6", kUnknownCap, TWRC_FAILURE, TWCC_BADCAP, true},
+      {"0,6", kUnknownCap, MSG_GET, TWRC_SUCCESS, 0, false},
+      {"2,0", kUnknownCap, MSG_GET, TWRC_CHECKSTATUS, 0, false},
+      {"1,10", CAP_XFERCOUNT, MSG_GET, TWRC_FAILURE, TWCC_BADVALUE, false},
+      {"1,6", CAP_XFERCOUNT, MSG_GET, TWRC_SUCCESS, 0, true},
+      {"1,6", CAP_XFERCOUNT, MSG_SET, TWRC_FAILURE, TWCC_BADVALUE, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.device) + " cap " + std::to_string(c.cap));
+    SCOPED_TRACE(std::string(c.device) + " cap " + std::to_string(c.cap) + " msg " + std::to_string(c.msg));
     Use(Device());
     folder_->Script("Negotiate", c.device);
     ASSERT_EQ(TWRC_SUCCESS, Open());
     TW_CAPABILITY cap = {c.cap, TWON_ONEVALUE, nullptr};
-    EXPECT_EQ(c.rc, Control(DAT_CAPABILITY, MSG_GET, &cap));
-    EXPECT_EQ(1, Traced("Negotiate 1 " + std::to_string(c.cap)));
+    EXPECT_EQ(c.rc, Control(DAT_CAPABILITY, c.msg, &cap));
+    EXPECT_EQ(1, Traced("Negotiate " + std::to_string(c.msg) + " " + std::to_string(c.cap)));
     // Only the engine's answer brings a container.
     EXPECT_EQ(c.engineAnswered && c.rc == TWRC_SUCCESS, cap.hContainer != nullptr);
     if (cap.hContainer) GlobalFree(cap.hContainer);
