@@ -225,8 +225,9 @@ TEST_F(Scenario, AnEndedTaskLosesItsInstanceAtTheNextCall) {
   EXPECT_EQ(3, State());
   EXPECT_EQ(1, Traced("destroy"));
   EXPECT_EQ(1, Traced("unload"));
-  // The dialog went before the device its page belongs to: after the
-  // device, nothing but the device's own deletion reaches the page.
+  // The dialog's windows ended with their task, the page's controls with
+  // them (no DestroyControls reaches the page); after the device, nothing
+  // but the device's own deletion reaches the page.
   std::vector<std::string> trace = folder_->Trace();
   int destroyed = folder_->TraceIndex("destroy");
   ASSERT_NE(-1, destroyed);
