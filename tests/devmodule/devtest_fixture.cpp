@@ -13,6 +13,28 @@ std::string BinDir() { return zbtest::BinDir(); }
 
 std::string ModuleDir() { return BinDir() + "devtest\\"; }
 
+std::string BesideModule(const std::string& modulePath, const char* extension) {
+  std::string::size_type dot = modulePath.rfind('.'), slash = modulePath.rfind('\\');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = modulePath.size();
+  return modulePath.substr(0, dot) + "." + extension;
+}
+
+void WriteScript(const std::string& modulePath, const std::string& key, const std::string& value) {
+  WritePrivateProfileStringA(DEVTEST_SCRIPT_SECTION, key.c_str(), value.c_str(),
+                             BesideModule(modulePath, "INI").c_str());
+}
+
+std::vector<std::string> ReadTrace(const std::string& modulePath) {
+  std::vector<std::string> lines;
+  std::ifstream in(BesideModule(modulePath, DEVTEST_TRACE_EXTENSION));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
 ScratchFolder::ScratchFolder(const char* tag) {
   static int counter = 0;
   char tmp[MAX_PATH];
@@ -54,38 +76,28 @@ std::string ScratchFolder::ReadFile(const std::string& name) const {
   return s.str();
 }
 
-std::string ScratchFolder::Beside(const std::string& module, const char* extension) const {
-  std::string::size_type dot = module.rfind('.');
-  return m_dir + module.substr(0, dot) + "." + extension;
-}
-
 void ScratchFolder::Script(const std::string& module, const std::string& key, const std::string& value) {
-  WriteProfile(module, DEVTEST_SCRIPT_SECTION, key, value);
+  WriteScript(Path(module), key, value);
 }
 
 void ScratchFolder::WriteProfile(const std::string& module, const std::string& section, const std::string& key,
                                  const std::string& value) {
-  WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), Beside(module, "INI").c_str());
+  WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
+                             BesideModule(Path(module), "INI").c_str());
 }
 
 std::string ScratchFolder::ReadProfile(const std::string& module, const std::string& section,
                                        const std::string& key) const {
   char buf[1024];
   DWORD n = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buf, sizeof buf,
-                                     Beside(module, "INI").c_str());
+                                     BesideModule(Path(module), "INI").c_str());
   return std::string(buf, n);
 }
 
-std::vector<std::string> ScratchFolder::Trace(const std::string& module) const {
-  std::vector<std::string> lines;
-  std::ifstream in(Beside(module, DEVTEST_TRACE_EXTENSION));
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> ScratchFolder::Trace(const std::string& module) const { return ReadTrace(Path(module)); }
 
 void ScratchFolder::ClearTrace(const std::string& module) {
-  DeleteFileA(Beside(module, DEVTEST_TRACE_EXTENSION).c_str());
+  DeleteFileA(BesideModule(Path(module), DEVTEST_TRACE_EXTENSION).c_str());
 }
 
 BOOL WINAPI RecordLogLine(void* recorder, LPCSTR text) {

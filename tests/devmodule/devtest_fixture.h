@@ -19,6 +19,15 @@ namespace devtest {
 std::string BinDir();
 std::string ModuleDir();
 
+// The file beside a copy of the module (its full path) with another
+// extension: its profile ("INI") and its trace (DEVTEST_TRACE_EXTENSION).
+std::string BesideModule(const std::string& modulePath, const char* extension);
+// One key of the script of the module at `modulePath` (the section
+// DEVTEST_SCRIPT_SECTION of its profile).
+void WriteScript(const std::string& modulePath, const std::string& key, const std::string& value);
+// The trace of the module at `modulePath`, one element per line.
+std::vector<std::string> ReadTrace(const std::string& modulePath);
+
 class ScratchFolder {
  public:
   explicit ScratchFolder(const char* tag);
@@ -53,8 +62,6 @@ class ScratchFolder {
   void ClearTrace(const std::string& module);
 
  private:
-  std::string Beside(const std::string& module, const char* extension) const;
-
   std::string m_dir;
 };
 

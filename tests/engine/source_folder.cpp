@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "devtest_fixture.h"
 #include "zbtest/bin_dir.h"
 
 namespace enginetest {
@@ -115,40 +116,19 @@ FARPROC SourceFolder::EngineProc(const char* name) {
 }
 
 bool SourceFolder::PutTestDevice(const std::string& stub) {
-  return CopyFileA((BinDir() + "devtest\\devtest.dll").c_str(), DevicePath(stub).c_str(), FALSE) != FALSE;
+  return CopyFileA((devtest::ModuleDir() + "devtest.dll").c_str(), DevicePath(stub).c_str(), FALSE) != FALSE;
 }
-
-namespace {
-
-std::string Beside(const std::string& device, const char* extension) {
-  return device.substr(0, device.rfind('.')) + extension;
-}
-
-}  // namespace
 
 void SourceFolder::Script(const char* key, const std::string& value, const std::string& stub) {
-  WritePrivateProfileStringA("Script", key, value.c_str(), Beside(DevicePath(stub), ".INI").c_str());
+  devtest::WriteScript(DevicePath(stub), key, value);
 }
 
 std::vector<std::string> SourceFolder::Trace(const std::string& stub) const {
-  std::vector<std::string> lines;
-  std::string text = ReadFile(Beside(DevicePath(stub), ".TRC"));
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
+  return devtest::ReadTrace(DevicePath(stub));
 }
 
 int SourceFolder::TraceCount(const std::string& line, const std::string& stub) const {
-  int n = 0;
-  for (const std::string& l : Trace(stub)) n += l == line;
-  return n;
+  return devtest::Count(Trace(stub), line);
 }
 
 int SourceFolder::TraceIndex(const std::string& line, int from, const std::string& stub) const {
