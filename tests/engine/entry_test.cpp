@@ -9,16 +9,18 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
-#include "binding/scannerds.h"
+#include "devtest_fixture.h"
 #include "entry/app.h"
 #include "entry/instance.h"
 #include "source_folder.h"
 #include "triplet_table.h"
 #include "twain.h"
 #include "win16/toolhelp.h"
+#include "zbtest/stand_in_engine.h"
 
 extern "C" TW_UINT16 WINAPI DS_ENTRY(pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF);
 extern "C" TW_UINT16 WINAPI REGISTER(pTW_IDENTITY, const char*, const char*);
@@ -46,10 +48,16 @@ using namespace enginetest;
 namespace {
 
 const char kProduct[] = "Zembra Microtek SM II/III (16)";
+const char kDevice[] = "devbanu.DLL";
+
+// The device module binds back to a stand-in engine.
+[[maybe_unused]] ::testing::Environment* const g_host =
+    ::testing::AddGlobalTestEnvironment(new zbtest::StandInEngine);
 
 // The engine's profile is this program's (test_entry.INI beside it); its log
 // goes to a file of its own. The application object starts on the first
-// call and stays for the whole run.
+// call and stays for the whole run. Each test has a scratch folder of its
+// own for the device module.
 class Entry : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -58,31 +66,21 @@ class Entry : public ::testing::Test {
     s_log = BinDir() + "test_entry.log";
     DeleteFileA(s_log.c_str());
     WriteFile(s_profile, "[Error Logging]\r\nLogFileName=" + s_log + "\r\nLOGMODE=1\r\nDebug=On\r\n");
-    // The device module binds back to a stand-in engine.
-    s_host = LoadLibraryA((BinDir() + "devtest\\devhost.dll").c_str());
-    ScannerDS::SetEngineModule(s_host);
   }
-  static void TearDownTestSuite() {
-    TheApp().RemoveAllTasks();
-    ScannerDS::SetEngineModule(nullptr);
-    if (s_host) FreeLibrary(s_host);
-  }
+  static void TearDownTestSuite() { TheApp().RemoveAllTasks(); }
   void SetUp() override {
-    ASSERT_NE(nullptr, s_host);
+    ASSERT_NE(nullptr, GetModuleHandleA((devtest::ModuleDir() + "devhost.dll").c_str()));
     TheApp().RemoveAllTasks();
-    char tmp[MAX_PATH];
-    GetTempPathA(MAX_PATH, tmp);
-    dir_ = std::string(tmp) + "zb_entry_" + std::to_string(GetCurrentProcessId()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
-    CreateDirectoryA(dir_.c_str(), nullptr);
-    device_ = dir_ + "devbanu.DLL";
+    folder_.reset(new devtest::ScratchFolder("entry"));
+    device_ = folder_->Path(kDevice);
   }
   void TearDown() override {
+    // The instances let go of the device module before its folder goes.
     TheApp().RemoveAllTasks();
-    for (const char* name : {"devbanu.DLL", "devbanu.TRC", "devbanu.INI", "boxes.txt"})
-      DeleteFileA((dir_ + name).c_str());
-    RemoveDirectoryA(dir_.c_str());
+    folder_.reset();
   }
+  // The tests' device module as the stub's.
+  bool PutDevice() { return !folder_->CopyModule(kDevice).empty(); }
 
   WORD Call(WORD dat, WORD msg, void* data) {
     REGISTER(&app_, device_.c_str(), kProduct);
@@ -99,13 +97,12 @@ class Entry : public ::testing::Test {
   std::string Log() { return ReadFile(s_log); }
 
   static std::string s_profile, s_log;
-  static HMODULE s_host;
-  std::string dir_, device_;
+  std::unique_ptr<devtest::ScratchFolder> folder_;
+  std::string device_;
   TW_IDENTITY app_ = AppIdentity(5);
 };
 
 std::string Entry::s_profile, Entry::s_log;
-HMODULE Entry::s_host = nullptr;
 
 TEST_F(Entry, FailedInstanceCreationIsRetriedByTheNextRegister) {
   g_failInstances = 1;
@@ -166,7 +163,7 @@ TEST_F(Entry, FailuresInStateThreeLeaveTheirConditionCode) {
       {"OPENDS null", kNotAModule, DAT_IDENTITY, MSG_OPENDS, nullptr, TWCC_BADVALUE},
       {"OPENDS bad pointer", kNotAModule, DAT_IDENTITY, MSG_OPENDS, reinterpret_cast<void*>(0x10), TWCC_BADVALUE},
   };
-  std::string boxes = dir_ + "boxes.txt";
+  std::string boxes = folder_->Path("boxes.txt");
   SetEnvironmentVariableA("ZB_MSGBOX_LOG", boxes.c_str());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,7 +180,7 @@ TEST_F(Entry, FailuresInStateThreeLeaveTheirConditionCode) {
 }
 
 TEST_F(Entry, OpenTakesTheStackSwitchPermissionFromTheApplicationsMaker) {
-  ASSERT_TRUE(CopyFileA((BinDir() + "devtest\\devtest.dll").c_str(), device_.c_str(), FALSE));
+  ASSERT_TRUE(PutDevice());
   struct Case {
     const char* maker;
     WORD permission;
@@ -213,7 +210,7 @@ TEST_F(Entry, ACloseRequestBeforeTheOpenAddressesNobody) {
   // Before MSG_OPENDS the source knows no application to address.
   Instance()->NotifyCloseDSRequest();
   EXPECT_EQ(before, seen->calls);
-  ASSERT_TRUE(CopyFileA((BinDir() + "devtest\\devtest.dll").c_str(), device_.c_str(), FALSE));
+  ASSERT_TRUE(PutDevice());
   ASSERT_EQ(TWRC_SUCCESS, Open());
   Instance()->NotifyCloseDSRequest();
   EXPECT_EQ(before + 1, seen->calls);
