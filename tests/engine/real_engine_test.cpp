@@ -212,16 +212,9 @@ TEST_F(BehindSourceManager, ReadyAndCloseRequestReachTheApplication) {
   ui.ShowUI = 1;
   ASSERT_EQ(TWRC_SUCCESS, ToSource(&source, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui));
   // The user cancels the dialog: the application is asked to close.
-  HWND dialog = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM found) WINAPI -> BOOL {
-        if (GetDlgItem(hwnd, 4416)) *reinterpret_cast<HWND*>(found) = hwnd;  // the Scan button
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&dialog));
+  HWND dialog = MainDialog(folder.EngineModule());
   ASSERT_NE(nullptr, dialog);
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDCANCEL));
+  PressButton(dialog, IDCANCEL);
   event.TWMessage = MSG_NULL;
   ASSERT_EQ(TWRC_DSEVENT, ToSource(&source, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event));
   EXPECT_EQ(MSG_CLOSEDSREQ, event.TWMessage);

@@ -25,16 +25,6 @@ typedef BOOL(WINAPI* CallbackProc)(WORD, DWORD);
 typedef void(WINAPI* BroadcastProc)(void*, WORD, WORD, DWORD);
 typedef BOOL(WINAPI* LogStringProc)(void*, const char*);
 
-// The main dialog's Scan button.
-const int kScanButton = 4416;
-// The progress dialog's bar.
-const int kProgressBar = 4221;
-
-struct ThreadWindows {
-  HMODULE engine;
-  std::vector<HWND> found;
-};
-
 // The real engine through its stub, with the tests' device module behind it
 // as a flatbed whose scan is a small picture.
 class Scenario : public ::testing::Test {
@@ -102,30 +92,13 @@ class Scenario : public ::testing::Test {
 
   // The engine's top-level windows on this thread: the main dialog (the one
   // with the Scan button) and the progress dialogs (with the bar).
-  std::vector<HWND> EngineWindows(int childId) {
-    ThreadWindows windows = {folder_->EngineModule(), {}};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM param) WINAPI -> BOOL {
-          auto w = reinterpret_cast<ThreadWindows*>(param);
-          if ((HMODULE)GetWindowLongPtrA(hwnd, GWLP_HINSTANCE) == w->engine) w->found.push_back(hwnd);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
-    std::vector<HWND> out;
-    for (HWND hwnd : windows.found)
-      if (GetDlgItem(hwnd, childId)) out.push_back(hwnd);
-    return out;
-  }
-  HWND MainDialog() {
-    std::vector<HWND> dialogs = EngineWindows(kScanButton);
-    return dialogs.size() == 1 ? dialogs[0] : nullptr;
-  }
+  std::vector<HWND> EngineWindows(int childId) { return enginetest::EngineWindows(folder_->EngineModule(), childId); }
+  HWND MainDialog() { return enginetest::MainDialog(folder_->EngineModule()); }
   int ProgressDialogs() { return (int)EngineWindows(kProgressBar).size(); }
   void Press(int button) {
     HWND dialog = MainDialog();
     ASSERT_NE(nullptr, dialog);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(dialog, button));
+    PressButton(dialog, button);
   }
   int Traced(const std::string& line) { return folder_->TraceCount(line); }
   // Opens the source for `app` and shows its dialog on the device's page

@@ -211,6 +211,33 @@ void SourceFolder::Unload() {
   engine_ = nullptr;
 }
 
+std::vector<HWND> EngineWindows(HMODULE engine, int childId) {
+  struct Found {
+    HMODULE engine;
+    int childId;
+    std::vector<HWND> windows;
+  } found = {engine, childId, {}};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM param) WINAPI -> BOOL {
+        auto f = reinterpret_cast<Found*>(param);
+        if ((HMODULE)GetWindowLongPtrA(hwnd, GWLP_HINSTANCE) == f->engine && GetDlgItem(hwnd, f->childId))
+          f->windows.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.windows;
+}
+
+HWND MainDialog(HMODULE engine) {
+  std::vector<HWND> dialogs = EngineWindows(engine, kScanButton);
+  return dialogs.size() == 1 ? dialogs[0] : nullptr;
+}
+
+void PressButton(HWND dialog, int button) {
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(dialog, button));
+}
+
 TW_IDENTITY AppIdentity(DWORD id, const char* product, const char* maker) {
   TW_IDENTITY app = {};
   app.Id = id;

@@ -91,6 +91,19 @@ class SourceFolder {
   FakeDsmState* dsmState_ = nullptr;
 };
 
+// The engine's dialogs, known by a control of theirs: the main dialog's Scan
+// button and the progress dialog's bar.
+const int kScanButton = 4416;
+const int kProgressBar = 4221;
+// The top-level windows of `engine` on this thread that hold the control
+// `childId`.
+std::vector<HWND> EngineWindows(HMODULE engine, int childId);
+// The engine's main dialog on this thread: the one window with the Scan
+// button (null when there is none, or more than one).
+HWND MainDialog(HMODULE engine);
+// The user clicks `button` of `dialog`.
+void PressButton(HWND dialog, int button);
+
 // An application identity for a test application.
 TW_IDENTITY AppIdentity(DWORD id, const char* product = "Test Application",
                         const char* maker = "Zembra Tests");
