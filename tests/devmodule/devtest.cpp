@@ -140,7 +140,6 @@ class CTestScanner : public CDeviceDriver {
   WORD GetNumPages() override {
     Enter("GetNumPages");
     if (m_bTraceYield) Trace("yield " + Str(m_wScsiMode));
-    if (!m_logLine.empty() && m_pDriverLog) m_pDriverLog->WriteLine(m_logLine.c_str());
     return static_cast<WORD>(m_numPages);
   }
   DWORD GetColorInterleave() override {
@@ -269,7 +268,6 @@ class CTestScanner : public CDeviceDriver {
     m_negotiate = Numbers(Script("Negotiate"));
     m_bTraceYield = Number(Script("TraceYield")) != 0;
     m_bTraceHost = Number(Script("TraceHost")) != 0;
-    m_logLine = Script("LogLine");
     m_scan.Configure([](const char* key) { return Numbers(Script(key)); });
   }
 
@@ -308,7 +306,6 @@ class CTestScanner : public CDeviceDriver {
   DWORD m_lineBytes = 0;
   bool m_bTraceYield = false;
   bool m_bTraceHost = false;
-  std::string m_logLine;
   std::vector<DWORD> m_negotiate;
   std::map<std::string, DWORD> m_calls;
   devscan::CScriptedScan m_scan;

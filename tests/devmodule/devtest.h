@@ -37,8 +37,6 @@
 //   TraceYield = 1               GetNumPages first traces "yield <n>", the
 //                                yield flag the engine handed the device
 //                                (m_wScsiMode)
-//   LogLine = text               GetNumPages writes the text to the engine's
-//                                log (the device's log, LogString)
 //   TraceHost = 1                CreatePages first traces "host <hex>", the
 //                                page host's address
 //   Fail.<Op> = code[,from[,n]]  the operation raises a device exception

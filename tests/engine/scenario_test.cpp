@@ -1042,16 +1042,22 @@ TEST_F(Scenario, BroadcastReachesThePagesOfTheHost) {
 }
 
 TEST_F(Scenario, LogStringWritesToTheEnginesLog) {
-  // The device module writes to the engine's log through LogString.
+  // The device module writes to the engine's log through LogString: a
+  // device exception is logged by the device as it is raised, before the
+  // engine logs it again.
   auto logString = reinterpret_cast<LogStringProc>(folder_->EngineProc("LogString"));
   ASSERT_NE(nullptr, logString);
-  folder_->Script("LogLine", "device line");
+  folder_->Script("Fail.GetNumPages", "0x600");
   ASSERT_EQ(TWRC_SUCCESS, Open());
-  EXPECT_EQ(std::string::npos, folder_->Log().find("device line"));
+  const std::string deviceLine = "** exception EX_SCAN_FAILED in CTestScanner::Scripted!";
+  EXPECT_EQ(std::string::npos, folder_->Log().find(deviceLine));
   TW_PENDINGXFERS pending = {};
-  ASSERT_EQ(TWRC_SUCCESS, Control(DAT_PENDINGXFERS, MSG_GET, &pending));
+  ASSERT_EQ(TWRC_FAILURE, Control(DAT_PENDINGXFERS, MSG_GET, &pending));
   std::string log = folder_->Log();
-  EXPECT_NE(std::string::npos, log.find("device line" + ReturnCodeDump(TWRC_SUCCESS))) << log;
+  // The device's line comes within the call, before the engine's own.
+  size_t device = log.find(TripletDump(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET) + deviceLine);
+  ASSERT_NE(std::string::npos, device) << log;
+  EXPECT_LT(device, log.find("** exception EX_SCAN_FAILED in ScannerDS::GetNumPages!")) << log;
   EXPECT_EQ(FALSE, logString(nullptr, "lost"));
   EXPECT_EQ(std::string::npos, folder_->Log().find("lost"));
 }
