@@ -7,12 +7,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
-#include <utility>
 
 #include "source_folder.h"
 #include "triplet_table.h"
@@ -28,7 +24,6 @@ struct Outcome {
   WORD rc = 0;
   int code = -1;
   int state = -1;
-  bool present = false;
 };
 
 // Runs every cell of the table and checks its return code; `check` checks
@@ -46,14 +41,6 @@ void ForEveryCell(Run run, Check check) {
       check(cell, state, out);
     }
   }
-}
-
-// The state the log's last state change left, or `state` without one.
-int StateAfter(const std::string& log, int state) {
-  size_t at = log.rfind("State change from ");
-  if (at == std::string::npos) return state;
-  size_t to = log.find(" to ", at);
-  return to == std::string::npos ? -1 : std::atoi(log.c_str() + to + 4);
 }
 
 class RealStateMachine : public ::testing::Test {
@@ -94,10 +81,8 @@ class RealStateMachine : public ::testing::Test {
     Record record;
     MSG message;
     FillRecord(row.data, &record, &message);
-    size_t before = folder_->Log().size();
     out.rc = ds_(&app_, DG_CONTROL, row.dat, row.msg, row.data == Data::None ? nullptr : &record);
-    std::string log = folder_->Log();
-    out.state = StateAfter(log.size() > before ? log.substr(before) : std::string(), state);
+    out.state = folder_->LoggedState(app_.Id);
     out.code = Condition(out.state);
     FreeRecord(row.data, &record);
     Close(out.state);
