@@ -40,14 +40,6 @@ bool SheetFeeder(CScanParameters* parameters) {
   return afx::IsReadable(parameters) && parameters->GetSheetFeeder() != 0;
 }
 
-// The job's progress dialog goes, and the job forgets it.
-void DropJobProgress(CImageInfo* job) {
-  if (!afx::IsReadable(job)) return;
-  CEngineProgressDlg* dialog = job->GetProgressDialog();
-  if (afx::IsReadable(dialog)) delete dialog;
-  job->SetProgressDialog(nullptr);
-}
-
 void EndScanUI(CMainUI* dialog) {
   if (afx::IsReadable(dialog)) dialog->EndScanUI();
 }
@@ -220,7 +212,7 @@ WORD CControlTriplets::DisableDS() {
   if (state == kStateTransferReady || state == kStateTransferring) {
     m_pInstance->SetState(kStateSourceEnabled);
     EndScanUI(m_pInstance->GetMainUI());
-    DropJobProgress(m_pInstance->GetImageInfo());
+    m_pInstance->DropJobProgress();
   }
   state = m_pInstance->GetState();
   if (state == kStateSourceEnabled || state == kStateTransferReady) {
@@ -314,7 +306,7 @@ WORD CControlTriplets::PendingXfers(pTW_IDENTITY, WORD msg, TW_MEMREF data) {
 void CControlTriplets::StopScanAndProgress() {
   ScannerDS* driver = m_pInstance->GetDriver();
   if (IsScanning(driver)) afx::CatchAllVoid([&] { driver->StopScan(); });
-  DropJobProgress(m_pInstance->GetImageInfo());
+  m_pInstance->DropJobProgress();
 }
 
 BOOL CControlTriplets::StartScanWithProgress(bool titled) {
@@ -322,7 +314,7 @@ BOOL CControlTriplets::StartScanWithProgress(bool titled) {
   if (!afx::IsReadable(job)) return FALSE;
   job->SetScanParameters(m_pInstance->GetScanParameters());
   // A dialog left from a start that failed goes before the new one comes.
-  DropJobProgress(job);
+  m_pInstance->DropJobProgress();
   CEngineProgressDlg* progress = zb::NewOrThrow<CEngineProgressDlg>(nullptr, 1);
   if (titled) {
     progress->SetWindowText(afx::LoadString(IDS_PROGRESS_SCAN).c_str());

@@ -76,11 +76,7 @@ CDataSourceInstance::CDataSourceInstance() = default;
 CDataSourceInstance::~CDataSourceInstance() {
   // The job's progress dialog belongs to nobody else by now (a scan that was
   // never ended by the application leaves it behind).
-  afx::CatchAllVoid([&] {
-    if (!afx::IsReadable(m_pImageInfo)) return;
-    DeleteReadable(m_pImageInfo->GetProgressDialog());
-    m_pImageInfo->SetProgressDialog(nullptr);
-  });
+  afx::CatchAllVoid([&] { DropJobProgress(); });
   // The main dialog goes before everything it works on: its device pages
   // live in the device module, which the binding releases below.
   afx::CatchAllVoid([&] { DestroyUI(); });
@@ -244,6 +240,12 @@ void CDataSourceInstance::DestroyUI() {
   if (!afx::IsReadable(dialog)) return;
   if (dialog->GetSafeHwnd()) dialog->DestroyWindow();
   delete dialog;
+}
+
+void CDataSourceInstance::DropJobProgress() {
+  if (!afx::IsReadable(m_pImageInfo)) return;
+  DeleteReadable(m_pImageInfo->GetProgressDialog());
+  m_pImageInfo->SetProgressDialog(nullptr);
 }
 
 void CDataSourceInstance::NotifyXferReady() {

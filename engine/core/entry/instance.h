@@ -87,6 +87,8 @@ class CDataSourceInstance : public CObject {
   CMainUI* GetMainUI() const { return m_pMainUI; }
   // Destroys the main dialog's window and object (MSG_DISABLEDS).
   void DestroyUI();
+  // The job's progress dialog goes, and the job forgets it.
+  void DropJobProgress();
 
   // ---- notifications to the application through the Source Manager ------------------
   // MSG_XFERREADY (while the notify flag is on); state 6 when accepted.
