@@ -734,6 +734,7 @@ TEST_F(Scenario, FeederPagesAndTheApplicationsLimit) {
   GetWindowTextA(progress[0], title, sizeof title);
   EXPECT_STREQ("Scan...", title);
   EXPECT_TRUE(IsWindowVisible(progress[0]));
+  EXPECT_EQ(0, ProgressBarPercent(progress[0]));
   ASSERT_EQ(TWRC_XFERDONE, Transfer());
   size_t before = folder_->Log().size();
   ASSERT_EQ(TWRC_SUCCESS, EndXfer(&count));

@@ -238,6 +238,21 @@ void PressButton(HWND dialog, int button) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), (LPARAM)GetDlgItem(dialog, button));
 }
 
+int ProgressBarPercent(HWND dialog) {
+  HWND bar = GetDlgItem(dialog, kProgressBar);
+  if (!bar) return -1;
+  RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT client;
+  GetClientRect(bar, &client);
+  if (client.right <= 0) return -1;
+  const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+  HDC dc = GetDC(bar);
+  int filled = 0;
+  while (filled < client.right && GetPixel(dc, filled, 1) == ink) ++filled;
+  ReleaseDC(bar, dc);
+  return (filled * 100 + client.right / 2) / client.right;
+}
+
 TW_IDENTITY AppIdentity(DWORD id, const char* product, const char* maker) {
   TW_IDENTITY app = {};
   app.Id = id;

@@ -103,6 +103,11 @@ std::vector<HWND> EngineWindows(HMODULE engine, int childId);
 HWND MainDialog(HMODULE engine);
 // The user clicks `button` of `dialog`.
 void PressButton(HWND dialog, int button);
+// The percentage the bar of the progress dialog `dialog` shows, as the
+// user sees it: the share of its width drawn filled (in the window-text
+// colour), read from its top row of pixels, above the figure. -1 without a
+// bar.
+int ProgressBarPercent(HWND dialog);
 
 // An application identity for a test application.
 TW_IDENTITY AppIdentity(DWORD id, const char* product = "Test Application",
