@@ -5,13 +5,13 @@
 // application object starts on the first of them.
 #include <windows.h>
 
+#include "acquire/image_triplets.h"
 #include "afx/catchall.h"
 #include "afx/pointers.h"
 #include "afx/wnd.h"
 #include "entry/app.h"
 #include "entry/control_triplets.h"
 #include "entry/instance.h"
-#include "acquire/image_triplets.h"
 #include "entry/texts.h"
 #include "pages/tabpage.h"
 #include "support/twain_log.h"
