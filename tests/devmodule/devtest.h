@@ -34,11 +34,11 @@
 //                                (the framework's partial-line carry)
 //   Negotiate = rc,cc            what Negotiate answers and the condition
 //                                code it leaves (default: the framework's)
-//   TraceYield = 1               GetNumPages first traces "yield <n>", the
-//                                yield flag the engine handed the device
-//                                (m_wScsiMode)
-//   TraceHost = 1                CreatePages first traces "host <hex>", the
-//                                page host's address
+//   TraceYield = 1               GetNumPages traces "yield <n>" after its
+//                                own line: the yield flag the engine handed
+//                                the device (m_wScsiMode)
+//   TraceHost = 1                CreatePages traces "host <hex>" after its
+//                                own line: the page host's address
 //   Fail.<Op> = code[,from[,n]]  the operation raises a device exception
 //                                with the code from its from-th call on
 //                                (default 1), for n calls (default: all); Op is one of GetNumPages,
