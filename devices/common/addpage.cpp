@@ -3,7 +3,5 @@
 #include "devframe/devicepage.h"
 
 void AddDevicePage(CDeviceDriver* driver, CDevicePage* page, UINT titleId) {
-  page->SetDriver(driver);
-  page->SetBroadcast(driver->m_pfnBroadcast);
-  driver->AddTitledPage(titleId, page);
+  driver->AddTitledPage(titleId, CDevicePage::Attach(page, driver, driver->m_pfnBroadcast));
 }

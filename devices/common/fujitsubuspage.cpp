@@ -11,6 +11,7 @@
 #include "devframe/scsiscanner.h"
 #include "devframe/scsisearch.h"
 #include "except/zexception.h"
+#include "pages/notify_codes.h"
 
 IMPLEMENT_DYNAMIC(CFujitsuScsiBusPage, CDevicePageEx)
 
@@ -36,8 +37,8 @@ void CFujitsuScsiBusPage::OnInitPage() {
 }
 
 void CFujitsuScsiBusPage::ProcessNotification(WORD code, WORD wParam, DWORD lParam) {
-  if ((code == kNotifyScanStarts || code == kNotifyScanEnds) && m_pHost && m_pHost->m_hWnd) {
-    if (HWND button = GetDlgItem(m_pHost->m_hWnd, m_ids.rescanButton)) EnableWindow(button, code == kNotifyScanEnds);
+  if ((code == pagenotify::kBeginScan || code == pagenotify::kEndScan) && m_pHost && m_pHost->m_hWnd) {
+    if (HWND button = GetDlgItem(m_pHost->m_hWnd, m_ids.rescanButton)) EnableWindow(button, code == pagenotify::kEndScan);
     return;
   }
   CDevicePageEx::ProcessNotification(code, wParam, lParam);

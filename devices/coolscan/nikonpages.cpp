@@ -1,12 +1,10 @@
 #include "nikonpages.h"
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "afx/module.h"
 #include "coolscan_ids.h"
-#include "devframe/driverlog.h"
 #include "except/zexception.h"
 #include "nikonscanner.h"
 
@@ -162,7 +160,7 @@ void CNikonToolsPage::OnEject() {
 
 WORD CNikonScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  auto own = [&](auto* page) { return CDevicePage::Attach(page, this, m_pfnBroadcast); };
+  auto own = [&](CDevicePage* page) { return CDevicePage::Attach(page, this, m_pfnBroadcast); };
   return MakePages("Created pages OK.", [&] {
     // Each dialog gets pages of its own: the pages of an earlier dialog
     // belonged to its host.

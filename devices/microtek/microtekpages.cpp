@@ -1,10 +1,5 @@
 #include "microtekpages.h"
 
-#include <new>
-#include <string>
-
-#include "afx/module.h"
-#include "devframe/driverlog.h"
 #include "except/zexception.h"
 
 #include "microtek_ids.h"
@@ -67,7 +62,7 @@ CMicrotekScanner* CMicrotekAdjustPage::Scanner() const { return static_cast<CMic
 
 WORD CMicrotekScanner::CreatePages(CTabPageDialog* host) {
   if (m_dwError != 0) return 0;
-  auto own = [&](auto* page) { return CDevicePage::Attach(page, this, m_pfnBroadcast); };
+  auto own = [&](CDevicePage* page) { return CDevicePage::Attach(page, this, m_pfnBroadcast); };
   return MakePages("Created pages OK.", [&] {
     AddTitledPage(IDS_MTK_PAGE_CUSTOM, CreateLogoPage(host, this, m_pfnBroadcast));
     CMicrotekBalancingPage* balancing = zb::NewOrThrow<CMicrotekBalancingPage>(host);

@@ -102,9 +102,7 @@ void CRicohScanner::Construct() {
       model = &m;
       break;
     }
-  if (!model) {
-    RaiseError(kExUnknownModel);
-  }
+  if (!model) RaiseError(kExUnknownModel);
   LoadProductName(model->productText);
   if (model->vendorText) LoadVendorName(model->vendorText);
   m_bFS2 = model->fs2 ? 1 : 0;

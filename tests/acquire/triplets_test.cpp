@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "twacquire_child.h"
 #include "zbtest/child.h"
 
 namespace {
@@ -263,10 +264,7 @@ TEST(Palette8, AnswersThePaletteOfThePixelType) {
 // ---------------------------------------------------------------------------
 // twacquire
 
-struct Child {
-  DWORD exitCode = 0xFFFFFFFF;
-  std::string out;
-};
+using Child = acqtest::ChildRun;
 
 Child RunTwacquire(Source& s, const std::string& args) {
   zbtest::ChildOptions o;

@@ -83,8 +83,7 @@ class Chain : public acqtest::FamilyChain {
     return FamilyChain::Run(args, 0, whileRunning, virtualClock);
   }
   Child Scan(int pixel, unsigned res, const Frame& f, const char* xfer) {
-    return Run(std::string("--xfer ") + xfer + " --pixel " + (pixel == TWPT_GRAY ? "gray" : "rgb") + " --dpi " +
-               std::to_string(res) + " --frame " + FrameArg(f));
+    return Run(e2e::ScanArgs(pixel, res, xfer, f));
   }
 
   // The command texts sent to the CoolScan, in order, as the trace shows

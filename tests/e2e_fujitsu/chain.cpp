@@ -1,8 +1,6 @@
 #include "chain.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -13,16 +11,6 @@
 #include "zbtest/child.h"
 
 namespace fujitsu {
-
-namespace {
-
-std::string Inches(long units) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
-  return b;
-}
-
-}  // namespace
 
 const Family kM309x = {"dssuda.ds", "devsuda.DLL", "Zembra Fujitsu devsuda (16)", "M309x", "0:6:0"};
 const Family kScanPartner = {"dspaxi.ds", "devpaxi.dll", "Zembra Fujitsu ScanPartner (16)", "ScanPartner", "1:2:0"};
@@ -137,18 +125,6 @@ void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel
   acqtest::ExpectCancelledAtTheSource(child, chain.Out());
   EXPECT_EQ("", chain.Boxes());
   EXPECT_EQ("", chain.Temp());
-}
-
-std::string FrameArg(const Frame& f) {
-  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
-}
-
-Frame Held(const Frame& f) {
-  double e[4];
-  std::sscanf(FrameArg(f).c_str(), "%lf,%lf,%lf,%lf", &e[0], &e[1], &e[2], &e[3]);
-  auto edge = [](double inches) { return long(std::llround(inches * 65536.0) * 1200 / 65536); };
-  const long l = edge(e[0]), t = edge(e[1]);
-  return {l, t, edge(e[2]) - l, edge(e[3]) - t};
 }
 
 acqtest::Image ChartImage(const Frame& f, unsigned res, int pixelType) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "frame_args.h"
 #include "twacquire_child.h"
 
 namespace fujitsu {
@@ -27,10 +28,9 @@ struct Family {
 extern const Family kM309x;
 extern const Family kScanPartner;
 
-// A frame in 1/1200 inch.
-struct Frame {
-  long left, top, width, height;
-};
+using acqtest::Frame;
+using acqtest::FrameArg;
+using acqtest::kChartFrame;
 
 using Child = acqtest::ChildRun;
 
@@ -70,10 +70,6 @@ class Chain {
   acqtest::Source s;
 };
 
-// 1.92 x 1.5 inches from (0.48, 1.6): the grey and colour ramps, the
-// patches and the lines of the chart.
-constexpr Frame kChartFrame = {576, 1920, 2304, 1800};
-
 // One scanner of the family acquiring kChartFrame at each resolution by
 // the native, memory and file transfers: every pixel as the chart gives it,
 // no box, no temporary file left.
@@ -88,8 +84,7 @@ void ExpectEveryTransfer(const Family& family, const char* model, const char* pi
 void ExpectCancelFromProgress(Chain& chain, const char* model, const char* pixel, unsigned dpi, const char* xfer);
 
 // The frame the source keeps for `f` given in inches through --frame.
-Frame Held(const Frame& f);
-std::string FrameArg(const Frame& f);
+inline Frame Held(const Frame& f) { return acqtest::FrameForArg(f); }
 
 // The DIB the chain must deliver for a window of `f` at `res` dpi on the
 // chart: pixel type TWPT_BW (line art at threshold 128), TWPT_GRAY or

@@ -24,9 +24,8 @@ namespace {
 
 using acqtest::Image;
 
-// A frame that is not the whole bed: 1.92 x 1.5 inches from (0.48, 1.6), over
-// the grey ramp's and colour ramp's bands, the patches and the lines.
-constexpr Frame kFrame = {576, 1920, 2304, 1800};
+// A frame that is not the whole bed.
+constexpr Frame kFrame = kChartFrame;
 
 struct ScanCase {
   const char* name;

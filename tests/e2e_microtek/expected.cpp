@@ -1,9 +1,5 @@
 #include "expected.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-
 #include "sim.h"
 #include "twain.h"
 
@@ -11,15 +7,6 @@ namespace e2e {
 
 const Model kIII = {"ScanMakerIII", 600, 1200};
 const Model kII = {"ScanMakerII", 300, 600};
-
-Frame LayoutFrame(double left, double top, double right, double bottom) {
-  auto edge = [](double inches) {
-    const long long fix32 = std::llround(inches * 65536.0);
-    return long(fix32 * 1200 / 65536);  // edges on the bed are not negative
-  };
-  const long l = edge(left), t = edge(top);
-  return {l, t, edge(right) - l, edge(bottom) - t};
-}
 
 acqtest::Image MicrotekImage(const Model& m, unsigned res, const Frame& f, int pixelType) {
   // The window in pixels at the resolution, then in the scanner's base units
@@ -43,31 +30,6 @@ acqtest::Image MicrotekImage(const Model& m, unsigned res, const Frame& f, int p
     const int grey = (77 * c.r + 150 * c.g + 29 * c.b) / 256;
     return acqtest::Sample{c.r, c.g, c.b, grey, grey >= 128};
   });
-}
-
-std::string Inches(long units) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
-  return b;
-}
-
-const char* PixelArg(int pixel) {
-  return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : pixel == TWPT_PALETTE ? "palette" : "rgb";
-}
-
-std::string ScanArgs(int pixel, unsigned res, const char* xfer, const Frame& f) {
-  return std::string("--xfer ") + xfer + " --pixel " + PixelArg(pixel) + " --dpi " + std::to_string(res) +
-         " --frame " + FrameArg(f);
-}
-
-std::string FrameArg(const Frame& f) {
-  return Inches(f.left) + "," + Inches(f.top) + "," + Inches(f.left + f.width) + "," + Inches(f.top + f.height);
-}
-
-Frame FrameForArg(const Frame& f) {
-  double e[4];
-  std::sscanf(FrameArg(f).c_str(), "%lf,%lf,%lf,%lf", &e[0], &e[1], &e[2], &e[3]);
-  return LayoutFrame(e[0], e[1], e[2], e[3]);
 }
 
 }  // namespace e2e

@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "acquire_fixture.h"
+#include "frame_args.h"
 #include "zbtest/child.h"
 #include "sim.h"
 #include "twacquire_child.h"
@@ -28,29 +28,9 @@ using acqtest::Image;
 const char kProduct[] = "Zembra Panasonic FX-RS308C (16)";
 const char kModule[] = "devwurl.DLL";
 
-// A frame in 1/1200 inch.
-struct Frame {
-  long left, top, width, height;
-};
-
-std::string Inches(long units) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.4f", units / 1200.0);
-  return b;
-}
-
-// The frame a source keeps for the inches of --frame: each edge as the
-// application's TW_FIX32, truncated to 1/1200 inch.
-Frame Held(const Frame& f) {
-  auto edge = [](long units) {
-    double inches = 0;
-    std::sscanf(Inches(units).c_str(), "%lf", &inches);
-    const long long fix32 = (long long)(inches * 65536.0 + (inches >= 0 ? 0.5 : -0.5));
-    return long(fix32 * 1200 / 65536);
-  };
-  const long l = edge(f.left), t = edge(f.top);
-  return {l, t, edge(f.left + f.width) - l, edge(f.top + f.height) - t};
-}
+using acqtest::Frame;
+// The frame a source keeps for the inches of --frame.
+Frame Held(const Frame& f) { return acqtest::FrameForArg(f); }
 
 // The image the simulated scanner delivers through the chain for a frame,
 // from the window the module sends: the frame in pixels at the resolution,
@@ -69,8 +49,6 @@ Image PanasonicImage(unsigned res, const Frame& f, int pixelType) {
     return acqtest::Sample{c.r, c.g, c.b, grey, grey >= 128};
   });
 }
-
-const char* PixelArg(int pixel) { return pixel == TWPT_BW ? "bw" : pixel == TWPT_GRAY ? "gray" : "rgb"; }
 
 using Child = acqtest::ChildRun;
 
@@ -124,9 +102,7 @@ class Chain {
   }
   // A scan of `frame` at `res` dpi with that pixel type and transfer.
   Child Scan(int pixel, unsigned res, const Frame& frame, const char* xfer) {
-    return Run(std::string("--xfer ") + xfer + " --pixel " + PixelArg(pixel) + " --dpi " + std::to_string(res) +
-               " --frame " + Inches(frame.left) + "," + Inches(frame.top) + "," + Inches(frame.left + frame.width) +
-               "," + Inches(frame.top + frame.height));
+    return Run(acqtest::ScanArgs(pixel, res, xfer, frame));
   }
   // The sheet feeder on (with that page size) or off for the next scans.
   void Feeder(bool on, int page = 0) {
@@ -182,9 +158,8 @@ std::vector<int> Data(const fwscsi::TraceLine& line) {
   return out;
 }
 
-// A frame inside the bed and inside every feeder page: 1.92 x 1.5 inches
-// from (0.48, 1.6), over the ramps, the patches and the lines.
-constexpr Frame kFrame = {576, 1920, 2304, 1800};
+// A frame inside the bed and inside every feeder page.
+constexpr Frame kFrame = acqtest::kChartFrame;
 
 void ExpectScanned(Chain& chain, const Child& child, int pixel, unsigned res) {
   ASSERT_EQ(0u, child.exitCode) << child.out << "\n" << chain.s.Log();

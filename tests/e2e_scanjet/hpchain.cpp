@@ -46,10 +46,11 @@ acqtest::Image HpImage(unsigned res, const Frame& f, int pixelType, const Tone& 
   reduced.width = P;
   reduced.height = N;
   const uint32_t to = reduced.RowBytes();
+  const uint32_t from = image.RowBytes();
   reduced.rows.assign(size_t(to) * N, 0);
   for (unsigned y = 0; y < N; ++y)
     for (unsigned x = 0; x < P; ++x) {
-      const uint8_t* p = &image.rows[size_t(y) * image.RowBytes() + 3 * x];
+      const uint8_t* p = &image.rows[size_t(y) * from + 3 * x];
       reduced.rows[size_t(y) * to + x] = uint8_t((p[0] / 51) * 36 + (p[1] / 51) * 6 + p[2] / 51);
     }
   return reduced;

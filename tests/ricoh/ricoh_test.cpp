@@ -400,7 +400,16 @@ TEST_F(RicohTest, AScannerThatNeverGetsReadyFailsTheStartInBoundedTime) {
   Open("Model=IS410");
   Setup(150, 1, {0, 0, 200, 20});
   Fault(0, kTarget, 0, "notready 100000");
+  m_log.lines.clear();
   EXPECT_EQ(0x600u, Code([&] { Ds().StartScan(); }));
+  // The failure's report is in the log once.
+  std::string log;
+  int reports = 0;
+  for (const std::string& line : m_log.lines) {
+    log += line + "\n";
+    if (line.find("** exception EX_") != std::string::npos) ++reports;
+  }
+  EXPECT_EQ(1, reports) << log;
   Fault(0, kTarget, 0, "none");
   ASSERT_EQ(0u, Code([&] { Ds().StartScan(); }));
 }

@@ -235,10 +235,11 @@ TEST(AboutBoxExport, TheEngineShowsItModallyAndItsGdiUseStaysFlat) {
   // The first box also brings the system's lazily made objects (colour
   // brushes, cached device contexts and the like), and under a loaded
   // display some come one box later. A box that keeps what it takes grows
-  // the count every time; so the boxes are shown until one gives back all
-  // it took, which must happen within a few.
+  // the count every time (or every other time); so the boxes are shown until
+  // two in a row give back all they took, which must happen within a few.
   std::vector<DWORD> growth;
-  for (int round = 0; round < 5; ++round) {
+  auto settled = [&] { return growth.size() >= 3 && growth.back() == 0 && growth[growth.size() - 2] == 0; };
+  for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     Driven d;
     s_driven = &d;
@@ -256,9 +257,9 @@ TEST(AboutBoxExport, TheEngineShowsItModallyAndItsGdiUseStaysFlat) {
     EXPECT_FALSE(IsWindow(d.dialog));
     Settle(owner.hwnd);
     growth.push_back(GdiObjects() - before);
-    if (round > 0 && growth.back() == 0) break;  // the box took everything with it
+    if (settled()) break;  // the boxes took everything with them
   }
-  EXPECT_EQ(0u, growth.back()) << "objects kept by each box: " << ::testing::PrintToString(growth);
+  EXPECT_TRUE(settled()) << "objects kept by each box: " << ::testing::PrintToString(growth);
   FreeLibrary(engine);
 }
 

@@ -43,7 +43,5 @@ CObject* CreateLogoPage(CTabPageDialog* host, CDeviceDriver* device, EXBROADCAST
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  page->SetDriver(device);
-  page->SetBroadcast(broadcast);
-  return page;
+  return CDevicePage::Attach(page, device, broadcast);
 }

@@ -272,7 +272,6 @@ void CMainUI::PrepareControl(HWND control) {
 
 void CMainUI::DisableScanButtons() { SetScanButtons(FALSE); }
 
-void CMainUI::EnableScanButtons() { SetScanButtons(TRUE); }
 
 void CMainUI::SetScanButtons(BOOL enable) {
   EnableItem(IDC_MAINUI_SCAN, enable);

@@ -65,7 +65,6 @@ class CMainUI : public CTabPageDialog {
   BOOL BeginScanUI();
   BOOL EndScanUI();
   void DisableScanButtons();
-  void EnableScanButtons();
   // Scan with the FINAL set; the application is told when the image is ready.
   void OnScan();
   // The whole bed at the prescan resolution into the preview file.

@@ -66,21 +66,6 @@ ScannerDS* CMainUIServices::Driver() const {
   return driver && driver->IsLoaded() ? driver : nullptr;
 }
 
-std::string CMainUIServices::ReadProfileText(UINT keyId) const {
-  const std::string key = afx::LoadString(keyId);
-  return zb::ProfileGetString(::GetProfileSection(), key.c_str(), "");
-}
-
-LONG CMainUIServices::ReadProfileNumber(UINT keyId, LONG fallback) const {
-  const std::string key = afx::LoadString(keyId);
-  return zb::ProfileGetInt(::GetProfileSection(), key.c_str(), static_cast<uint16_t>(fallback));
-}
-
-void CMainUIServices::WriteProfileText(UINT keyId, const std::string& value) const {
-  const std::string key = afx::LoadString(keyId);
-  zb::ProfileWriteString(::GetProfileSection(), key.c_str(), value.c_str());
-}
-
 std::vector<std::string> CMainUIServices::Names(char** names, WORD count) const {
   std::vector<std::string> out;
   for (WORD i = 0; names && i < count; ++i)
@@ -115,6 +100,24 @@ std::vector<std::string> CPageDeviceServices<Interface>::Color256Halftones() {
 template <class Interface>
 RECT CPageDeviceServices<Interface>::OutputBed() {
   return m_pDialog->GetBedRect();
+}
+
+template <class Interface>
+std::string CPageDeviceServices<Interface>::ReadProfile(UINT keyId) {
+  const std::string key = afx::LoadString(keyId);
+  return zb::ProfileGetString(::GetProfileSection(), key.c_str(), "");
+}
+
+template <class Interface>
+LONG CPageDeviceServices<Interface>::ReadProfileLong(UINT keyId, LONG fallback) {
+  const std::string key = afx::LoadString(keyId);
+  return zb::ProfileGetInt(::GetProfileSection(), key.c_str(), static_cast<uint16_t>(fallback));
+}
+
+template <class Interface>
+void CPageDeviceServices<Interface>::WriteProfile(UINT keyId, const std::string& value) {
+  const std::string key = afx::LoadString(keyId);
+  zb::ProfileWriteString(::GetProfileSection(), key.c_str(), value.c_str());
 }
 
 template class CPageDeviceServices<ILayoutServices>;

@@ -20,9 +20,6 @@ class CMainUIServices {
   CScanParameters* Final() const;
   CScanParameters* Pres() const;
   ScannerDS* Driver() const;  // null unless loaded
-  std::string ReadProfileText(UINT keyId) const;
-  LONG ReadProfileNumber(UINT keyId, LONG fallback) const;
-  void WriteProfileText(UINT keyId, const std::string& value) const;
   std::vector<std::string> Names(char** names, WORD count) const;
 
   CMainUI* m_pDialog;
@@ -40,9 +37,9 @@ class CPageDeviceServices : public Interface, protected CMainUIServices {
   std::vector<std::string> BWHalftones() override;
   std::vector<std::string> Color256Halftones() override;
   RECT OutputBed() override;
-  std::string ReadProfile(UINT keyId) override { return ReadProfileText(keyId); }
-  LONG ReadProfileLong(UINT keyId, LONG fallback) override { return ReadProfileNumber(keyId, fallback); }
-  void WriteProfile(UINT keyId, const std::string& value) override { WriteProfileText(keyId, value); }
+  std::string ReadProfile(UINT keyId) override;
+  LONG ReadProfileLong(UINT keyId, LONG fallback) override;
+  void WriteProfile(UINT keyId, const std::string& value) override;
 };
 
 class CLayoutServices : public CPageDeviceServices<ILayoutServices> {

@@ -90,8 +90,7 @@ class CDevicePage : public CTABPage, public CProfileSection, public CPageEntryTa
   void SetBroadcast(EXBROADCASTPROC broadcast) { m_pfnBroadcast = broadcast; }
   // A module's new page: its device object and the host's broadcast, both at
   // once; answers the page.
-  template <class Page>
-  static Page* Attach(Page* page, CDeviceDriver* driver, EXBROADCASTPROC broadcast) {
+  static CDevicePage* Attach(CDevicePage* page, CDeviceDriver* driver, EXBROADCASTPROC broadcast) {
     page->SetDriver(driver);
     page->SetBroadcast(broadcast);
     return page;

@@ -26,10 +26,6 @@ struct FujitsuBusPageIds {
   UINT lunsKey;   // "ValidLuns"
 };
 
-// The notifications that bracket a scan or prescan of the engine.
-constexpr WORD kNotifyScanStarts = 4134;
-constexpr WORD kNotifyScanEnds = 4135;
-
 class CFujitsuScsiBusPage : public CDevicePageEx {
   DECLARE_DYNAMIC(CFujitsuScsiBusPage)
  public:
